@@ -38,6 +38,24 @@ struct THeapGuardStats {
 // freed (see KeepFreedMemory).
 void OpenHeapGuard();
 int CloseHeapGuard();
+// Taking a freed block's pages out of reach is a protection change that every
+// processor the program runs on has to hear of, and a sweep that makes and
+// frees a form a run spends most of its time there. A sweep whose question is
+// what the library touches after user code freed something may ask for the
+// selective guard: only what is freed while a TFreeingScope lives (the
+// handler's free and everything it sets off) is taken out of reach; the rest
+// is poisoned, kept from the heap's hands until the outermost guard closes
+// and checked then for writes after the free, like the ordinary heap's
+// blocks. Off by default: a guard takes every freed block out of reach.
+void SetHeapGuardSelective(bool ASelective);
+class TFreeingScope {
+ public:
+  TFreeingScope();
+  ~TFreeingScope();
+  TFreeingScope(const TFreeingScope&) = delete;
+  TFreeingScope& operator=(const TFreeingScope&) = delete;
+};
+
 // Whether the block came from the arena (for the tests of the heap itself).
 bool HeapGuardOwns(const void* ABlock);
 THeapGuardStats HeapGuardStats();

@@ -519,6 +519,10 @@ constexpr uint32_t kStateMask = 0xC0000000u;
 constexpr uint32_t kInUse = 0x40000000u;
 constexpr uint32_t kFreed = 0x80000000u;
 constexpr uint32_t kRecyclable = 0xC0000000u;
+// Beside the state: a freed run whose pages were left within reach (see
+// TFreeingScope), which its next allocation need not make reachable again.
+constexpr uint32_t kReachable = 0x20000000u;
+constexpr uint32_t kLengthMask = 0x1FFFFFFFu;
 constexpr size_t kShortRuns = 64;   // free lists by length, 1..64 pages; one list for longer runs
 
 struct TArena {
@@ -529,6 +533,10 @@ struct TArena {
   uint32_t Quarantine = kNoRun;  // freed since the last recycling
   size_t Fresh = 0;              // pages never handed out start here
   int Open = 0;
+  // Set by a caller that takes out of reach only what is freed inside a
+  // TFreeingScope (Freeing counts the scopes open).
+  bool Selective = false;
+  long Freeing = 0;
   THeapGuardStats Stats;
 };
 TArena g_arena;
@@ -567,17 +575,20 @@ bool InArena(const void* p) {
   return g_arena.Base && p >= g_arena.Base && p < g_arena.Base + kArenaBytes;
 }
 
-// A run of `pages` from the free list of its length (ARecycled: its pages are
-// committed and out of reach), else from the fresh end (never committed).
-uint32_t TakeRun(uint32_t pages, bool& ARecycled) {
+// Where a run handed out comes from: the fresh end (never committed), or a
+// free list, its pages committed and out of reach or, freed within reach
+// (see TFreeingScope), handed out as they are.
+enum class TRunSource { Fresh, OutOfReach, WithinReach };
+
+uint32_t TakeRun(uint32_t pages, TRunSource& ASource) {
   uint32_t* link = &g_arena.FreeLists[std::min<size_t>(pages, kShortRuns + 1) - 1];
   for (uint32_t run = *link; run != kNoRun; link = &g_arena.NextRun[run], run = *link)
-    if ((g_arena.Runs[run] & ~kStateMask) == pages) {
+    if ((g_arena.Runs[run] & kLengthMask) == pages) {
       *link = g_arena.NextRun[run];
-      ARecycled = true;
+      ASource = (g_arena.Runs[run] & kReachable) ? TRunSource::WithinReach : TRunSource::OutOfReach;
       return run;
     }
-  ARecycled = false;
+  ASource = TRunSource::Fresh;
   if (g_arena.Fresh + pages > kArenaPages) return kNoRun;
   const uint32_t run = static_cast<uint32_t>(g_arena.Fresh);
   g_arena.Fresh += pages;
@@ -588,13 +599,13 @@ void* GuardedAllocate(size_t size) {
   const size_t rounded = (std::max<size_t>(size, 1) + 15) & ~size_t(15);
   const uint32_t pages = static_cast<uint32_t>((rounded + kPage - 1) / kPage);
   AcquireSRWLockExclusive(&g_arenaLock);
-  bool recycled = false;
-  const uint32_t run = TakeRun(pages, recycled);
+  TRunSource source = TRunSource::Fresh;
+  const uint32_t run = TakeRun(pages, source);
   if (run == kNoRun) HeapGuardFailure("the arena is full", nullptr);
   char* start = g_arena.Base + size_t(run) * kPage;
   DWORD was = 0;
-  if (recycled ? !VirtualProtect(start, size_t(pages) * kPage, PAGE_READWRITE, &was)
-               : !VirtualAlloc(start, size_t(pages) * kPage, MEM_COMMIT, PAGE_READWRITE))
+  if ((source == TRunSource::OutOfReach && !VirtualProtect(start, size_t(pages) * kPage, PAGE_READWRITE, &was)) ||
+      (source == TRunSource::Fresh && !VirtualAlloc(start, size_t(pages) * kPage, MEM_COMMIT, PAGE_READWRITE)))
     HeapGuardFailure("the system refused to hand out pages of the arena", start);
   g_arena.Runs[run] = kInUse | pages;
   THeapGuardStats& stats = g_arena.Stats;
@@ -610,7 +621,7 @@ void GuardedFree(void* p) {
   AcquireSRWLockExclusive(&g_arenaLock);
   const size_t run = (static_cast<char*>(p) - g_arena.Base) / kPage;
   const uint32_t entry = g_arena.Runs[run];
-  const uint32_t pages = entry & ~kStateMask;
+  const uint32_t pages = entry & kLengthMask;
   // The block's start is where its allocation put it: its run ends at its end.
   const uintptr_t end = reinterpret_cast<uintptr_t>(g_arena.Base) + (run + pages) * kPage;
   if ((entry & kStateMask) != kInUse || pages == 0 || end - reinterpret_cast<uintptr_t>(p) > size_t(pages) * kPage ||
@@ -621,10 +632,17 @@ void GuardedFree(void* p) {
   // Taken out of reach, not decommitted: under Wine, a change of protection
   // costs a fifth of a decommit, and a page used again is not faulted in and
   // zeroed anew. The pages stay committed, up to the arena's high-water mark.
-  DWORD was = 0;
-  if (!VirtualProtect(g_arena.Base + run * kPage, size_t(pages) * kPage, PAGE_NOACCESS, &was))
-    HeapGuardFailure("the system refused to take the pages of a freed block out of reach", p);
-  g_arena.Runs[run] = kFreed | pages;
+  if (g_arena.Selective && g_arena.Freeing == 0) {
+    // Within reach, but poisoned whole and not handed out again before the
+    // case is over; a write to it is found when it is recycled.
+    std::memset(g_arena.Base + run * kPage, 0xDD, size_t(pages) * kPage);
+    g_arena.Runs[run] = kFreed | kReachable | pages;
+  } else {
+    DWORD was = 0;
+    if (!VirtualProtect(g_arena.Base + run * kPage, size_t(pages) * kPage, PAGE_NOACCESS, &was))
+      HeapGuardFailure("the system refused to take the pages of a freed block out of reach", p);
+    g_arena.Runs[run] = kFreed | pages;
+  }
   g_arena.NextRun[run] = g_arena.Quarantine;
   g_arena.Quarantine = static_cast<uint32_t>(run);
   --g_arena.Stats.LiveBlocks;
@@ -632,13 +650,19 @@ void GuardedFree(void* p) {
 }
 
 // What was freed since the last recycling goes to the free lists: the case
-// that freed it is over.
-void RecycleQuarantine() {
+// that freed it is over. Answers how many of the runs freed within reach
+// were written to after they were freed.
+int RecycleQuarantine() {
   AcquireSRWLockExclusive(&g_arenaLock);
+  int written = 0;
   for (uint32_t run = g_arena.Quarantine; run != kNoRun;) {
     const uint32_t next = g_arena.NextRun[run];
-    const uint32_t pages = g_arena.Runs[run] & ~kStateMask;
-    g_arena.Runs[run] = kRecyclable | pages;
+    const uint32_t pages = g_arena.Runs[run] & kLengthMask;
+    if (g_arena.Runs[run] & kReachable) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(g_arena.Base + size_t(run) * kPage);
+      if (std::any_of(bytes, bytes + size_t(pages) * kPage, [](unsigned char b) { return b != 0xDD; })) ++written;
+    }
+    g_arena.Runs[run] = kRecyclable | (g_arena.Runs[run] & (kReachable | kLengthMask));
     uint32_t& head = g_arena.FreeLists[std::min<size_t>(pages, kShortRuns + 1) - 1];
     g_arena.NextRun[run] = head;
     head = run;
@@ -647,6 +671,7 @@ void RecycleQuarantine() {
   }
   g_arena.Quarantine = kNoRun;
   ReleaseSRWLockExclusive(&g_arenaLock);
+  return written;
 }
 
 bool GuardOpen() { return g_arena.Open > 0; }
@@ -717,9 +742,14 @@ void OpenHeapGuard() {
 }
 
 int CloseHeapGuard() {
-  if (--g_arena.Open == 0) RecycleQuarantine();
-  return KeepFreedMemory(false);
+  const int written = --g_arena.Open == 0 ? RecycleQuarantine() : 0;
+  return written + KeepFreedMemory(false);
 }
+
+void SetHeapGuardSelective(bool ASelective) { g_arena.Selective = ASelective; }
+
+TFreeingScope::TFreeingScope() { InterlockedIncrement(&g_arena.Freeing); }
+TFreeingScope::~TFreeingScope() { InterlockedDecrement(&g_arena.Freeing); }
 
 bool HeapGuardOwns(const void* ABlock) { return InArena(ABlock); }
 

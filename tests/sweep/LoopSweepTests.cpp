@@ -23,6 +23,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/support/AnimationHold.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -454,7 +455,7 @@ struct TLoopOutcome {
 
 TLoopOutcome RunLoopCase(const TLoopCase& ACase, bool AFreeForm, const std::string& AName) {
   TLoopOutcome out;
-  TRunWatch watch(AName);
+  TRunWatch watch(AName, TGuardKind::FreedByTheCase);
   {
     TLoopSubject subject;
     ACase.Make(subject);
@@ -468,6 +469,7 @@ TLoopOutcome RunLoopCase(const TLoopCase& ACase, bool AFreeForm, const std::stri
         TObject* target = AFreeForm ? static_cast<TObject*>(subject.Case.Form) : subject.Served;
         if (!subject.Alive()) return;
         out.Freed = true;
+        TFreeingScope freeing;
         TObject::Free(target);
       });
       for (TInputDriver::TStep& step : (ACase.End ? ACase.End : LetGo)(subject)) steps.push_back(std::move(step));

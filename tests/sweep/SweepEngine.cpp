@@ -45,7 +45,7 @@ struct TRunResult {
 TRunResult RunOnce(const TFamily& AFamily, TClass AClass, const TInput& AInput, const std::string& AFreeAt,
                    TFreeWhat AWhat, const std::string& ACaseName) {
   TRunResult result;
-  TRunWatch watch(ACaseName);
+  TRunWatch watch(ACaseName, TGuardKind::FreedByTheCase);
   {
     std::unique_ptr<TSubject> subject = AFamily.Make(AClass);
     if (!subject || !AInput.Prepare(*subject)) {

@@ -2,6 +2,7 @@
 // called with the event's own arguments (a value answered, references, a
 // record by value, a floating-point number among them) and answers zero, and
 // the handler of the event a case names frees the sender at its first call.
+#include "platform/WinApi.h"
 #include "platform/core/StringLists.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
@@ -83,6 +84,30 @@ TEST(SweepHandler, FreesTheSenderAtTheNamedEventsFirstCallOnly) {
     EXPECT_TRUE(record.Freed);
     EXPECT_EQ(record.Fired.back(), event);
   }
+}
+
+// Under the selective guard of a sweep's run, what the handler freed is out
+// of reach at once (a touch faults at the touch); what the run freed beside
+// it only poisoned.
+TEST(SweepHandler, WhatTheHandlerFreesIsOutOfReachUnderTheRunsGuard) {
+  auto pageAccess = [](const void* p) {
+    MEMORY_BASIC_INFORMATION page{};
+    VirtualQuery(p, &page, sizeof page);
+    return page.Protect;
+  };
+  TRunWatch watch("a handler frees its sender", TGuardKind::FreedByTheCase);
+  auto* shapes = Make<TEventShapes>(nullptr);
+  auto* beside = Make<TEventShapes>(nullptr);
+  TRunRecord record;
+  {
+    TEventBindings bindings(PublishedEvents(shapes), nullptr, "OnNotify", TFreeWhat::Sender, record);
+    CallEach(shapes);
+  }
+  TObject::Free(beside);
+  ASSERT_TRUE(record.Freed);
+  EXPECT_EQ(pageAccess(shapes), DWORD(PAGE_NOACCESS));
+  EXPECT_EQ(pageAccess(beside), DWORD(PAGE_READWRITE));
+  EXPECT_FALSE(watch.Finish().Any());
 }
 
 }  // namespace sweephandler

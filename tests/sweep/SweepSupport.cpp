@@ -122,6 +122,7 @@ void TEventBindings::Fired(THandler* AHandler) {
   TComponent* target = static_cast<TComponent*>(FWhat == TFreeWhat::Sender ? AHandler->Sender.Get() : FForm.Get());
   if (!target || target->ComponentState().Contains(csDestroying)) return;
   FRecord.Freed = true;
+  TFreeingScope freeing;
   TObject::Free(target);
 }
 
@@ -468,8 +469,12 @@ std::vector<long> GdiCounts() {
 // heap written to after they were freed fail the run's test, named.
 struct TRunGuard {
   std::string Case;
-  explicit TRunGuard(const std::string& ACase) : Case(ACase) { OpenHeapGuard(); }
+  TRunGuard(const std::string& ACase, TGuardKind AKind) : Case(ACase) {
+    OpenHeapGuard();
+    SetHeapGuardSelective(AKind == TGuardKind::FreedByTheCase);
+  }
   ~TRunGuard() {
+    SetHeapGuardSelective(false);
     if (const int written = CloseHeapGuard())
       ADD_FAILURE() << Case << ": " << written << " block(s) written to after they were freed";
   }
@@ -483,11 +488,12 @@ struct TRunWatch::TState {
   std::vector<long> Gdi = GdiCounts();
   TExceptionEvent SavedHandler;
   TExceptionRecorder* Recorder = nullptr;
-  explicit TState(const std::string& ACase)
-      : Guard(ACase), Name(ACase), Faults(FaultsRaised()), Windows(ThreadWindowCount()) {}
+  TState(const std::string& ACase, TGuardKind AGuard)
+      : Guard(ACase, AGuard), Name(ACase), Faults(FaultsRaised()), Windows(ThreadWindowCount()) {}
 };
 
-TRunWatch::TRunWatch(const std::string& ACaseName) : FState(std::make_unique<TState>(ACaseName)) {
+TRunWatch::TRunWatch(const std::string& ACaseName, TGuardKind AGuard)
+    : FState(std::make_unique<TState>(ACaseName, AGuard)) {
   TWatchdog::Instance().Arm();
   FState->Recorder = Make<TExceptionRecorder>();
   FState->Recorder->Out = &FExceptions;

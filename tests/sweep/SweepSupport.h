@@ -153,10 +153,14 @@ struct TRunFindings {
 
 // Watches one run: the faults raised, the exceptions that reached the
 // application, windows left behind. Opens the guarded heap and names the
-// case for the crash report.
+// case for the crash report. A run whose freeing is done inside a
+// TFreeingScope (the freeing handler, the freeing timer) may ask for the
+// selective guard: what the case frees is then out of reach at once, and
+// the rest of the run's frees cost no protection change.
+enum class TGuardKind { EveryFree, FreedByTheCase };
 class TRunWatch {
  public:
-  explicit TRunWatch(const std::string& ACaseName);
+  explicit TRunWatch(const std::string& ACaseName, TGuardKind AGuard = TGuardKind::EveryFree);
   ~TRunWatch();
   TRunWatch(const TRunWatch&) = delete;
   TRunWatch& operator=(const TRunWatch&) = delete;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The touches of freed blocks below are what the tests are about.
 #pragma GCC diagnostic ignored "-Wuse-after-free"
@@ -126,6 +127,48 @@ TEST(GuardedHeap, OnlyAllocationsInsideAGuardAreGuardedAndFreedPagesAreRecycledA
   EXPECT_LE(HeapGuardStats().PagesInUse, pagesBefore);
   std::unique_ptr<int> after(new int(3));
   EXPECT_FALSE(HeapGuardOwns(after.get()));
+}
+
+TEST(GuardedHeap, TheSelectiveGuardTakesOutOfReachWhatTheCaseFreesAndChecksTheRestForWrites) {
+  OpenHeapGuard();
+  SetHeapGuardSelective(true);
+  TLinked* byTheCase = new TLinked{nullptr, 1};
+  TLinked* byTheLibrary = new TLinked{nullptr, 2};
+  {
+    TFreeingScope freeing;
+    delete byTheCase;
+  }
+  delete byTheLibrary;
+  {
+    TFaultWatch watch(byTheCase);
+    (void)ReadValue(byTheCase);
+    TouchDone();
+    EXPECT_EQ(watch.Faults(), 1) << "freed by the case: out of reach";
+  }
+  {
+    TFaultWatch watch(byTheLibrary);
+    EXPECT_EQ(ReadValue(byTheLibrary), int(0xDDDDDDDD)) << "freed elsewhere: poisoned";
+    TouchDone();
+    EXPECT_EQ(watch.Faults(), 0);
+  }
+  // Not handed out again while the case runs, so a write to it stays there to be found.
+  {
+    std::vector<std::unique_ptr<TLinked>> made;
+    for (int i = 0; i < 50; ++i) {
+      made.emplace_back(new TLinked);
+      EXPECT_NE(made.back().get(), byTheLibrary);
+    }
+  }
+  *static_cast<volatile int*>(&byTheLibrary->Value) = 3;
+  SetHeapGuardSelective(false);
+  EXPECT_EQ(CloseHeapGuard(), 1) << "the write after the free is counted";
+
+  // Recycled, a block freed within reach is handed out and written again.
+  THeapGuard again;
+  for (int i = 0; i < 50; ++i) {
+    std::unique_ptr<TLinked> node(new TLinked{nullptr, i});
+    EXPECT_EQ(ReadValue(node.get()), i);
+  }
 }
 
 TEST(GuardedHeap, TheCaseNamedIsTheInnermostOne) {
