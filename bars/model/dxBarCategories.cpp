@@ -62,7 +62,11 @@ TdxBarCategoryData* TdxBarManagerCategories::NeedData(int AIndex) {
   if (AIndex < 0 || AIndex >= Count()) return nullptr;
   TdxBarCategoryData* data = Data(AIndex);
   if (!data) {
+    // Data made with the defaults changes nothing of the design: the host's designer is
+    // not told (its answer may free the designed form, with this list and the data).
     data = Make<TdxBarCategoryData>();
+    FMakingData = true;
+    TFinally done{[this] { FMakingData = false; }};
     TStringList::PutObject(AIndex, data);
   }
   return data;
@@ -95,7 +99,7 @@ void TdxBarManagerCategories::PutObject(int AIndex, TObject* AObject) {
 
 void TdxBarManagerCategories::Changed() {
   TStringList::Changed();
-  if (UpdateCount() == 0) FBarManager->SignalDesignerModified();
+  if (UpdateCount() == 0 && !FMakingData) FBarManager->SignalDesignerModified();
 }
 
 void TdxBarManagerCategories::Assign(TPersistent* ASource) {
@@ -142,8 +146,10 @@ void TdxBarManagerCategories::Delete(int AIndex) {
   for (int c = AIndex + 1; c < Count(); ++c)
     for (TdxBarItem* item : ItemsOf(FBarManager, c)) item->FCategory = c - 1;
   TObject* data = TStringList::GetObject(AIndex);
+  // The host's designer, told of the change, may free the designed form with the manager.
   TStringList::Delete(AIndex);
   TObject::Free(data);
+  if (!manager) return;
   if (Count() == 0) Add(cxLookUpResourceString(&dxSBAR_DEFAULTCATEGORYNAME));
 }
 
@@ -167,8 +173,14 @@ void TdxBarManagerCategories::Exchange(int AIndex1, int AIndex2) {
   if (AIndex1 >= 0 && AIndex1 < Count() && AIndex2 >= 0 && AIndex2 < Count() && AIndex1 != AIndex2) {
     const std::vector<TdxBarItem*> first = ItemsOf(FBarManager, AIndex1);
     const std::vector<TdxBarItem*> second = ItemsOf(FBarManager, AIndex2);
-    for (TdxBarItem* item : first) item->SetCategory(AIndex2);
-    for (TdxBarItem* item : second) item->SetCategory(AIndex1);
+    // Each item moved tells the host's designer, whose answer may free the designed form
+    // with the manager: the exchange ends with it.
+    TObjectWatch manager(FBarManager);
+    for (const auto* items : {&first, &second})
+      for (TdxBarItem* item : TWatchedObjects<TdxBarItem>(*items)) {
+        if (item) item->SetCategory(items == &first ? AIndex2 : AIndex1);
+        if (!manager) return;
+      }
   }
   TStringList::Exchange(AIndex1, AIndex2);
 }
@@ -185,13 +197,15 @@ void TdxBarManagerCategories::Move(int ACurIndex, int ANewIndex) {
     for (TdxBarItem* item : ItemsOf(FBarManager, c)) item->FCategory = c - step;
   for (TdxBarItem* item : ItemsOf(FBarManager, AsideCategory)) item->FCategory = ANewIndex;
   FMoving = true;
+  // The host's designer, told of the move, may free the designed form with this list.
+  TObjectWatch self(this);
   try {
     TStringList::Move(ACurIndex, ANewIndex);
   } catch (...) {
-    FMoving = false;
+    if (self) FMoving = false;
     throw;
   }
-  FMoving = false;
+  if (self) FMoving = false;
 }
 
 void TdxBarManagerCategories::CustomSort(TStringListSortCompare ACompare) {

@@ -11,6 +11,8 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -352,6 +354,13 @@ void TCustomdxBarCombo::CloseUp() {
 // Combos with a list of their own
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A size summed from stored values, kept within what a window takes.
+int ClampedListSize(int64_t ASize) { return static_cast<int>(std::clamp<int64_t>(ASize, 0, INT_MAX)); }
+
+}  // namespace
+
 int dxBarFindPrefixMatch(TStrings* AItems, const String& AText) {
   if (!AItems) return -1;
   const String text = AnsiUpperCase(AText);
@@ -571,10 +580,11 @@ void TdxBarCustomCombo::PrepareDropDownWindow() {
   }
   FLineHeights = std::move(heights);
   FListBox->Items()->Assign(FItems);
-  int height = 4;
+  // Stored line heights may be as large as their type: the sum stops at the largest size.
+  int64_t height = 4;
   const int shown = std::min({FItems->Count(), FDropDownCount, static_cast<int>(FLineHeights.size())});
   for (int i = 0; i < shown; ++i) height += FLineHeights[i];
-  SetWindowPos(FListBox->Handle(), nullptr, 0, 0, CalcDropDownWidth(), height,
+  SetWindowPos(FListBox->Handle(), nullptr, 0, 0, CalcDropDownWidth(), ClampedListSize(height),
                SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
@@ -591,7 +601,7 @@ int TdxBarCustomCombo::CalcDropDownWidth() {
       width = std::max(width, line);
     }
   }
-  return width + 4 + scrollBar;
+  return ClampedListSize(int64_t{width} + 4 + scrollBar);
 }
 
 TCanvas* TdxBarCustomCombo::Canvas() {

@@ -8,13 +8,13 @@
 namespace {
 
 struct THintState {
-  IdxBarHintWindow* Window = nullptr;
+  IdxBarHintWindow* BarHintWindow = nullptr;
   TdxBarHintTimers Timers;
-  TdxBarManager* Manager = nullptr;
-  TObject* HintObject = nullptr;
-  bool Active = false;
-  String Text;
-  bool Shown = false;
+  TdxBarManager* HintManager = nullptr;
+  TObject* FHintObject = nullptr;   // the object that asked for the hint
+  bool HintActive = false;          // the last request was a show request
+  String HintText;
+  bool HintShown = false;           // the current request has put a hint on screen
 };
 
 THintState& State() {
@@ -49,7 +49,7 @@ void StartHintTimer(UINT AInterval, bool AHides) {
   t.HintTimerHides = AHides;
 }
 
-bool HintVisible() { return State().Window && State().Window->IsVisible(); }
+bool HintVisible() { return State().BarHintWindow && State().BarHintWindow->IsVisible(); }
 
 bool ManagerUsable(TdxBarManager* AManager) {
   TdxBarManagerList* list = dxBarManagerList();
@@ -63,15 +63,15 @@ void ShowHintNow(TdxBarManager* AManager) {
   THintState& s = State();
   String text, shortCut;
   bool show = false;
-  if (!s.Text.empty()) {
-    text = s.Text;
+  if (!s.HintText.empty()) {
+    text = s.HintText;
     show = true;
-  } else if (auto* source = dynamic_cast<IdxBarHintSource*>(s.HintObject)) {
+  } else if (auto* source = dynamic_cast<IdxBarHintSource*>(s.FHintObject)) {
     // The source asks its item's action (OnHint), whose handler may free the form, the
     // manager and the source with it, or the source's toolbar: no hint is shown then.
     TObjectWatch managerAlive(AManager);
     bool has = false;
-    if (!CallUserCode({AManager, s.HintObject}, [&] { has = source->GetHintInfo(text, shortCut); })) {
+    if (!CallUserCode({AManager, s.FHintObject}, [&] { has = source->GetHintInfo(text, shortCut); })) {
       if (managerAlive) AManager->HideHint();
       return;
     }
@@ -80,10 +80,10 @@ void ShowHintNow(TdxBarManager* AManager) {
       show = true;
     }
   }
-  if (show && s.Window && s.Window->ActivateHintEx(AManager, text, shortCut)) {
-    s.Shown = true;
-    s.Manager = AManager;
-    StartHintTimer(dxBarHideHintTime(s.Window), true);
+  if (show && s.BarHintWindow && s.BarHintWindow->ActivateHintEx(AManager, text, shortCut)) {
+    s.HintShown = true;
+    s.HintManager = AManager;
+    StartHintTimer(dxBarHideHintTime(s.BarHintWindow), true);
     return;
   }
   AManager->HideHint();
@@ -101,23 +101,23 @@ bool SelectionWantsHint(TdxBarManager* AManager) {
 
 void HintRequest(TdxBarManager* AManager, bool AShow, const String& AText, TObject* AObject) {
   THintState& s = State();
-  if (!AShow && !s.Active) return;
-  s.Active = AShow;
-  s.Text = AText;
-  s.Shown = false;
+  if (!AShow && !s.HintActive) return;
+  s.HintActive = AShow;
+  s.HintText = AText;
+  s.HintShown = false;
   const bool something = AShow && (SelectionWantsHint(AManager) || !AText.empty() || AObject);
   if (something && !HintVisible() && !s.Timers.QuickReshow) {
-    s.HintObject = AObject;
-    s.Manager = AManager;
-    StartHintTimer(dxBarShowHintTime(s.Window), false);
+    s.FHintObject = AObject;
+    s.HintManager = AManager;
+    StartHintTimer(dxBarShowHintTime(s.BarHintWindow), false);
     return;
   }
   StopHintTimer();
-  s.HintObject = AObject;
+  s.FHintObject = AObject;
   if (something) {
     ShowHintNow(AManager);
   } else if (HintVisible()) {
-    s.Window->HideHint();
+    s.BarHintWindow->HideHint();
     if (AShow) {
       StopHiddenHintTimer();
       s.Timers.QuickReshow = true;
@@ -133,35 +133,35 @@ TdxBarHintWindowFactory& dxBarHintWindowFactory() {
   return factory;
 }
 
-IdxBarHintWindow* dxBarHintWindow() { return State().Window; }
+IdxBarHintWindow* dxBarHintWindow() { return State().BarHintWindow; }
 
-TObject* dxBarHintObject() { return State().HintObject; }
+TObject* dxBarHintObject() { return State().FHintObject; }
 
 void dxBarHintObjectDestroying(TObject* AObject) {
-  if (AObject && State().HintObject == AObject) State().HintObject = nullptr;
+  if (AObject && State().FHintObject == AObject) State().FHintObject = nullptr;
 }
 
 void dxBarCreateHintWindow() {
-  if (!State().Window && dxBarHintWindowFactory()) State().Window = dxBarHintWindowFactory()();
+  if (!State().BarHintWindow && dxBarHintWindowFactory()) State().BarHintWindow = dxBarHintWindowFactory()();
 }
 
 void dxBarFreeHintWindow() {
   THintState& s = State();
   StopHintTimer();
   StopHiddenHintTimer();
-  s.Manager = nullptr;
-  s.HintObject = nullptr;
-  s.Active = false;
-  s.Shown = false;
-  s.Text.clear();
-  s.Text.shrink_to_fit();
-  if (IdxBarHintWindow* window = s.Window) {
-    s.Window = nullptr;
+  s.HintManager = nullptr;
+  s.FHintObject = nullptr;
+  s.HintActive = false;
+  s.HintShown = false;
+  s.HintText.clear();
+  s.HintText.shrink_to_fit();
+  if (IdxBarHintWindow* window = s.BarHintWindow) {
+    s.BarHintWindow = nullptr;
     window->Release();
   }
 }
 
-void dxBarClearHintText() { State().Text.clear(); }
+void dxBarClearHintText() { State().HintText.clear(); }
 
 UINT dxBarShowHintTime(IdxBarHintWindow* AWindow) { return AWindow && AWindow->IsScreenTipMode() ? 900 : 1000; }
 
@@ -181,24 +181,24 @@ void dxBarHintTimerFired(UINT_PTR ATimerID) {
   if (ATimerID != s.Timers.HintTimer) return;
   const bool hides = s.Timers.HintTimerHides;
   StopHintTimer();
-  if (!ManagerUsable(s.Manager)) return;
+  if (!ManagerUsable(s.HintManager)) return;
   if (hides)
-    s.Manager->HideHint();
+    s.HintManager->HideHint();
   else
-    ShowHintNow(s.Manager);
+    ShowHintNow(s.HintManager);
 }
 
 void dxBarHintManagerDestroying(TdxBarManager* AManager) {
   THintState& s = State();
-  if (s.Manager != AManager) return;
+  if (s.HintManager != AManager) return;
   if (s.Timers.HintTimer) {
     StopHintTimer();
-    if (HintVisible()) s.Window->HideHint();
+    if (HintVisible()) s.BarHintWindow->HideHint();
   }
   StopHiddenHintTimer();
-  s.Manager = nullptr;
-  s.HintObject = nullptr;
-  s.Active = false;
+  s.HintManager = nullptr;
+  s.FHintObject = nullptr;
+  s.HintActive = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -85,18 +85,25 @@ void TdxBarImageOptions::Assign(TPersistent* ASource) {
     TdxBarPersistent::Assign(ASource);
     return;
   }
-  SetDisabledImages(source->DisabledImages());
-  SetDisabledLargeImages(source->DisabledLargeImages());
-  SetHotImages(source->HotImages());
-  SetImageListBkColor(source->ImageListBkColor());
-  SetImages(source->Images());
-  SetLargeImages(source->LargeImages());
-  SetLargeIcons(source->LargeIcons());
-  SetMakeDisabledImagesFaded(source->MakeDisabledImagesFaded());
-  SetSmoothGlyphs(source->SmoothGlyphs());
-  SetStretchGlyphs(source->StretchGlyphs());
-  SetUseLargeImagesForLargeIcons(source->UseLargeImagesForLargeIcons());
-  SetUseLeftBottomPixelAsTransparent(source->UseLeftBottomPixelAsTransparent());
+  // Each value taken lays the toolbars out anew, and a focused edit's control
+  // going runs its OnExit, whose handler may free the manager with these
+  // options, or the source's: the copy ends there.
+  TObjectWatch self(this), sourceAlive(source);
+  auto step = [&](auto ASet) {
+    if (self && sourceAlive) ASet();
+  };
+  step([&] { SetDisabledImages(source->DisabledImages()); });
+  step([&] { SetDisabledLargeImages(source->DisabledLargeImages()); });
+  step([&] { SetHotImages(source->HotImages()); });
+  step([&] { SetImageListBkColor(source->ImageListBkColor()); });
+  step([&] { SetImages(source->Images()); });
+  step([&] { SetLargeImages(source->LargeImages()); });
+  step([&] { SetLargeIcons(source->LargeIcons()); });
+  step([&] { SetMakeDisabledImagesFaded(source->MakeDisabledImagesFaded()); });
+  step([&] { SetSmoothGlyphs(source->SmoothGlyphs()); });
+  step([&] { SetStretchGlyphs(source->StretchGlyphs()); });
+  step([&] { SetUseLargeImagesForLargeIcons(source->UseLargeImagesForLargeIcons()); });
+  step([&] { SetUseLeftBottomPixelAsTransparent(source->UseLeftBottomPixelAsTransparent()); });
 }
 
 void TdxBarImageOptions::SetList(TCustomImageList*& AField, TCustomImageList* AValue, TChangeLink* ALink) {

@@ -250,7 +250,10 @@ void TdxBarItem::SetCategory(int AValue) {
     return;
   }
   if (!FBarManager || AValue < 0 || AValue >= FBarManager->Categories()->Count()) return;
+  // The host's designer, told of the move, may free the designed form with this item.
+  TObjectWatch self(this);
   MoveIntoCategoryOrder(AValue);
+  if (!self) return;
   FCategory = AValue;
   NotifyListsOfChange(true);
 }
@@ -435,7 +438,9 @@ TClass TdxBarItem::ActionLinkClass() { return TdxBarItemActionLink::StaticClass(
 void TdxBarItem::SetAction(TBasicAction* AValue) {
   TBasicAction* old = Action();
   if (old == AValue) return;
-  if (old) old->RemoveFreeNotification(this);
+  // The notice is one link for both sides: an action switched away from while
+  // it runs for this item still follows the item as the component it runs for.
+  if (old && old->ActionComponent() != this) old->RemoveFreeNotification(this);
   if (!AValue) {
     TObject::Free(FActionLink);
     FActionLink = nullptr;

@@ -258,8 +258,11 @@ bool TdxBarItemLink::BeginGroup() const {
 void TdxBarItemLink::SetBeginGroup(bool AValue) {
   if (FBeginGroup == AValue) return;
   FBeginGroup = AValue;
+  // The bar laid out anew may run a focused edit's OnExit, whose handler may
+  // free this link with its toolbar or form.
+  TObjectWatch self(this);
   if (FControl) FControl->BeginGroupChanged();
-  Changed(false);
+  if (self) Changed(false);
 }
 
 void TdxBarItemLink::SetButtonGroup(TdxBarButtonGroupPosition AValue) {
@@ -317,18 +320,25 @@ void TdxBarItemLink::SetVisible(bool AValue) {
   }
   if (FVisible == AValue) return;
   FVisible = AValue;
+  // The control made or dropped may run a focused edit's OnExit (see
+  // SetBeginGroup).
+  TObjectWatch self(this);
   if (!manager || !manager->Designing()) ApplyVisibility();
-  Changed(false);
+  if (self) Changed(false);
 }
 
-void TdxBarItemLink::NotifyUserDefineChange(TdxBarUserDefine AFlag) {
-  if (!FControl) return;
+bool TdxBarItemLink::NotifyUserDefineChange(TdxBarUserDefine AFlag) {
+  if (!FControl) return true;
+  // The bar laid out anew may run a focused edit's OnExit, whose handler may
+  // free this link with its toolbar or form: false then.
+  TObjectWatch self(this);
   switch (AFlag) {
     case udCaption: FControl->CaptionChanged(); break;
     case udGlyph: FControl->ImageChanged(); break;
     case udPaintStyle: FControl->PaintStyleChanged(); break;
     case udWidth: FControl->WidthChanged(); break;
   }
+  return self.Alive();
 }
 
 void TdxBarItemLink::SetUserDefine(TdxBarUserDefines AValue) {
@@ -353,7 +363,7 @@ void TdxBarItemLink::SetUserDefine(TdxBarUserDefines AValue) {
         case udWidth: FUserWidth = 0; break;
       }
     }
-    NotifyUserDefineChange(flag);
+    if (!NotifyUserDefineChange(flag)) return;
   }
   Changed(false);
 }
@@ -362,32 +372,28 @@ void TdxBarItemLink::SetUserCaption(const String& AValue) {
   if (UserCaption() == AValue) return;
   FTexts.Edit().FUserCaption = AValue;
   FUserDefine.Include(udCaption);
-  NotifyUserDefineChange(udCaption);
-  Changed(false);
+  if (NotifyUserDefineChange(udCaption)) Changed(false);
 }
 
 void TdxBarItemLink::SetUserPaintStyle(TdxBarPaintStyle AValue) {
   if (PaintStyle() == AValue) return;
   FUserPaintStyle = AValue;
   FUserDefine.Include(udPaintStyle);
-  NotifyUserDefineChange(udPaintStyle);
-  Changed(false);
+  if (NotifyUserDefineChange(udPaintStyle)) Changed(false);
 }
 
 void TdxBarItemLink::SetUserWidth(int AValue) {
   if (Width() == AValue) return;
   FUserWidth = AValue;
   FUserDefine.Include(udWidth);
-  NotifyUserDefineChange(udWidth);
-  Changed(false);
+  if (NotifyUserDefineChange(udWidth)) Changed(false);
 }
 
 void TdxBarItemLink::SetUserGlyph(TBitmap* AValue) {
   if (AValue && AValue == FUserGlyph) return;
   UserGlyph()->Assign(AValue);
   FUserDefine.Include(udGlyph);
-  NotifyUserDefineChange(udGlyph);
-  Changed(false);
+  if (NotifyUserDefineChange(udGlyph)) Changed(false);
 }
 
 TBitmap* TdxBarItemLink::UserGlyph() const {
@@ -526,17 +532,20 @@ void TdxBarItemLink::ApplyMostRecentlyUsed() {
 void TdxBarItemLink::ApplyVisibility() {
   TdxBarItemLinks* owner = Owner();
   if (owner) owner->RebuildLists();
+  // The bar laid out anew may run a focused edit's OnExit, whose handler may
+  // free this link with its toolbar or form.
+  TObjectWatch self(this);
   if (FItem && FItem->ActuallyVisible() && FVisible) {
     BringToTopInRecentList(false);
     if (owner && owner->FBarControl) {
       CreateControl();
-      if (FControl) FControl->LinkVisibilityChanged();
+      if (self && FControl) FControl->LinkVisibilityChanged();
     }
   } else {
     SendToBottomInRecentList();
     if (FControl) {
       FControl->LinkVisibilityChanged();
-      DestroyControl();
+      if (self) DestroyControl();
     }
   }
 }
@@ -754,8 +763,10 @@ bool TdxBarItemLink::IsDesignSelected() {
 void TdxBarItemLink::SelectInDesigner(TdxBarSelectionOperation AOperation) {
   IdxBarDesigner* designer = dxBarDesignerOf(BarManager());
   if (!designer) return;
+  // The designer's listeners may free the link (with its command) as it leaves the selection.
+  TObjectWatch alive(this);
   if (AOperation == soExclude) designer->SelectObject(this, soExclude);
-  if (FItem) designer->SelectObject(FItem, AOperation);
+  if (alive && FItem) designer->SelectObject(FItem, AOperation);
 }
 
 bool TdxBarItemLink::SelectParentInDesigner() {
@@ -836,16 +847,19 @@ TdxBarItemLink* TdxBarItemLinks::Add(TdxBarItem* AItem) {
 TdxBarItemLink* TdxBarItemLinks::Insert(int AIndex) { return static_cast<TdxBarItemLink*>(TCollection::Insert(AIndex)); }
 
 void TdxBarItemLinks::Move(int ACurIndex, int ANewIndex) {
+  // The bar's controls made anew as the update ends may run a focused edit's
+  // OnExit, whose handler may free these links with their toolbar or form.
+  TObjectWatch self(this);
   BeginUpdate();
   try {
     if (ACurIndex >= 0 && ACurIndex < Count() && ANewIndex >= 0 && ANewIndex < Count() && ACurIndex != ANewIndex)
       Items(ACurIndex)->SetIndex(ANewIndex);
   } catch (...) {
-    EndUpdate();
+    if (self) EndUpdate();
     throw;
   }
   EndUpdate();
-  if (FBarControl) FBarControl->RepaintBar();
+  if (self && FBarControl) FBarControl->RepaintBar();
 }
 
 int TdxBarItemLinks::IndexOf(const TdxBarItemLink* ALink) const {
@@ -1502,10 +1516,19 @@ void TdxBarItemLinks::Assign(TPersistent* ASource) {
   TdxBarItem* systemMenu =
       Count() > 0 && dynamic_cast<TSystemMenuSubItem*>(Items(0)->Item()) ? Items(0)->Item() : nullptr;
   FAssigning = true;
-  TFinally finish{[this, systemMenu] {
+  // The links dropped and made tell the manager's link events, whose handlers
+  // may free these links (their toolbar, the form) or the system menu (its
+  // child closed): the copy ends with them.
+  TObjectWatch self(this), systemMenuAlive(systemMenu);
+  TFinally finish{[&] {
+    if (!self) return;
     FAssigning = false;
-    for (int i = 0; i < Count(); ++i) Items(i)->SetVisible(Items(i)->FLoadedVisible);
-    if (systemMenu && !HasLinkOf(systemMenu)) Move(IndexOf(Add(systemMenu)), 0);
+    TWatchedObjects<TdxBarItemLink> links;
+    for (int i = 0; i < Count(); ++i) links.Add(Items(i));
+    for (size_t i = 0; self && i < links.Count(); ++i)
+      if (TdxBarItemLink* link = links[i]) link->SetVisible(link->FLoadedVisible);
+    if (self && systemMenuAlive && !HasLinkOf(systemMenu))
+      if (TdxBarItemLink* link = Add(systemMenu); self && link) Move(IndexOf(link), 0);
   }};
   TCollection::Assign(ASource);
 }
@@ -1524,17 +1547,26 @@ void TdxBarItemLinks::Update(TCollectionItem* AItem) {
   TComponent* owner = Owner();
   if (owner && owner->ComponentState().Contains(csDestroying)) return;
   TCollection::Update(AItem);
-  // A window's own links are no part of the design.
-  if (FBarManager && !FInternal) FBarManager->SignalDesignerModified();
+  // A window's own links are no part of the design. The host's designer, told
+  // of the change, may free the designed form, and these links with it.
+  if (FBarManager && !FInternal) {
+    TObjectWatch self(this);
+    FBarManager->SignalDesignerModified();
+    if (!self) return;
+  }
   if (AItem) {
     if (FBarManager) FBarManager->DoItemLinkChange(static_cast<TdxBarItemLink*>(AItem));
     return;
   }
   if (FBarControl) {
+    // The bar's controls made anew may run a focused edit's OnExit, whose
+    // handler may free these links with their toolbar or form.
+    TObjectWatch self(this);
     if (onlyLinks)
       FBarControl->ItemLinksChanged();
     else
       FBarControl->RepaintBar();
+    if (!self) return;
   }
   if (OnChange) OnChange(this);
 }

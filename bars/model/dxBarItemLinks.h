@@ -192,7 +192,7 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   // Leaves the collection's derived lists (before it leaves the collection).
   void LeaveOwnerLists();
   void LeaveBarControl();
-  void NotifyUserDefineChange(TdxBarUserDefine AFlag);
+  bool NotifyUserDefineChange(TdxBarUserDefine AFlag);
   void ReadItemName(TReader* AReader);
   void WriteItemName(TWriter* AWriter);
   void UserGlyphChanged(TObject*);

@@ -210,6 +210,11 @@ bool CustomizingKey(Word AKey, LPARAM AKeyData, HWND AActive) {
 
 bool ActiveBarKey(Word AKey, LPARAM AKeyData) {
   TKeyState& k = Keys();
+  // A fresh press of the key whose release is awaited: that release went to
+  // no window of ours (the window with the keyboard went with the menu it
+  // closed), and waiting on would swallow this press as if it were a repeat.
+  if (k.HandledKey && AKey == k.HandledKeyCode && IsDown(AKeyData) && (AKeyData & 0x40000000) == 0)
+    k.HandledKey = false;
   if (k.HandledKey && AKey == k.HandledKeyCode && !IsDown(AKeyData)) {
     k.HandledKey = false;
     return true;

@@ -105,6 +105,7 @@ class TdxBarManagerCategories : public TStringList {
   void WriteVisibles(TWriter* AWriter);
   TdxBarManager* FBarManager;
   bool FMoving = false;
+  bool FMakingData = false;
 };
 
 // The image lists of the image options by the item images they hold.

@@ -459,8 +459,14 @@ void TdxBarManager::UnregisterDockControl(IdxBarDockControl* ADockControl) {
     if (!self) return;
     FBars->ForgetSideDock(ADockControl);
   }
-  if (auto* component = dynamic_cast<TComponent*>(ADockControl->DockControlObject()))
-    component->RemoveFreeNotification(this);
+  // The notice is one link for both sides: a popup menu link of this manager
+  // on the dock still needs it, to let go of the dock when it is freed.
+  if (auto* component = dynamic_cast<TComponent*>(ADockControl->DockControlObject())) {
+    bool linked = false;
+    for (int i = 0; FPopupMenuLinks && i < FPopupMenuLinks->Count() && !linked; ++i)
+      linked = FPopupMenuLinks->Items(i)->Control() == component;
+    if (!linked) component->RemoveFreeNotification(this);
+  }
   if (auto* control = dynamic_cast<TControl*>(ADockControl->DockControlObject());
       control && !control->ComponentState().Contains(csDestroying))
     control->SetParentColor(true);

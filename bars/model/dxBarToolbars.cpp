@@ -204,12 +204,15 @@ bool TdxBar::IsForeignDock(IdxBarDockControl* ADock) const {
 
 void TdxBar::ReportChange() { Changed(); }
 
+// False also when the host's designer, told of the change, freed the designed
+// form and this toolbar with it: the caller then goes no further.
 template <class T>
 bool TdxBar::ChangeValue(T& AField, T AValue) {
   if (AField == AValue) return false;
   AField = AValue;
+  TObjectWatch self(this);
   ReportChange();
-  return true;
+  return static_cast<bool>(self);
 }
 
 void TdxBar::SetItemLinks(TdxBarItemLinks* AValue) {
@@ -643,7 +646,10 @@ void TdxBar::SetRow(int AValue) {
     }
     if (row) SetDockRow(row);
   }
+  // The host's designer, told of the change, may free the designed form with this toolbar.
+  TObjectWatch self(this);
   ReportChange();
+  if (!self) return;
   // A toolbar without a window moves no window: its row is arranged when it shows. Asked
   // for each toolbar given its row before it shows, arranging every row of the dock again
   // grew with the square of the toolbars.
@@ -851,8 +857,10 @@ void TdxBar::SetVisible(bool AValue) {
       if (!self) return;
     }
   }
+  // The host's designer, told of the change, may free the designed form with this toolbar.
+  TObjectWatch self(this);
   ReportChange();
-  if (manager && !manager->IsDestroying()) manager->DoBarVisibleChange(this);
+  if (self && manager && !manager->IsDestroying()) manager->DoBarVisibleChange(this);
 }
 
 void TdxBar::HideKeepingControl() {
@@ -1161,39 +1169,46 @@ void TdxBar::Assign(TPersistent* ASource) {
     TcxComponentCollectionItem::Assign(ASource);
     return;
   }
-  SetAllowClose(source->FAllowClose);
-  SetAllowCustomizing(source->FAllowCustomizing);
-  SetAllowQuickCustomizing(source->FAllowQuickCustomizing);
-  SetAllowReset(source->FAllowReset);
-  SetBorderStyle(source->FBorderStyle);
-  SetCaption(source->FCaption);
-  FCaptionButtons->Assign(source->FCaptionButtons);
-  SetDockedDockControl(source->FDockedDockControl);
-  SetDockedDockingStyle(source->DockedDockingStyle());
-  SetDockedLeft(source->FDockedLeft);
-  SetDockedTop(source->FDockedTop);
-  SetFloatLeft(source->FFloatLeft);
-  SetFloatTop(source->FFloatTop);
-  SetFloatClientWidth(source->FFloatClientWidth);
-  SetFloatClientHeight(source->FFloatClientHeight);
-  SetHidden(source->FHidden);
-  SetIsMainMenu(source->FIsMainMenu);
-  SetItemLinks(source->FItemLinks);
-  SetNotDocking(source->FNotDocking);
-  SetOldName(source->FOldName);
-  SetOneOnRow(source->FOneOnRow);
-  SetRotateWhenVertical(source->FRotateWhenVertical);
-  SetRow(source->Row());
-  SetShowMark(source->FShowMark);
-  SetSizeGrip(source->FSizeGrip);
-  SetWholeRow(source->FWholeRow);
-  ChangeDockingStyle(source->DockingStyle(), source->DockControl());
-  SetUseRecentItems(source->UseRecentItems());
-  SetUseRestSpace(source->FUseRestSpace);
-  SetColor(source->FColor);
-  SetFont(source->FFont);
-  SetUseOwnFont(source->FUseOwnFont);
-  SetVisible(source->FVisible);
+  // The links copied tell the manager's link events, and the visibility and
+  // docking set tell its toolbar events: a handler may free this toolbar, the
+  // source or the form, and the copy ends there.
+  TObjectWatch self(this), sourceAlive(source);
+  auto step = [&](auto ASet) {
+    if (self && sourceAlive) ASet();
+  };
+  step([&] { SetAllowClose(source->FAllowClose); });
+  step([&] { SetAllowCustomizing(source->FAllowCustomizing); });
+  step([&] { SetAllowQuickCustomizing(source->FAllowQuickCustomizing); });
+  step([&] { SetAllowReset(source->FAllowReset); });
+  step([&] { SetBorderStyle(source->FBorderStyle); });
+  step([&] { SetCaption(source->FCaption); });
+  step([&] { FCaptionButtons->Assign(source->FCaptionButtons); });
+  step([&] { SetDockedDockControl(source->FDockedDockControl); });
+  step([&] { SetDockedDockingStyle(source->DockedDockingStyle()); });
+  step([&] { SetDockedLeft(source->FDockedLeft); });
+  step([&] { SetDockedTop(source->FDockedTop); });
+  step([&] { SetFloatLeft(source->FFloatLeft); });
+  step([&] { SetFloatTop(source->FFloatTop); });
+  step([&] { SetFloatClientWidth(source->FFloatClientWidth); });
+  step([&] { SetFloatClientHeight(source->FFloatClientHeight); });
+  step([&] { SetHidden(source->FHidden); });
+  step([&] { SetIsMainMenu(source->FIsMainMenu); });
+  step([&] { SetItemLinks(source->FItemLinks); });
+  step([&] { SetNotDocking(source->FNotDocking); });
+  step([&] { SetOldName(source->FOldName); });
+  step([&] { SetOneOnRow(source->FOneOnRow); });
+  step([&] { SetRotateWhenVertical(source->FRotateWhenVertical); });
+  step([&] { SetRow(source->Row()); });
+  step([&] { SetShowMark(source->FShowMark); });
+  step([&] { SetSizeGrip(source->FSizeGrip); });
+  step([&] { SetWholeRow(source->FWholeRow); });
+  step([&] { ChangeDockingStyle(source->DockingStyle(), source->DockControl()); });
+  step([&] { SetUseRecentItems(source->UseRecentItems()); });
+  step([&] { SetUseRestSpace(source->FUseRestSpace); });
+  step([&] { SetColor(source->FColor); });
+  step([&] { SetFont(source->FFont); });
+  step([&] { SetUseOwnFont(source->FUseOwnFont); });
+  step([&] { SetVisible(source->FVisible); });
 }
 
 // ---- design-time selection

@@ -5,6 +5,7 @@
 #include "foundation/dxCore.h"
 #include "platform/core/SysUtils.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -734,6 +735,59 @@ TEST_F(dxBarItemLinksTest, ItemOptionsFallBackToTheParentLinks) {
 }
 
 }  // namespace
+
+// Links copied from another collection (a toolbar or sub item given another's
+// links, a toolbar copied whole) drop their old links and make new ones, telling the manager's link
+// events; a handler that frees the whole form ends the copy, whose last steps
+// (the copies' visibility) touch nothing that went.
+TEST(dxBarItemLinkEvents, AHandlerThatFreesTheFormEndsACopyOfLinks) {
+  struct TFormFreer : TObject {
+    TComponent* Form = nullptr;
+    int Calls = 0;
+    void Free(TdxBarManager*, TdxBarItemLink*) {
+      ++Calls;
+      TObject::Free(std::exchange(Form, nullptr));
+    }
+  };
+  enum TEvent { evAdd, evDelete, evChange };
+  enum TTarget { toToolbarLinks, toSubItemLinks, toWholeToolbar };
+  const struct {
+    const char* what;
+    TEvent event;
+    TTarget target;
+  } cases[] = {{"OnItemLinkDelete, a toolbar's links", evDelete, toToolbarLinks},
+               {"OnItemLinkAdd, a toolbar's links", evAdd, toToolbarLinks},
+               {"OnItemLinkChange, a sub item's links", evChange, toSubItemLinks},
+               {"OnItemLinkAdd, a sub item's links", evAdd, toSubItemLinks},
+               {"OnItemLinkAdd, a toolbar copied whole", evAdd, toWholeToolbar},
+               {"OnItemLinkChange, a toolbar copied whole", evChange, toWholeToolbar}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TFormFreer freer;
+    freer.Form = Make<TBarTestForm>(nullptr);
+    auto* manager = Make<TdxBarManager>(freer.Form);
+    TdxBar* source = manager->AddToolBar();
+    TdxBar* target = manager->AddToolBar();
+    TdxBarSubItem* sub = manager->AddSubItem();
+    for (int i = 0; i < 3; ++i) source->ItemLinks()->Add(manager->AddButton());
+    // A hidden link's copy is hidden as the copy ends, which tells OnItemLinkChange.
+    source->ItemLinks()->Items(1)->SetVisible(false);
+    target->ItemLinks()->Add(manager->AddButton());
+    sub->ItemLinks()->Add(manager->AddButton());
+    const auto event = TdxBarItemLinkEvent::Bind<&TFormFreer::Free>(&freer);
+    (c.event == evAdd ? manager->OnItemLinkAdd : c.event == evDelete ? manager->OnItemLinkDelete
+                                                                     : manager->OnItemLinkChange) = event;
+    switch (c.target) {
+      case toToolbarLinks: target->SetItemLinks(source->ItemLinks()); break;
+      case toSubItemLinks: sub->SetItemLinks(source->ItemLinks()); break;
+      case toWholeToolbar: target->Assign(source); break;
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(freer.Form, nullptr);
+    TObject::Free(freer.Form);
+  }
+}
 
 // A handler of the manager's link events frees the whole form, from the link
 // that is being added or changed: the collection, its toolbar and the link

@@ -124,6 +124,37 @@ TEST_F(dxBarItemActionTest, AnActionOutlivesItsItem) {
   EXPECT_EQ(second->Caption(), L"Still here");
 }
 
+// Commands kept in a module of their own, so the action and the item share
+// no owner and hear of each other only through their own notice.
+TEST_F(dxBarItemActionTest, AnItemSwitchedToAnotherActionWhileItsActionRunsIsForgottenByItWhenFreed) {
+  struct TSwitcher : TObject {
+    TdxBarItem* Item = nullptr;
+    TBasicAction* Next = nullptr;
+    int Runs = 0;
+    void Execute(TObject*) {
+      ++Runs;
+      if (Item) std::exchange(Item, nullptr)->SetAction(Next);
+    }
+  } switcher;
+  THeapGuard guard;
+  TObjectPtr<TComponent> module(Make<TComponent>(nullptr));
+  auto* shared = Make<TAction>(module.get());
+  auto* next = Make<TAction>(module.get());
+  shared->OnExecute = TNotifyEvent::Bind<&TSwitcher::Execute>(&switcher);
+  TdxBarButton* first = manager->AddButton();
+  first->SetAction(shared);
+  switcher.Item = first;
+  switcher.Next = next;
+  first->Click();
+  ASSERT_EQ(first->Action(), next);
+  TObject::Free(first);
+  EXPECT_EQ(shared->ActionComponent(), nullptr);
+  TdxBarButton* second = manager->AddButton();
+  second->SetAction(shared);
+  second->Click();
+  EXPECT_EQ(switcher.Runs, 2);
+}
+
 TEST_F(dxBarItemActionTest, ShortCutsOfLinksAskTheActionsUpdateFirst) {
   struct TUpdater : TObject {
     bool Enable = true;

@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 
@@ -545,7 +546,42 @@ TEST_F(dxBarOperationsTest, CustomizationFormFollowsCustomizingAndOwnsTheDialogs
   EXPECT_EQ(controller.Form, nullptr);
 }
 
+// A free-standing dock with a window of its own, placed on the form by code
+// (no owner), so the manager hears of its free only through its own notice.
+class TCodePlacedDock : public TCustomControl, public IdxBarDockControl {
+  DECLARE_CLASS(TCodePlacedDock, TCustomControl)
+  explicit TCodePlacedDock(TComponent* AOwner) : TCustomControl(AOwner) {}
+  TObject* DockControlObject() override { return this; }
+  TdxBarDockingStyle DockingStyle() override { return dsTop; }
+  int DockSize() override { return 0; }
+  void SetDockSize(int) override {}
+  bool CanDockBar(TdxBar*) override { return true; }
+  void UpdateDock() override {}
+  bool CanReceiveFocus() override { return true; }
+  bool DockingZoneContains(const TPoint&) override { return false; }
+};
+
+// The manager follows a dock in two roles: as a registered dock and as the
+// control of one of its popup menu links. A dock that leaves the manager
+// still has its context menu; freed afterwards, the link lets go of it and
+// the form goes without touching it.
+TEST(dxBarDockRegistration, ADockThatLeavesTheManagerIsStillForgottenByItsPopupMenuLinkWhenFreed) {
+  THeapGuard guard;
+  TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+  auto* manager = Make<TdxBarManager>(form.get());
+  auto* dock = Make<TCodePlacedDock>(nullptr);
+  dock->SetParent(form.get());
+  manager->RegisterDockControl(dock);
+  TdxBarPopupMenuLink* link = manager->PopupMenuLinks()->Add();
+  link->SetControl(dock);
+  ASSERT_EQ(link->Control(), dock);
+  manager->UnregisterDockControl(dock);
+  TObject::Free(dock);
+  EXPECT_EQ(link->Control(), nullptr);
+}
+
 }  // namespace
 
 IMPLEMENT_CLASS(TUnlistedButton, TdxBarButton, (ConstructWith<TUnlistedButton, TComponent>))
 IMPLEMENT_CLASS(TTrackedBarWindow, TWindowedBarControl, nullptr)
+IMPLEMENT_CLASS(TCodePlacedDock, TCustomControl, nullptr)
