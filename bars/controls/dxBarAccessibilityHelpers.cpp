@@ -811,8 +811,8 @@ bool TdxBarApplicationMenuControlAccessibilityHelper::ProcessNavigationKey(Word&
   TdxBarApplicationMenuControl* menu = Menu();
   TdxBarItemControl* current = CurrentControl();
   // The menu's own items go as in any menu (their sub-menus, the mark, their keys).
-  if (!menu || !current || current->Parent() == menu && current->ItemLink() &&
-                               current->ItemLink()->Owner() == menu->ItemLinks())
+  if (!menu || !current ||
+      (current->Parent() == menu && current->ItemLink() && current->ItemLink()->Owner() == menu->ItemLinks()))
     return TdxBarSubMenuControlAccessibilityHelper::ProcessNavigationKey(AKey);
   bool byTab = false;
   if (AKey == VK_TAB) {

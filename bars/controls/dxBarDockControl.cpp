@@ -274,10 +274,10 @@ void TdxDockControl::FreeEmptyRows() {
 
 void TdxDockControl::SetBarManager(TdxBarManager* AValue) {
   if (FBarManager == AValue) return;
-  if (FBarManager) {
-    FBarManager->RemoveFreeNotification(this);
-    FBarManager->UnregisterDockControl(this);
-  }
+  // The notice between the two is one link, which the manager lets go of
+  // only when it no longer follows this dock in another role (the control of
+  // one of its popup menu links).
+  if (FBarManager) FBarManager->UnregisterDockControl(this);
   FBarManager = AValue;
   if (FBarManager) {
     FBarManager->RegisterDockControl(this);

@@ -1,5 +1,6 @@
 #include "bars/controls/dxBarEditControls.h"
 
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarDropDownListBox.h"
 #include "bars/controls/dxBarPainter.h"
@@ -428,10 +429,14 @@ void TdxBarEditControl::DrawEditField() {
       // those frees are held until the paint under way has ended (or, drawn
       // outside a paint, until the drawing returned, when what went is no
       // longer touched).
+      // In a menu, the toolbar the menu was opened from holds its window: freed
+      // at once, it would take the window being drawn on with it.
       TdxBarItemLink* link = ItemLink();
       TdxBarManager* manager = link ? link->BarManager() : nullptr;
+      TCustomdxBarControl* toolbar = dxBarItemControlRootToolbar(this);
       TObject* const kept[] = {edit, link, link && link->Owner() ? link->Owner()->Owner() : nullptr, manager,
-                               manager ? manager->Owner() : nullptr, this};
+                               manager ? manager->Owner() : nullptr, this,
+                               toolbar ? toolbar->GetOwnerObject() : nullptr};
       TAliveScope alive{this, canvas};
       try {
         CallUserCodeWhileFreeing(kept, [&] { edit->DrawEditInterior(this, canvas->Canvas(), link, field); });

@@ -362,6 +362,10 @@ bool TdxBarNavigationController::RootHasKeyTips(TObject* ARoot) {
 
 void TdxBarNavigationController::SetKeyTipsShowingState(IdxBarAccessibilityHelper* AContainer, const String& ATyped) {
   TdxBarKeyTipsShowingState& state = FKeyTipsShowingState;
+  // A level left by closing a menu may have gone with the form a handler of
+  // that closing freed: its key tips would stay the active ones, with no
+  // window to show them and no key to leave them.
+  if (AContainer && !AContainer->GetHelper()->IsOwnerObjectLive()) AContainer = nullptr;
   if (!dxBarSameHelper(AContainer, state.ActiveContainer.get())) {
     if (TInterfacePtr<IdxBarAccessibilityHelper> old = state.ActiveContainer) {
       IdxBarKeyTipWindowsManager* windows = nullptr;

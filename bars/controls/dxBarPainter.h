@@ -497,6 +497,8 @@ class TdxBarPainter : public TObject {
   virtual int ProgressControlIndent(TdxBarProgressControlDrawParams*) const { return 0; }
   virtual void ProgressControlDrawBar(TdxBarProgressControlDrawParams* AParams, const TRect& ABarRect,
                                       TColor AColor) const;
+  // The part of ALength the band fills at the position (clamped into the range).
+  static int ProgressControlFilledLength(int ALength, int AMin, int AMax, int APosition);
   // A look may leave ABarRect as the part of the bar its content fills.
   virtual void ProgressControlDrawBackground(TdxBarProgressControlDrawParams* AParams, TRect& ABarRect) const;
   virtual void ProgressControlDrawChunks(TdxBarProgressControlDrawParams* AParams, const TRect& ABand,

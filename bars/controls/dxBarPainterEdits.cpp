@@ -13,6 +13,8 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -512,19 +514,26 @@ void TdxBarPainter::SpinEditControlDrawButtonsAdjacentZone(TdxBarSpinEditDrawPar
 // Progress bars
 // ---------------------------------------------------------------------------
 
+int TdxBarPainter::ProgressControlFilledLength(int ALength, int AMin, int AMax, int APosition) {
+  if (AMax <= AMin) return 0;
+  // A position outside the range would run the band past the bar.
+  // The range of a bar from the lowest to the highest value does not fit an int.
+  const long long done = static_cast<long long>(std::clamp(APosition, AMin, AMax)) - AMin;
+  const long long range = static_cast<long long>(AMax) - AMin;
+  if (range <= INT_MAX) return MulDiv(ALength, static_cast<int>(done), static_cast<int>(range));
+  return static_cast<int>(std::llround(static_cast<double>(ALength) * static_cast<double>(done) / range));
+}
+
 void TdxBarPainter::ProgressControlDrawBar(TdxBarProgressControlDrawParams* AParams, const TRect& ABarRect,
                                            TColor AColor) const {
   TRect content = ABarRect;
   ProgressControlDrawBackground(AParams, content);
-  // A position outside the range would run the band past the bar.
   if (AParams->Max <= AParams->Min) return;
-  const int position = std::clamp(AParams->Position, AParams->Min, AParams->Max);
-  const int done = position - AParams->Min, range = AParams->Max - AParams->Min;
   TRect band = content;
   if (AParams->PaintType == ptVert)
-    band.Bottom = band.Top + MulDiv(content.Height(), done, range);
+    band.Bottom = band.Top + ProgressControlFilledLength(content.Height(), AParams->Min, AParams->Max, AParams->Position);
   else
-    band.Right = band.Left + MulDiv(content.Width(), done, range);
+    band.Right = band.Left + ProgressControlFilledLength(content.Width(), AParams->Min, AParams->Max, AParams->Position);
   if (band.IsEmpty()) return;
   HBRUSH brush = GdiCreateBrush(LOGBRUSH{BS_SOLID, static_cast<COLORREF>(ColorToRGB(AColor)), 0});
   try {
@@ -554,9 +563,19 @@ void TdxBarPainter::ProgressControlDrawChunks(TdxBarProgressControlDrawParams* A
   // At least one pixel per chunk, so that a hairline band still ends.
   const int chunk = std::max(1, MulDiv(thickness, 2, 3));
   constexpr int kGap = 2;
-  for (int pos = start; pos < end; pos += chunk + kGap) {
-    const int stop = std::min(pos + chunk, end);
-    const TRect R = vertical ? TRect(ABand.Left, pos, ABand.Right, stop) : TRect(pos, ABand.Top, stop, ABand.Bottom);
+  // Only the chunks that can show are drawn: a band as long as the
+  // coordinates go would otherwise take minutes. The positions are counted
+  // wide, so a band that ends at the last coordinate ends.
+  long long first = start, last = end;
+  RECT clip{};
+  if (GetClipBox(AParams->Canvas->Handle(), &clip) != ERROR) {
+    const long long from = vertical ? clip.top : clip.left, to = vertical ? clip.bottom : clip.right;
+    if (from > first) first += (from - first) / (chunk + kGap) * (chunk + kGap);
+    last = std::min(last, to);
+  }
+  for (long long pos = first; pos < last; pos += chunk + kGap) {
+    const int p = static_cast<int>(pos), stop = static_cast<int>(std::min<long long>(pos + chunk, end));
+    const TRect R = vertical ? TRect(ABand.Left, p, ABand.Right, stop) : TRect(p, ABand.Top, stop, ABand.Bottom);
     ProgressControlFillDiscreteContent(AParams, R, ABrush);
   }
 }

@@ -63,6 +63,23 @@ struct TFakeDesignController : IdxBarDesignController {
 
 }  // namespace
 
+// A dock placed by code (no owner) with a context menu of the manager's: it
+// leaves the manager and is freed afterwards. The manager still hears of it
+// for the menu's link, which lets go of it.
+TEST_F(TDockTest, ADockThatLeavesTheManagerIsStillForgottenByItsPopupMenuLinkWhenFreed) {
+  THeapGuard guard;
+  auto* dock = Make<TdxBarDockControl>(nullptr);
+  dock->SetParent(Form);
+  dock->SetBarManager(Manager);
+  TdxBarPopupMenuLink* link = Manager->PopupMenuLinks()->Add();
+  link->SetControl(dock);
+  ASSERT_EQ(link->Control(), dock);
+  dock->SetBarManager(nullptr);
+  TObject::Free(dock);
+  EXPECT_EQ(link->Control(), nullptr);
+  TObject::Free(link);
+}
+
 TEST_F(TDockTest, RowAndPositionSettersMoveTheWindows) {
   TdxBar* a = AddToolbar({L"订单查询", L"材料库"});
   TdxBar* b = AddToolbar({L"退出系统"});

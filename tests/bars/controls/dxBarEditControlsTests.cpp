@@ -249,6 +249,45 @@ TEST_F(TEditItemsBarTest, TheButtonDropsTheListBelowTheFieldAndAClickOnALineChoo
   EXPECT_FALSE(ComboControl()->DroppedDown());
 }
 
+// Stored sizes at the limit of their type still give a list that shows: its
+// width and height are not carried past the largest value, which would turn
+// them negative and leave nothing to see.
+TEST_F(TEditItemsBarTest, AListOfTheLargestStoredSizesStillDropsDownToBeSeen) {
+  const struct {
+    const char* Name;
+    int DropDownWidth;
+    int ItemHeight;
+    int DropDownCount;  // below the line count the list scrolls
+  } cases[] = {
+      {"the largest width", 2147483647, 0, 8},
+      {"a width a scroll bar would carry past the largest", 2147483647 - 3, 0, 2},
+      {"the largest line height", 0, 2147483647, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Combo->SetDropDownWidth(c.DropDownWidth);
+    Combo->SetItemHeight(c.ItemHeight);
+    Combo->SetDropDownCount(c.DropDownCount);
+    PumpQueuedMessages();
+    TdxBarComboControl* control = ComboControl();
+    ASSERT_NE(control, nullptr);
+    const TPoint button = PartCenter(control, 3);
+    MouseMoveTo(button);
+    MouseDown(button);
+    MouseUp(button);
+    ASSERT_TRUE(ComboControl()->DroppedDown());
+    auto* list = Combo->ListBox();
+    ASSERT_TRUE(list && list->HandleAllocated());
+    RECT r{};
+    GetWindowRect(list->WindowHandle(), &r);
+    EXPECT_TRUE(IsWindowVisible(list->WindowHandle()));
+    EXPECT_GT(r.right - r.left, 0);
+    EXPECT_GT(r.bottom - r.top, 0);
+    ComboControl()->SetDroppedDown(false);
+    PumpQueuedMessages();
+  }
+}
+
 namespace {
 
 // Gives each line the height of the current rule and counts its calls.
@@ -545,6 +584,81 @@ TEST_F(TEditItemsBarTest, AnOnExitThatFreesItsItemAsTabLeavesTheFieldSelectsTheN
   }
 }
 
+// The manager's image options copied from another manager's while a toolbar's
+// field has the focus: large icons lay the toolbars out anew, the field's
+// control going runs the item's OnExit, whose handler frees the form. The
+// copy ends there.
+TEST_F(TEditItemsBarTest, ImageOptionsCopiedWhileAFieldsOnExitFreesTheFormEndThere) {
+  struct TFormFreer : TObject {
+    TBarWindowForm** Form = nullptr;
+    int Calls = 0;
+    void Exit(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(*Form, nullptr));
+    }
+  } freer;
+  freer.Form = &Form;
+  TObjectPtr<TBarWindowForm> other(Make<TBarWindowForm>(nullptr));
+  auto* otherManager = Make<TdxBarManager>(other.get());
+  otherManager->SetLargeIcons(true);
+  PumpQueuedMessages();
+  Edit->OnExit = TNotifyEvent::Bind<&TFormFreer::Exit>(&freer);
+  ClickField(EditControl());
+  {
+    TFreedMemoryKept kept;
+    Manager->ImageOptions()->Assign(otherManager->ImageOptions());
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(Form, nullptr);
+}
+
+// A link of the toolbar changed from code while the toolbar's field has the
+// focus: the toolbar lays its controls out anew, the field's control going
+// runs the item's OnExit, whose handler frees the form. The change ends there
+// and touches nothing that went.
+TEST_F(TEditItemsBarTest, ALinkChangedWhileAFieldsOnExitFreesTheFormEndsThere) {
+  struct TFormFreer : TObject {
+    TBarWindowForm** Form = nullptr;
+    int Calls = 0;
+    void Exit(TObject*) {
+      ++Calls;
+      TObject::Free(std::exchange(*Form, nullptr));
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"links moved", [this] { Bar->ItemLinks()->Move(1, 0); }},
+      {"begins a group", [this] { Bar->ItemLinks()->Items(1)->SetBeginGroup(true); }},
+      {"user settings", [this] { Bar->ItemLinks()->Items(1)->SetUserDefine({udWidth}); }},
+      {"user width", [this] { Bar->ItemLinks()->Items(1)->SetUserWidth(300); }},
+      {"user caption", [this] { Bar->ItemLinks()->Items(1)->SetUserCaption(L"很长很长的标题很长很长的标题"); }},
+      {"hidden", [this] { Bar->ItemLinks()->Items(0)->SetVisible(false); }},
+  };
+  // Each case has a form of its own.
+  TearDown();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TNamedCase named(c.what);
+    SetUp();
+    TFormFreer freer;
+    freer.Form = &Form;
+    Edit->OnExit = TNotifyEvent::Bind<&TFormFreer::Exit>(&freer);
+    ClickField(EditControl());
+    {
+      TFreedMemoryKept kept;
+      c.change();
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(Form, nullptr);
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(TEditItemsBarTest, TypingInTheComboMatchesALineAndTheOpenListFollows) {
   TdxBarComboControl* control = ComboControl();
   ClickField(control);
@@ -726,6 +840,17 @@ TEST_F(TEditItemsBarTest, AnOnCloseUpThatFreesTheFormAsTheOpenCombosControlGoesF
   }
 }
 
+namespace {
+// An OnDrawItem whose first call frees the target.
+struct TDrawFreer : TObject {
+  TObject* Target = nullptr;
+  int Calls = 0;
+  void Draw(TObject*, int, const TRect&, TOwnerDrawState) {
+    if (++Calls == 1) TObject::Free(Target);
+  }
+};
+}  // namespace
+
 // The combo's own drawing of its field frees, as the bar paints it, the combo,
 // its link, its toolbar or the form: the picture under way finishes with what it
 // draws whole, what was freed goes once the paint has ended, and nothing freed
@@ -736,13 +861,6 @@ TEST_F(TEditItemsBarTest, AnOnDrawItemThatFreesWhatItsFieldIsDrawnOnEndsThePaint
     const char* what;
     TGoing going;
   } cases[] = {{"the combo", gCombo}, {"its link", gLink}, {"its toolbar", gToolbar}, {"the form", gForm}};
-  struct TDrawFreer : TObject {
-    TObject* Target = nullptr;
-    int Calls = 0;
-    void Draw(TObject*, int, const TRect&, TOwnerDrawState) {
-      if (++Calls == 1) TObject::Free(Target);
-    }
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (!Form) SetUp();
@@ -852,6 +970,53 @@ struct TComboReportedErrors : TObject {
 };
 
 }  // namespace
+
+// In the menu of a sub item on the toolbar, the combo's own drawing of its
+// field, as the menu first paints, frees the toolbar that holds the sub item,
+// or the sub item: the menu goes with what opened it, and its paint ends
+// without an error reaching the application.
+TEST_F(TEditItemsBarTest, AnOnDrawItemInASubMenuThatFreesWhatOpenedTheMenuEndsThePaintQuietly) {
+  enum TGoing { gToolbar, gSubItem };
+  const struct {
+    const char* what;
+    TGoing going;
+  } cases[] = {{"the toolbar", gToolbar}, {"the sub item", gSubItem}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TearDown();
+    SetUp();
+    auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+    sub->SetCaption(L"工艺");
+    sub->ItemLinks()->Add(Combo);
+    Bar->ItemLinks()->Add(sub);
+    PumpQueuedMessages();
+    TdxBarItemLink* subLink = Bar->ItemLinks()->Items(Bar->ItemLinks()->Count() - 1);
+    auto* window = dynamic_cast<TWinControl*>(Bar->Control());
+    ASSERT_NE(window, nullptr);
+    const TRect r = subLink->ItemRect();
+    const TPoint at = window->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    TDrawFreer freer;
+    freer.Target = c.going == gToolbar ? static_cast<TObject*>(Bar) : static_cast<TObject*>(sub);
+    TObjectWatch target(freer.Target);
+    Combo->OnDrawItem = TdxBarDrawItemEvent::Bind<&TDrawFreer::Draw>(&freer);
+    TComboReportedErrors errors;
+    TScopedHook<TExceptionEvent> reporting(Application->OnException,
+                                           TExceptionEvent::Bind<&TComboReportedErrors::Report>(&errors));
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      Click(at);
+      ASSERT_TRUE(PumpMessagesUntil([&] { return freer.Calls > 0; }));
+      PumpQueuedMessages();
+    }
+    EXPECT_GE(freer.Calls, 1);  // a free held to the paint's end may see one more drawing
+    EXPECT_FALSE(target.Alive());
+    EXPECT_EQ(errors.Messages, std::vector<String>{});
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    if (c.going == gToolbar) Bar = nullptr;
+  }
+}
 
 // A list about to drop down, by a click on the arrow, F4 or Alt+Down: the
 // combo's OnMeasureItem, asked for the second line, changes the toolbar the

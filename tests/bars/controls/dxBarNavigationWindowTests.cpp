@@ -7,9 +7,12 @@
 #include "bars/controls/dxBarKeyTipWindows.h"
 #include "bars/controls/dxBarNavigation.h"
 #include "bars/controls/dxBarWinControls.h"
+#include "bars/model/dxBarSubItems.h"
 #include "bars/model/dxBarApplicationMenu.h"
 #include "foundation/cxControlsTimer.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/AccessViolations.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
@@ -129,6 +132,7 @@ class dxBarNavigationWindowTest : public TBarWindowTest {
     SetActiveWindow(Form->Handle());
     ::SetFocus(Form->Handle());
     ASSERT_TRUE(PumpMessagesUntil([this] { return GetActiveWindow() == Form->Handle(); }));
+    FMarker.reset();
     FMarker = std::make_unique<TNavWindowTestMarker>();
   }
   // Sends the keys and the marker (with Escape before it when asked), and
@@ -567,4 +571,66 @@ TEST_F(dxBarNavigationWindowTest, TheApplicationMenusKeysGoThroughItsItemsThePan
   }
   Keys(NavWindowTestPress({VK_ESCAPE}));
   EXPECT_FALSE(menu->IsPopupVisible());
+}
+
+namespace {
+
+struct TNavWindowTestFormFreer : TObject {
+  TForm* Form = nullptr;
+  void Free(TObject*) { TObject::Free(std::exchange(Form, nullptr)); }
+};
+
+}  // namespace
+
+// A key-tip road that ends in a menu whose OnCloseUp frees the form: the keys
+// of its last step go to no window, and nothing of the road is left for the
+// next form, whose held Alt brings its own key tips up.
+TEST_F(dxBarNavigationWindowTest, AKeyTipRoadWhoseMenuClosingFreesTheFormLeavesNothingForTheNextForm) {
+  const struct {
+    const char* what;
+    WORD key;  // typed in the open menu's key tips
+  } cases[] = {{"its key tip", 'Q'}, {"Escape", VK_ESCAPE}, {"Alt", VK_MENU}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard heapGuard;
+    cxtest::TAccessViolationCount faults;
+    TdxBar* bar = AddToolbar({});
+    TdxBarSubItem* file = Manager->AddSubItem();
+    file->SetCaption(L"&File");
+    file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"&Quit");
+    bar->ItemLinks()->Add(file);
+    TNavWindowTestFormFreer freer;
+    freer.Form = Form;
+    file->OnCloseUp = TNotifyEvent::Bind<&TNavWindowTestFormFreer::Free>(&freer);
+    Activate();
+    HoldAltUntilTheWaitEnds();
+    Keys({{VK_MENU, true}, {'F', false}, {'F', true}});
+    ASSERT_EQ(ShownKeyTips(), (std::vector<String>{L"Q"}));
+    TcxObjectLinkScope formAlive(Form);
+    // No marker: with the form gone it would reach no hook of ours.
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+      key.type = INPUT_KEYBOARD;
+      key.ki.wVk = c.key;
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !formAlive.Alive(); }));
+    PumpQueuedMessages();
+    EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
+    EXPECT_FALSE(Nav()->IsKeyTipsWaiting());
+    EXPECT_EQ(0, cxtest::TAccessViolationCount::Count);
+
+    Form = Make<TBarWindowForm>(nullptr);
+    Form->SetBorderIcons(TBorderIcons());
+    Form->SetBounds(40, 40, 640, 320);
+    Manager = Make<TdxBarManager>(Form);
+    AddToolbar({L"&Open", L"&Save"});
+    Activate();
+    HoldAltUntilTheWaitEnds();
+    EXPECT_EQ(ShownKeyTips(), (std::vector<String>{L"O", L"S"}));
+    Keys({{VK_MENU, true}, {VK_ESCAPE, false}, {VK_ESCAPE, true}});
+    TearDown();
+    SetUp();
+  }
 }

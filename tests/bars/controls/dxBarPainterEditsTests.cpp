@@ -11,6 +11,8 @@
 #include "tests/bars/controls/dxBarPaintDib.h"
 
 #include <algorithm>
+#include <climits>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -202,6 +204,8 @@ TEST_F(TItemPaintTest, ProgressBandSmoothOrInChunksAndNeverPastTheBar) {
       {"below the minimum", ptHorz, 10, 20, -5, true, "............................"},
       {"empty range", ptHorz, 5, 5, 5, true, "............................"},
       {"vertical chunks", ptVert, 0, 10, 10, false, "######..######..####........"},
+      {"half of the widest range", ptHorz, INT_MIN, INT_MAX, 0, true, "##########.................."},
+      {"the top of the widest range", ptHorz, INT_MIN, INT_MAX, INT_MAX, false, "######..######..####........"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -224,6 +228,46 @@ TEST_F(TItemPaintTest, ProgressBandSmoothOrInChunksAndNeverPastTheBar) {
       EXPECT_EQ(BarBackground(), rest);
     }
     EXPECT_EQ(kMarker, dib.At(25, 25));
+  }
+}
+
+namespace {
+
+// Counts the chunks a progress band asks for, and gives up (throws) where a
+// band on a small window would have long been drawn.
+class TChunkCountingPainter : public TdxBarPainter {
+ public:
+  void ProgressControlFillDiscreteContent(TdxBarProgressControlDrawParams* AParams, const TRect& R,
+                                          HBRUSH ABrush) const override {
+    if (++Chunks > 1000) throw std::runtime_error("chunks without end");
+    TdxBarPainter::ProgressControlFillDiscreteContent(AParams, R, ABrush);
+  }
+  mutable int Chunks = 0;
+};
+
+}  // namespace
+
+// A progress bar as long as the coordinates go draws only the chunks that can
+// show, and a band that ends at the last coordinate ends.
+TEST_F(TItemPaintTest, AProgressBandAtTheCoordinateLimitsDrawsOnlyTheChunksThatShow) {
+  const COLORREF fill = RGB(200, 20, 20);
+  const struct {
+    const char* Name;
+    TRect Bar;
+    const char* Row;
+  } cases[] = {{"from 0 to the last coordinate", TRect(0, 0, INT_MAX, 9), "######..######..######..####"},
+               {"ending at the last coordinate", TRect(INT_MAX - 40, 0, INT_MAX, 9), "............................"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPaintDib dib(28, 28);
+    auto* progress = Params<TdxBarProgressControlDrawParams>(dib);
+    progress->PaintType = ptHorz;
+    progress->Max = 100;
+    progress->Position = 100;
+    TChunkCountingPainter painter;
+    EXPECT_NO_THROW(painter.ProgressControlDrawBar(progress, c.Bar, static_cast<TColor>(fill)));
+    EXPECT_LE(painter.Chunks, 5);
+    EXPECT_EQ(c.Row, ColumnsOf(dib, 4, fill));
   }
 }
 
