@@ -437,17 +437,26 @@ void TdxBarCustomizationForm::HandleGroupsChanged(TObject* Sender, TComponent* A
 }
 
 void TdxBarCustomizationForm::aAddGroupExecute(TObject*) {
+  // The designer's listeners may free the designed form, and the manager and this form with it.
+  TObjectWatch alive(this);
   {
     TdxBarComponentList* groups = BarManager->GroupList();
     groups->BeginUpdate();
-    TFinally done{[groups] { groups->EndUpdate(); }};
+    TFinally done{[groups, &alive] {
+      if (alive) groups->EndUpdate();
+    }};
     TdxBarGroup* group = BarManager->CreateGroup();
     if (IdxBarDesigner* designer = ListDesigner()) {
-      group->SetName(designer->UniqueName(L"dxBarGroup"));
+      // The designer making up the name may free the designed form, with the new group.
+      TObjectWatch groupAlive(group);
+      const String name = designer->UniqueName(L"dxBarGroup");
+      if (!alive || !groupAlive) return;
+      group->SetName(name);
+      if (!alive || !groupAlive) return;
       designer->SelectObject(group, soExclusive);
     }
   }
-  BarManager->SignalDesignerModified();
+  if (alive) BarManager->SignalDesignerModified();
 }
 
 void TdxBarCustomizationForm::aDeleteGroupExecute(TObject*) { DeleteListBoxSelection(lbGroups, true); }
@@ -673,15 +682,14 @@ void TdxBarCustomizationForm::LAllCommandsKeyDown(TObject*, Word& Key, TShiftSta
   }
   if (!alive) return;
   RefreshListBox(LAllCommands);
-  PushListBoxSelection(LAllCommands);
+  if (!PushListBoxSelection(LAllCommands)) return;
   BarManager->SignalDesignerModified();
 }
 
 void TdxBarCustomizationForm::CBShowCommandsWithShortCutClick(TObject*) { RefreshListBox(LAllCommands); }
 
 void TdxBarCustomizationForm::lbBarsListClick(TObject*) {
-  PushListBoxSelection(lbBarsList);
-  UpdateToolbarActions();
+  if (PushListBoxSelection(lbBarsList)) UpdateToolbarActions();
 }
 
 void TdxBarCustomizationForm::lbBarsListDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
@@ -711,8 +719,7 @@ void TdxBarCustomizationForm::lbBarsListDrawItem(TWinControl*, int Index, TRect 
 void TdxBarCustomizationForm::lbCategoriesClick(TObject*) { RefreshListBox(lbItems); }
 
 void TdxBarCustomizationForm::lbItemsClick(TObject*) {
-  PushListBoxSelection(lbItems);
-  UpdateCommandListActions();
+  if (PushListBoxSelection(lbItems)) UpdateCommandListActions();
 }
 
 void TdxBarCustomizationForm::lbItemsDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {

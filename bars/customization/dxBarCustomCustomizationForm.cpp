@@ -440,7 +440,13 @@ void TdxBarCustomCustomizationForm::SelectCommand(TdxBarItem* AItem) {
   TListBox* commands = GetCommandsListBox();
   RefreshListBox(commands);
   if (AItem)
-    if (IdxBarDesigner* designer = ListDesigner()) designer->SelectObject(AItem, soExclusive);
+    if (IdxBarDesigner* designer = ListDesigner()) {
+      // The designer's listeners may free the item, or the designed form with this one.
+      TObjectWatch alive(this), itemAlive(AItem);
+      designer->SelectObject(AItem, soExclusive);
+      if (!alive) return;
+      if (!itemAlive) AItem = nullptr;
+    }
   const int row = AItem ? commands->Items()->IndexOfObject(AItem) : -1;
   if (commands->MultiSelect())
     for (int i = 0; i < commands->Items()->Count(); ++i) commands->SetSelected(i, i == row);
@@ -536,7 +542,9 @@ void TdxBarCustomCustomizationForm::CategoryRowChanged(int ARow) {
 void TdxBarCustomCustomizationForm::CategoriesAddClick(TObject*) {
   String name;
   if (!dxBarCustomizationFormNamesCategory(this, BarManager, name, 0)) return;
-  BarManager->Categories()->Add(name);
+  // The host's designer, told of the new category, may free the designed form, with the
+  // manager and this form.
+  if (!CallUserCode({this, BarManager}, [&] { BarManager->Categories()->Add(name); })) return;
   RefreshListBox(CategoriesList());
   CategoryRowChanged(CategoriesList()->Items()->Count() - 1);
 }
@@ -547,7 +555,7 @@ void TdxBarCustomCustomizationForm::CategoriesInsertClick(TObject*) {
   String name;
   if (!dxBarCustomizationFormNamesCategory(this, BarManager, name, 1)) return;
   const int row = CategoriesList()->ItemIndex();
-  BarManager->Categories()->Insert(index, name);
+  if (!CallUserCode({this, BarManager}, [&] { BarManager->Categories()->Insert(index, name); })) return;
   RefreshListBox(CategoriesList());
   // The inserted row, not the first of that name.
   CategoryRowChanged(row);
@@ -559,7 +567,7 @@ void TdxBarCustomCustomizationForm::CategoriesRenameClick(TObject*) {
   const int row = CategoriesList()->ItemIndex();
   String name = BarManager->Categories()->Get(index);
   if (!dxBarCustomizationFormNamesCategory(this, BarManager, name, 2)) return;
-  BarManager->Categories()->Put(index, name);
+  if (!CallUserCode({this, BarManager}, [&] { BarManager->Categories()->Put(index, name); })) return;
   RefreshListBox(CategoriesList());
   CategoryRowChanged(row);
 }
@@ -567,7 +575,8 @@ void TdxBarCustomCustomizationForm::CategoriesRenameClick(TObject*) {
 void TdxBarCustomCustomizationForm::CategoriesVisibleClick(TObject*) {
   const int index = SelectedCategory();
   if (index < 0) return;
-  BarManager->SetCategoryVisibleFlag(index, CategoriesVisible->Down());
+  if (!CallUserCode({this, BarManager}, [&] { BarManager->SetCategoryVisibleFlag(index, CategoriesVisible->Down()); }))
+    return;
   if (CategoriesList()->CanFocus()) CategoriesList()->SetFocus();
 }
 
@@ -575,7 +584,9 @@ void TdxBarCustomCustomizationForm::CategoriesItemsVisibleChange(TObject*) {
   const int index = SelectedCategory();
   const int value = CategoriesItemsVisible->ItemIndex();
   if (index < 0 || value < 0) return;
-  BarManager->SetCategoryItemsVisible(index, static_cast<TdxBarItemVisible>(value));
+  if (!CallUserCode({this, BarManager},
+                    [&] { BarManager->SetCategoryItemsVisible(index, static_cast<TdxBarItemVisible>(value)); }))
+    return;
   if (CategoriesList()->CanFocus()) CategoriesList()->SetFocus();
 }
 
@@ -595,7 +606,9 @@ void TdxBarCustomCustomizationForm::CategoriesDeleteClick(TObject*) {
   const int row = CategoriesList()->ItemIndex();
   const String text = Format(cxLookUpResourceString(&dxSBAR_WANTTODELETECATEGORY), {BarManager->Categories()->Get(index)});
   if (!dxBarCustomizationFormConfirms(this, BarManager, text)) return;
-  if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager)) designer->SelectObject(BarManager, soExclusive);
+  // The designer's listeners may free the designed form, with the manager and this form.
+  if (IdxBarDesigner* designer = dxBarDesignerOf(BarManager))
+    if (!CallUserCode({this, BarManager}, [&] { designer->SelectObject(BarManager, soExclusive); })) return;
   // The category's items go with it, running their handlers (OnDestroy, the
   // link events), which may free the customized form with this one.
   if (!CallUserCode({this, BarManager}, [&] { BarManager->Categories()->Delete(index); })) return;

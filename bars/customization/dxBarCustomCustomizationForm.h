@@ -167,7 +167,8 @@ class TdxBarCustomCustomizationForm : public TForm {
   // Selects in the list the objects of the designer's selection.
   void PullDesignerSelection(TListBox* AListBox);
   // Makes the designer's selection the list's selection (the manager when nothing is selected).
-  void PushListBoxSelection(TListBox* AListBox);
+  // False when the designer's listeners freed this form meanwhile.
+  bool PushListBoxSelection(TListBox* AListBox);
   void UpdateListActions(TListBox* AListBox, TAction* AAdd, TAction* ADelete, TAction* AMoveUp, TAction* AMoveDown,
                          TdxBarListCanDeleteProc ACanDelete = nullptr);
   // Frees (or hands to AFreeProc) the selected objects, last first; the next row takes the selection.

@@ -222,7 +222,9 @@ void TdxBarCustomizationFormCategoryListHelper::DragOver(TObject*, TObject* Sour
   if (!Accept || FDraggingCategoryIndex < 0) return;
   const int row = list->ItemAtPos(TPoint(X, Y), true);
   if (row < 0 || row == FDraggingCategoryIndex) return;
-  BarManager()->Categories()->Move(FDraggingCategoryIndex, row);
+  // The host's designer, told of the move, may free the designed form, with the manager,
+  // the customization form and this helper.
+  if (!CallUserCode({this, list}, [&] { BarManager()->Categories()->Move(FDraggingCategoryIndex, row); })) return;
   list->Items()->Move(FDraggingCategoryIndex, row);
   list->SetItemIndex(row);
   FDraggingCategoryIndex = row;
@@ -283,7 +285,7 @@ void TdxBarCustomizationFormItemsListHelper::MouseDown(TMouseButton AButton, TPo
       for (int i = 0; i < list->Items()->Count(); ++i) list->SetSelected(i, i == row);
     list->SetItemIndex(row);
   }
-  Owner()->PushListBoxSelection(list);
+  if (!Owner()->PushListBoxSelection(list)) return;
   if (AButton != mbLeft || !list->HandleAllocated()) return;
   // The platform's drag detection, from where the cursor is now.
   if (cxWaitForDragStart(list->Handle()) != cxDragStartDragging) return;

@@ -106,12 +106,17 @@ void TdxBarCustomCustomizationForm::PullDesignerSelection(TListBox* AListBox) {
   AListBox->Perform(dxWM_LB_UPDATEEVENTS(), 0, 0);
 }
 
-void TdxBarCustomCustomizationForm::PushListBoxSelection(TListBox* AListBox) {
-  if (!AListBox) return;
+bool TdxBarCustomCustomizationForm::PushListBoxSelection(TListBox* AListBox) {
+  if (!AListBox) return true;
+  // The host's designer tells its listeners of each object selected; they may
+  // free the selected objects, or the designed form with the manager and this form.
+  TObjectWatch alive(this);
   FAlreadySynchronous = AListBox;
-  TFinally done{[this] { FAlreadySynchronous = nullptr; }};
+  TFinally done{[this, &alive] {
+    if (alive) FAlreadySynchronous = nullptr;
+  }};
   IdxBarDesigner* designer = ListDesigner();
-  if (!designer) return;
+  if (!designer) return true;
   const std::vector<TObject*> objects = ListBoxSelectedObjects(AListBox);
   if (objects.empty()) {
     designer->SelectObject(BarManager, soExclusive);
@@ -120,13 +125,15 @@ void TdxBarCustomCustomizationForm::PushListBoxSelection(TListBox* AListBox) {
     for (TObject* object : objects) list->Add(object);
     FRunTimeSelectionController->SetSelection(list.get());
   } else {
+    const TWatchedObjects<TObject> objectsAlive(objects);
     bool first = true;
-    for (TObject* object : objects)
-      if (auto* persistent = dynamic_cast<TPersistent*>(object)) {
+    for (size_t i = 0; i < objectsAlive.Count() && alive; ++i)
+      if (auto* persistent = dynamic_cast<TPersistent*>(objectsAlive[i])) {
         designer->SelectObject(persistent, first ? soExclusive : soAdd);
         first = false;
       }
   }
+  return alive.Alive();
 }
 
 void TdxBarCustomCustomizationForm::UpdateListActions(TListBox* AListBox, TAction* AAdd, TAction* ADelete,
@@ -236,8 +243,7 @@ bool TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, b
   if (AListBox->MultiSelect())
     for (int i = 0; i < rows->Count(); ++i) AListBox->SetSelected(i, i == nextRow);
   AListBox->SetItemIndex(nextRow);
-  if (AUpdateSelection) PushListBoxSelection(AListBox);
-  return true;
+  return !AUpdateSelection || PushListBoxSelection(AListBox);
 }
 
 void TdxBarCustomCustomizationForm::MoveListBoxSelection(TListBox* AListBox, TcxComponentList* AList, int ADirection) {

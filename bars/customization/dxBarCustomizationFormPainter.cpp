@@ -230,7 +230,7 @@ void TdxBarCustomizationFormPainter::DrawEditLabel(TCanvas* ACanvas, TRect& ARec
   ARect.Left = area.Right;
 }
 
-void TdxBarCustomizationFormPainter::DrawEditFrame(TCanvas* ACanvas, TRect& ARect, TdxBarItem* AItem,
+void TdxBarCustomizationFormPainter::DrawEditFrame(TCanvas* ACanvas, TRect& ARect, TdxBarItem* /*AItem*/,
                                                    bool ASelected) const {
   HDC dc = ACanvas->Handle();
   if (ASelected)

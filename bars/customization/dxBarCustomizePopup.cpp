@@ -283,6 +283,8 @@ void TdxBarDesignController::RunCustomizeAction(TObject* Sender) {
         levels = TdxBarItemViewLevels{CustomizePopupViewLevels[index - 5]};
       }
       link->SetViewLevels(levels);
+      // The entries are the manager's internal items: they go with a form the change freed.
+      if (!alive) return;
       UpdateViewLevelButtons();
       break;
     }
@@ -294,7 +296,7 @@ void TdxBarDesignController::RunCustomizeAction(TObject* Sender) {
         break;
       }
       followSelection = false;
-      if (TdxBarItemLinks* links = FCustomizingItemLinks) {
+      if (TdxBarItemLinks* links = CustomizingItemLinks()) {
         std::vector<TdxBarItemLink*> selected;
         for (int i = 0; i < links->Count(); ++i)
           if (links->Items(i)->DesignSelectionState() == ssActiveSelected) selected.push_back(links->Items(i));

@@ -102,11 +102,13 @@ void dxBarEndItemListUpdate(TdxBarManager* AManager, const std::vector<TComponen
 TdxBarItemLink* TdxBarDesignController::AddInternalItem(TdxBarItemLinks* AItemLinks, TClass AItemClass,
                                                         const String& ACaption, TNotifyEvent AOnClick, NativeInt ATag,
                                                         bool ABeginGroup) {
+  // The caption may be the text of what the new link's OnItemLinkAdd frees (a toolbar's).
+  const String caption = ACaption;
   TdxBarItemLink* link = AItemLinks->AddItemOfClass(AItemClass, AItemLinks->BarManager());
   if (!link) return nullptr;
   TdxBarItem* item = link->Item();
   AddInternalItem(item);
-  item->SetCaption(ACaption);
+  item->SetCaption(caption);
   item->OnClick = AOnClick;
   item->SetTag(ATag);
   if (!CallUserCode({link, item}, [&] { link->SetBeginGroup(ABeginGroup); })) return nullptr;
@@ -302,8 +304,10 @@ bool TdxBarDesignController::IsItemLastSelected(IdxBarSelectableItem* ASelectabl
 void TdxBarDesignController::SelectItem(IdxBarSelectableItem* ASelectableItem,
                                         TdxBarSelectionOperation ASelectionOperation) {
   if (!ASelectableItem) return;
+  // The designer tells its listeners of the change, and they may free the object or its form.
+  TObjectWatch alive(dynamic_cast<TObject*>(ASelectableItem->SelectableInstance()));
   ASelectableItem->SelectInDesigner(ASelectionOperation);
-  if (ASelectionOperation == soExclude)
+  if (ASelectionOperation == soExclude || !alive)
     SynchronizeLastSelectedItem();
   else
     SetLastSelectedItem(ASelectableItem);
@@ -594,7 +598,7 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
     // The entries' handlers freed the form: the customized bar and link went with it.
     FCustomizingBarControl = nullptr;
     FCustomizingItemLink = nullptr;
-    FCustomizingItemLinks = nullptr;
+    FCustomizingItemLinks.Reset(nullptr);
     FCustomizingBarManager = nullptr;
     return;
   }
@@ -613,7 +617,7 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
     // the popup was to open from: nothing is left to show it for.
     FCustomizingBarControl = nullptr;
     FCustomizingItemLink = nullptr;
-    FCustomizingItemLinks = nullptr;
+    FCustomizingItemLinks.Reset(nullptr);
     TObject::Free(popup);
     return;
   }
@@ -628,7 +632,7 @@ void TdxBarDesignController::CustomizationPopupCloseUp(TObject*) { FCustomizingB
 void TdxBarDesignController::ShowCustomizePopup(TCustomdxBarControl* ABarControl,
                                                 TdxBarItemLink* ACustomizingItemLink) {
   if (!ABarControl) return;
-  FCustomizingItemLinks = ABarControl->ItemLinks();
+  FCustomizingItemLinks.Reset(ABarControl->ItemLinks());
   ShowCustomCustomizePopup(ABarControl->BarManager(), &TdxBarDesignController::BuildCustomizePopup,
                            ABarControl->GetPainter(), ABarControl, ACustomizingItemLink);
 }
@@ -655,7 +659,7 @@ void TdxBarDesignController::SetCustomizePopupTopMosts(bool AShow) {
 }
 
 TdxBarItemLink* TdxBarDesignController::AddItem(TClass ABarItemClass) {
-  TdxBarItemLinks* links = FCustomizingItemLinks;
+  TdxBarItemLinks* links = CustomizingItemLinks();
   TdxBarManager* manager = links ? links->BarManager() : nullptr;
   if (!manager || !ABarItemClass) return nullptr;
   // The link's OnItemLinkAdd and the item's settings run the program's handlers, which may

@@ -90,7 +90,7 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
   // closes), its links and the link (until the next popup).
   TCustomdxBarControl* CustomizingBarControl() const { return FCustomizingBarControl; }
   TdxBarItemLink* CustomizingItemLink() override { return FCustomizingItemLink; }
-  TdxBarItemLinks* CustomizingItemLinks() const { return FCustomizingItemLinks; }
+  TdxBarItemLinks* CustomizingItemLinks() const { return static_cast<TdxBarItemLinks*>(FCustomizingItemLinks.Get()); }
   // The open customization popup, nil when none.
   TdxBarSubMenuControl* CustomizationPopup() const;
 
@@ -181,7 +181,8 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
   TCustomdxBarControl* FCustomizingBarControl = nullptr;
   TdxBarManager* FCustomizingBarManager = nullptr;
   TdxBarItemLink* FCustomizingItemLink = nullptr;
-  TdxBarItemLinks* FCustomizingItemLinks = nullptr;
+  // The popup may outlive the toolbar or sub-menu it customizes (a timer frees it): watched.
+  TObjectWatch FCustomizingItemLinks;
   // The open customization popup, held so that its going reads as nil.
   TcxObjectLink* FCustomizationPopup = nullptr;
   // The view-level entries of the open popup, for their down states.

@@ -154,7 +154,8 @@ void TdxBarSubMenuEditor::WndProc(TMessage& Message) {
         // Into the work area of the monitor nearest to the top-left corner.
         RECT r{};
         GetWindowRect(Handle(), &r);
-        MONITORINFO info{sizeof(MONITORINFO)};
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
         if (GetMonitorInfoW(MonitorFromPoint(POINT{r.left, r.top}, MONITOR_DEFAULTTONEAREST), &info))
           SetBounds(std::max<int>(r.left, info.rcWork.left), std::max<int>(r.top, info.rcWork.top), Width(), Height());
       }

@@ -1,6 +1,7 @@
 #include "bars/customization/dxBarAddGroupItemsEd.h"
 #include "bars/customization/dxBarCustForm.h"
 #include "bars/customization/dxBarCustomCustomizationForm.h"
+#include "bars/customization/dxBarItemEd.h"
 #include "bars/customization/dxBarNameEd.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarComponents.h"
@@ -16,12 +17,16 @@
 #include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/bars/customization/dxBarTestDesigner.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 TEST_F(TCustomizationFormTest, DoubleClickOnTheDockOpensTheRunTimePagesAndCloseFreesTheForm) {
   TChangeCounter shown, hidden;
@@ -789,4 +794,148 @@ TEST_F(TCustomizationFormTest, TheHiddenKeyTipsPageListsTheMainMenusSelectableOb
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(texts(form->tvKeyTips), (std::vector<String>{L"0 TdxBarButtonControl", L"0 TdxBarButtonControl"}));
   EXPECT_FALSE(form->TabSheet1->TabVisible());
+}
+
+// The host's designer tells its listeners of each selection the form's lists
+// make; one that frees the designed form takes the manager and this form with
+// it, and the click or key that selected ends there.
+TEST(TCustomizationFormDesignTest, ADesignerListenerThatFreesTheDesignedFormEndsTheListInput) {
+  enum TWay { wyToolbarRow, wyCommandRow, wyAllCommandsRow, wyGroupRow, wyInsertGroup, wyInsertCommand, wyDeleteCategory };
+  for (TWay way :
+       {wyToolbarRow, wyCommandRow, wyAllCommandsRow, wyGroupRow, wyInsertGroup, wyInsertCommand, wyDeleteCategory}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    auto designer = MakeOwned<TTestFormDesigner>();
+    auto* form = Make<TDesignedCustForm>(nullptr);
+    auto* manager = Make<TdxBarManager>(form);
+    manager->Categories()->Add(L"File");
+    manager->AddToolBar();
+    TdxBarButton* open = manager->AddButton();
+    open->SetCaption(L"Open");
+    open->SetShortCut(TextToShortCut(L"Ctrl+O"));
+    open->SetCategory(0);
+    manager->CreateGroup();
+    dxBarShowCustomizationForm(manager, true);
+    auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+    ASSERT_NE(custom, nullptr);
+    TListBox* list = way == wyToolbarRow                                ? custom->lbBarsList
+                     : way == wyCommandRow || way == wyInsertCommand    ? custom->lbItems
+                     : way == wyAllCommandsRow                          ? custom->LAllCommands
+                     : way == wyDeleteCategory                          ? custom->lbCategories
+                                                                        : custom->lbGroups;
+    TWinControl* page = list->Parent();
+    while (page && !dynamic_cast<TTabSheet*>(page)) page = page->Parent();
+    ASSERT_NE(page, nullptr);
+    custom->PageControl->SetActivePage(static_cast<TTabSheet*>(page));
+    PumpQueuedMessages();
+    ASSERT_GT(list->Items()->Count(), 0);
+    struct TFreer : TObject {
+      TObject* Target = nullptr;
+      void Changed(TObject*) { TObject::Free(std::exchange(Target, nullptr)); }
+    } freer;
+    freer.Target = form;
+    // Ins adds a group, or a command through its dialog, to the focused list
+    // and selects it. The window left behind takes the activation, so the
+    // key's end still reaches this thread.
+    const bool insert = way == wyInsertGroup || way == wyInsertCommand;
+    auto spare = MakeOwned<TForm>(nullptr, 0);
+    if (insert) {
+      // Out of the way of the rows clicked: the bottom-right corner of the screen.
+      spare->SetBounds(GetSystemMetrics(SM_CXSCREEN) - 130, GetSystemMetrics(SM_CYSCREEN) - 90, 120, 80);
+      spare->Show();
+      ClickListRow(list, 0);
+    }
+    designer->SetOnSelectionChanged(TNotifyEvent::Bind<&TFreer::Changed>(&freer));
+    {
+      THeapGuard guard;
+      std::optional<TModalScript<TdxBarItemAddEditor>> dialog;
+      if (way == wyInsertCommand)
+        dialog.emplace(std::vector<TModalScript<TdxBarItemAddEditor>::TStep>{
+            [](TdxBarItemAddEditor* d) { return ClickControlInputs(d->BOk); }});
+      if (insert) {
+        TypeKeyInto(list, VK_INSERT);
+      } else if (way == wyDeleteCategory) {
+        // The category goes once the question is answered; the manager is selected first.
+        const TMessageBoxFunction previous = SetMessageBoxFunction(&CustFormAnswerOk);
+        PickFromModifyMenu(custom, custom->CategoriesPopupMenu, custom->CategoriesDelete);
+        SetMessageBoxFunction(previous);
+      } else
+        ClickListRow(list, 0);
+      PumpQueuedMessages();
+    }
+    designer->SetOnSelectionChanged({});
+    EXPECT_EQ(freer.Target, nullptr);
+    EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+    if (freer.Target) {
+      dxBarShowCustomizationForm(manager, false);
+      TObject::Free(form);
+    }
+  }
+}
+
+// A category edited on the form, or a group added, tells the host's designer,
+// whose answer (its modified hook, or the name it makes up for the group) may
+// free the designed form with the manager and this form: the edit ends there.
+namespace {
+TObject* gCustFormDesignerFrees = nullptr;
+void CustFormModifiedFree(TCustomForm*) { TObject::Free(std::exchange(gCustFormDesignerFrees, nullptr)); }
+class TFreeingNamesDesigner : public TTestFormDesigner {
+ public:
+  String UniqueName(const String& ABaseName) override {
+    if (FreesOnName) TObject::Free(std::exchange(gCustFormDesignerFrees, nullptr));
+    return TTestFormDesigner::UniqueName(ABaseName);
+  }
+  bool FreesOnName = false;
+};
+}  // namespace
+
+TEST(TCustomizationFormDesignTest, ADesignerThatFreesTheDesignedFormAsACategoryOrGroupIsAddedEndsTheEdit) {
+  enum TWay { wyAddCategory, wyInsertCategory, wyRenameCategory, wyCategoryVisible, wyAddGroup };
+  for (TWay way : {wyAddCategory, wyInsertCategory, wyRenameCategory, wyCategoryVisible, wyAddGroup}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    auto designer = MakeOwned<TFreeingNamesDesigner>();
+    auto* form = Make<TDesignedCustForm>(nullptr);
+    auto* manager = Make<TdxBarManager>(form);
+    manager->Categories()->Add(L"File");
+    manager->CreateGroup();
+    dxBarShowCustomizationForm(manager, true);
+    auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+    ASSERT_NE(custom, nullptr);
+    const bool group = way == wyAddGroup;
+    custom->PageControl->SetActivePage(group ? custom->tsGroups : custom->tsItems);
+    PumpQueuedMessages();
+    // The window left behind takes the activation, so the input's end still reaches this thread.
+    auto spare = MakeOwned<TForm>(nullptr, 0);
+    spare->SetBounds(GetSystemMetrics(SM_CXSCREEN) - 130, GetSystemMetrics(SM_CYSCREEN) - 90, 120, 80);
+    spare->Show();
+    ClickListRow(group ? custom->lbGroups : custom->lbCategories, 0);
+    TObjectWatch formAlive(form);
+    gCustFormDesignerFrees = form;
+    designer->FreesOnName = group;
+    const TcxDesignerModifiedProc previous = cxSetDesignerModifiedProc(group ? nullptr : &CustFormModifiedFree);
+    {
+      THeapGuard guard;
+      std::optional<TModalScript<TdxBarNameEd>> dialog;
+      if (way == wyAddCategory || way == wyInsertCategory || way == wyRenameCategory)
+        dialog.emplace(std::vector<TModalScript<TdxBarNameEd>::TStep>{[](TdxBarNameEd* d) {
+          return JoinInputs({TypeIntoInputs(d->EName, L"Tools"), ClickControlInputs(d->BOK)});
+        }});
+      switch (way) {
+        case wyAddCategory: PickFromModifyMenu(custom, custom->CategoriesPopupMenu, custom->CategoriesAdd); break;
+        case wyInsertCategory: PickFromModifyMenu(custom, custom->CategoriesPopupMenu, custom->CategoriesInsert); break;
+        case wyRenameCategory: PickFromModifyMenu(custom, custom->CategoriesPopupMenu, custom->CategoriesRename); break;
+        case wyCategoryVisible: PickFromModifyMenu(custom, custom->CategoriesPopupMenu, custom->CategoriesVisible); break;
+        case wyAddGroup: TypeKeyInto(custom->lbGroups, VK_INSERT); break;
+      }
+      PumpQueuedMessages();
+    }
+    cxSetDesignerModifiedProc(previous);
+    EXPECT_EQ(gCustFormDesignerFrees, nullptr);
+    gCustFormDesignerFrees = nullptr;
+    EXPECT_FALSE(formAlive);
+    EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+    if (formAlive) {
+      dxBarShowCustomizationForm(manager, false);
+      TObject::Free(form);
+    }
+  }
 }

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -412,9 +413,14 @@ TEST_F(TCustomizePopupTest, AnOnItemLinkAddThatFreesTheFormOrTheLinkWhileAPopupI
     TdxBar** Toolbar_ = nullptr;
     int FreeAt = 0;
     bool Form = false;
+    bool Bar = false;
     int Calls = 0;
     void Added(TdxBarManager*, TdxBarItemLink* ALink) {
       if (++Calls != FreeAt) return;
+      if (Bar) {
+        TObject::Free(std::exchange(*Toolbar_, nullptr));
+        return;
+      }
       if (!Form) {
         TObject::Free(ALink);
         return;
@@ -431,6 +437,7 @@ TEST_F(TCustomizePopupTest, AnOnItemLinkAddThatFreesTheFormOrTheLinkWhileAPopupI
     int freeAt;
     bool form;
     std::vector<String> entries;  // what shows when only the link goes
+    bool bar = false;             // the toolbar goes instead
   } cases[] = {
       {"a link's popup, the form at its first entry", pCustomize, 1, true, {}},
       {"a link's popup, the form at its fifth entry", pCustomize, 5, true, {}},
@@ -443,6 +450,8 @@ TEST_F(TCustomizePopupTest, AnOnItemLinkAddThatFreesTheFormOrTheLinkWhileAPopupI
       {"the mark's popup, the form at its add-or-remove entry", pQuick, 1, true, {}},
       {"the add-or-remove menu, the form at its first entry", pAddRemove, 2, true, {}},
       {"the add-or-remove menu, the form at its customize entry", pAddRemove, 4, true, {}},
+      // Last: the toolbar the cases before use goes. The entry's caption was the toolbar's own text.
+      {"the toolbars popup, the toolbar its entry names", pToolbars, 1, false, {L"Standard", L"&Customize..."}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -455,6 +464,7 @@ TEST_F(TCustomizePopupTest, AnOnItemLinkAddThatFreesTheFormOrTheLinkWhileAPopupI
     freer.Toolbar_ = &Toolbar;
     freer.FreeAt = c.freeAt;
     freer.Form = c.form;
+    freer.Bar = c.bar;
     Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TFreer::Added>(&freer);
     TdxBarSubMenuControl* shown = nullptr;
     {
@@ -537,31 +547,45 @@ class TDesignedCustomizedForm : public TCustomizedForm {
   using TComponent::SetDesigning;
 };
 
+// A designed form with a top toolbar of "Open" and "Save"; "Save" selected
+// and the customization popup of its link shown. Bar is null when the
+// toolbar has no control.
+struct TSavePopupWorld {
+  TObjectPtr<TDesignedCustomizedForm> Form{Make<TDesignedCustomizedForm>()};
+  TdxBarManager* Manager = Make<TdxBarManager>(Form.get());
+  TdxBar* Toolbar = Manager->AddToolBar();
+  TCustomdxBarControl* Bar = nullptr;
+  explicit TSavePopupWorld(TdxBarDesignController* AController) {
+    Form->SetBounds(40, 40, 560, 300);
+    Toolbar->SetDockingStyle(dsTop);
+    for (const wchar_t* caption : {L"Open", L"Save"}) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(caption);
+      Toolbar->ItemLinks()->Add(button);
+    }
+    Toolbar->SetVisible(true);
+    Form->SetDesigning(true);
+    Form->Show();
+    PumpQueuedMessages();
+    Bar = dynamic_cast<TCustomdxBarControl*>(Toolbar->Control());
+    if (!Bar) return;
+    TdxBarItemLink* save = Toolbar->ItemLinks()->Items(1);
+    AController->SelectItem(static_cast<IdxBarSelectableItem*>(save), soExclusive);
+    AController->ShowCustomizePopup(Bar, save);
+  }
+};
+
 }  // namespace
 
 TEST(TdxBarDesignControllerTest, InDesignModeAToolbarLinksPopupStartsWithTheAddCommandsAndAButtonIsAddedAfterTheLink) {
   auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
   ASSERT_NE(controller, nullptr);
   auto designer = MakeOwned<TTestFormDesigner>();
-  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
-  form->SetBounds(40, 40, 560, 300);
-  TdxBarManager* manager = Make<TdxBarManager>(form.get());
-  TdxBar* toolbar = manager->AddToolBar();
-  toolbar->SetDockingStyle(dsTop);
-  for (const wchar_t* caption : {L"Open", L"Save"}) {
-    TdxBarButton* button = manager->AddButton();
-    button->SetCaption(caption);
-    toolbar->ItemLinks()->Add(button);
-  }
-  toolbar->SetVisible(true);
-  form->SetDesigning(true);
-  form->Show();
-  PumpQueuedMessages();
-  auto* bar = dynamic_cast<TCustomdxBarControl*>(toolbar->Control());
-  ASSERT_NE(bar, nullptr);
-  TdxBarItemLink* save = toolbar->ItemLinks()->Items(1);
-  controller->SelectItem(static_cast<IdxBarSelectableItem*>(save), soExclusive);
-  controller->ShowCustomizePopup(bar, save);
+  TSavePopupWorld w(controller);
+  ASSERT_NE(w.Bar, nullptr);
+  TObjectPtr<TDesignedCustomizedForm>& form = w.Form;
+  TdxBarManager* manager = w.Manager;
+  TdxBar* toolbar = w.Toolbar;
   TdxBarSubMenuControl* popup = controller->CustomizationPopup();
   ASSERT_NE(popup, nullptr);
   const std::vector<String> captions = DesignControllerCaptions(popup->ItemLinks());
@@ -913,4 +937,223 @@ TEST_F(TCustomizePopupTest, ACommandFreedWhileAPopupIsFilledLeavesTheCommandList
   RedrawWindow(list->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   Manager->HideAll();
   PumpQueuedMessages();
+}
+
+// The host's designer runs its listeners as a selection changes; one that
+// frees the selected command (and its links with it), or the designed form,
+// leaves the controller with nothing freed to remember or redraw.
+TEST(TdxBarDesignControllerTest, ADesignerListenerThatFreesTheSelectedObjectOrTheFormLeavesNothingSelected) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  enum class TFrees { Item, Form };
+  for (TFrees frees : {TFrees::Item, TFrees::Form}) {
+    for (TdxBarSelectionOperation operation : {soExclusive, soAdd}) {
+      SCOPED_TRACE(static_cast<int>(frees) * 10 + static_cast<int>(operation));
+      auto designer = MakeOwned<TTestFormDesigner>();
+      auto* form = Make<TDesignedCustomizedForm>();
+      form->SetBounds(40, 40, 560, 300);
+      TdxBarManager* manager = Make<TdxBarManager>(form);
+      TdxBar* toolbar = manager->AddToolBar();
+      toolbar->SetDockingStyle(dsTop);
+      TdxBarButton* button = manager->AddButton();
+      button->SetCaption(L"Open");
+      toolbar->ItemLinks()->Add(button);
+      toolbar->SetVisible(true);
+      form->SetDesigning(true);
+      form->Show();
+      PumpQueuedMessages();
+      TdxBarItemLink* link = toolbar->ItemLinks()->Items(0);
+      struct TFreer : TObject {
+        TObject* Target = nullptr;
+        void Changed(TObject*) { TObject::Free(std::exchange(Target, nullptr)); }
+      } freer;
+      freer.Target = frees == TFrees::Item ? static_cast<TObject*>(button) : form;
+      designer->SetOnSelectionChanged(TNotifyEvent::Bind<&TFreer::Changed>(&freer));
+      TObjectWatch formAlive(form);
+      {
+        THeapGuard guard;
+        controller->SelectItem(static_cast<IdxBarSelectableItem*>(link), operation);
+        PumpQueuedMessages();
+      }
+      designer->SetOnSelectionChanged({});
+      EXPECT_EQ(controller->LastSelectedItem(), nullptr);
+      if (formAlive) {
+        form->SetDesigning(false);
+        TObject::Free(form);
+      }
+    }
+  }
+}
+
+// A host's designer that runs its listeners after every selection call, an
+// exclusion too: a Shift+click on a selected link takes the link out and then
+// its command; a listener that frees the command (and the link with it) as
+// the link goes out ends there.
+TEST(TdxBarDesignControllerTest, ALinkTakenOutOfTheSelectionWhoseDesignerFreesItEndsThere) {
+  struct TExcludingDesigner : TTestFormDesigner {
+    std::function<void()> AfterSelect;
+    void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
+      TTestFormDesigner::SelectObject(AObject, AOperation);
+      if (AfterSelect) std::exchange(AfterSelect, nullptr)();
+    }
+  };
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  auto designer = MakeOwned<TExcludingDesigner>();
+  // Made inside the guard: a read of the freed link faults.
+  THeapGuard guard;
+  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
+  TdxBarManager* manager = Make<TdxBarManager>(form.get());
+  TdxBar* toolbar = manager->AddToolBar();
+  TdxBarButton* button = manager->AddButton();
+  toolbar->ItemLinks()->Add(button);
+  form->SetDesigning(true);
+  TdxBarItemLink* link = toolbar->ItemLinks()->Items(0);
+  controller->SelectItem(static_cast<IdxBarSelectableItem*>(link), soExclusive);
+  designer->AfterSelect = [button] { TObject::Free(button); };
+  controller->SelectItem(static_cast<IdxBarSelectableItem*>(link), soExclude);
+  EXPECT_EQ(toolbar->ItemLinks()->Count(), 0);
+  EXPECT_EQ(controller->LastSelectedItem(), nullptr);
+  form->SetDesigning(false);
+}
+
+// A timer frees the toolbar while the popup of one of its links is open in
+// design mode: the popup stays, and its add commands add nothing anywhere.
+TEST(TdxBarDesignControllerTest, AnAddEntryOfAPopupWhoseToolbarWentAddsNothing) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  auto designer = MakeOwned<TTestFormDesigner>();
+  TSavePopupWorld w(controller);
+  ASSERT_NE(w.Bar, nullptr);
+  TObjectPtr<TDesignedCustomizedForm>& form = w.Form;
+  TdxBarManager* manager = w.Manager;
+  TdxBar* toolbar = w.Toolbar;
+  ASSERT_NE(controller->CustomizationPopup(), nullptr);
+  const int items = manager->ItemCount();
+  {
+    THeapGuard guard;
+    TObject::Free(toolbar);
+    PumpQueuedMessages();
+    EXPECT_EQ(controller->CustomizingItemLinks(), nullptr);
+    if (TdxBarSubMenuControl* popup = controller->CustomizationPopup())
+      DesignControllerClickEntry(popup, L"Add &Button");
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(manager->ItemCount(), items);
+  manager->HideAll();
+  PumpQueuedMessages();
+  form->SetDesigning(false);
+}
+
+// A view-level entry sets the customized link's levels and then shows the new
+// state on the entries; the host's designer, told of the change, frees the
+// designed form, and the entries (the manager's internal items) go with it:
+// the entry's click ends without reading them.
+namespace {
+TObject* gDesignControllerModifiedFrees = nullptr;
+void DesignControllerModifiedFree(TCustomForm*) { TObject::Free(std::exchange(gDesignControllerModifiedFrees, nullptr)); }
+}  // namespace
+
+TEST(TdxBarDesignControllerTest, AViewLevelEntryWhoseDesignerFreesTheFormEndsThere) {
+  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  ASSERT_NE(controller, nullptr);
+  TDesignControllerMultiDesigner designer;
+  gDesignControllerMultiDesigner = &designer;
+  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerMultiDesigner);
+  controller->RegisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
+  // The window left behind takes the activation, so the click's end still reaches this thread.
+  auto spare = MakeOwned<TForm>(nullptr, 0);
+  spare->SetBounds(GetSystemMetrics(SM_CXSCREEN) - 130, GetSystemMetrics(SM_CYSCREEN) - 90, 120, 80);
+  spare->Show();
+  auto* form = Make<TDesignedCustomizedForm>();
+  form->SetBounds(40, 40, 560, 300);
+  TdxBarManager* manager = Make<TdxBarManager>(form);
+  TdxBar* toolbar = manager->AddToolBar();
+  toolbar->SetDockingStyle(dsTop);
+  for (const wchar_t* caption : {L"A", L"B"}) {
+    TdxBarButton* button = manager->AddButton();
+    button->SetCaption(caption);
+    toolbar->ItemLinks()->Add(button);
+  }
+  toolbar->SetVisible(true);
+  form->Show();
+  PumpQueuedMessages();
+  form->SetDesigning(true);
+  auto* bar = dynamic_cast<TCustomdxBarControl*>(toolbar->Control());
+  ASSERT_NE(bar, nullptr);
+  TdxBarItemLink* link = toolbar->ItemLinks()->Items(0);
+  controller->SelectItem(static_cast<IdxBarSelectableItem*>(link), soExclusive);
+  controller->ShowCustomizePopup(bar, link);
+  TdxBarSubMenuControl* popup = controller->CustomizationPopup();
+  ASSERT_NE(popup, nullptr);
+  TObjectWatch formAlive(form);
+  gDesignControllerModifiedFrees = form;
+  const TcxDesignerModifiedProc previous = cxSetDesignerModifiedProc(&DesignControllerModifiedFree);
+  {
+    TFreedMemoryKept kept;
+    ClickDesignSubEntry(popup, L"View&Levels", L"ivlSmallIcon ONLY");
+    PumpQueuedMessages();
+  }
+  cxSetDesignerModifiedProc(previous);
+  gDesignControllerModifiedFrees = nullptr;
+  EXPECT_FALSE(formAlive);
+  EXPECT_EQ(controller->CustomizationPopup(), nullptr);
+  gDesignControllerMultiDesigner = nullptr;
+  controller->UnregisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
+  if (formAlive) {
+    form->SetDesigning(false);
+    TObject::Free(form);
+  }
+}
+
+// A change to a toolbar, a command or the categories of a designed form tells
+// the host's designer, whose answer may free the designed form with the
+// manager, the toolbar and the command: the change ends there.
+TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
+  enum TWay { wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange, wyCategoryHidden };
+  for (TWay way : {wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange,
+                   wyCategoryHidden}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    THeapGuard guard;
+    auto* form = Make<TDesignedCustomizedForm>();
+    form->SetBounds(40, 40, 560, 300);
+    TdxBarManager* manager = Make<TdxBarManager>(form);
+    manager->Categories()->Add(L"File");
+    manager->Categories()->Add(L"Edit");
+    TdxBar* toolbar = manager->AddToolBar();
+    toolbar->SetDockingStyle(dsTop);
+    TdxBarButton* first = nullptr;
+    for (const wchar_t* caption : {L"A", L"B"}) {
+      TdxBarButton* button = manager->AddButton();
+      button->SetCaption(caption);
+      toolbar->ItemLinks()->Add(button);
+      if (first) button->SetCategory(1);
+      if (!first) first = button;
+    }
+    toolbar->SetVisible(true);
+    form->Show();
+    PumpQueuedMessages();
+    form->SetDesigning(true);
+    TObjectWatch formAlive(form);
+    gDesignControllerModifiedFrees = form;
+    const TcxDesignerModifiedProc previous = cxSetDesignerModifiedProc(&DesignControllerModifiedFree);
+    switch (way) {
+      case wyCategory: first->SetCategory(1); break;
+      case wyRow: toolbar->SetRow(1); break;
+      case wyHide: toolbar->SetVisible(false); break;
+      case wyFloatLeft: toolbar->SetFloatLeft(300); break;
+      case wyDockedLeft: toolbar->SetDockedLeft(30); break;
+      case wyCategoryMove: manager->Categories()->Move(1, 0); break;
+      case wyCategoryExchange: manager->Categories()->Exchange(0, 1); break;
+      case wyCategoryHidden: manager->SetCategoryVisibleFlag(1, false); break;
+    }
+    PumpQueuedMessages();
+    cxSetDesignerModifiedProc(previous);
+    gDesignControllerModifiedFrees = nullptr;
+    EXPECT_FALSE(formAlive);
+    if (formAlive) {
+      form->SetDesigning(false);
+      TObject::Free(form);
+    }
+  }
 }
