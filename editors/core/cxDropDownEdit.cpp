@@ -113,13 +113,25 @@ void TcxCustomDropDownEditProperties::SetPopupSysPanelStyle(bool Value) {
   Changed();
 }
 
+namespace {
+// While a stored form is read a size may come before its minimum, and the
+// minimum still in place is the new editor's own: the stored size is kept
+// as it was written (the minimum read after it checks it again).
+bool SizesAreRead(TPersistent* AProperties) {
+  TComponent* owning = cxFindOwningComponent(AProperties);
+  return owning && owning->ComponentState().Contains(csLoading);
+}
+}  // namespace
+
 void TcxCustomDropDownEditProperties::SetPopupWidth(int Value) {
   if (Value < 0) Value = 0;
-  if (Value > 0 && Value < FPopupMinWidth) Value = FPopupMinWidth;
+  if (Value > 0 && Value < FPopupMinWidth && !SizesAreRead(this)) Value = FPopupMinWidth;
   FPopupWidth = Value;
 }
 
-void TcxCustomDropDownEditProperties::SetPopupHeight(int Value) { FPopupHeight = std::max(Value, FPopupMinHeight); }
+void TcxCustomDropDownEditProperties::SetPopupHeight(int Value) {
+  FPopupHeight = std::max(Value, SizesAreRead(this) ? 0 : FPopupMinHeight);
+}
 
 void TcxCustomDropDownEditProperties::SetPopupMinWidth(int Value) {
   FPopupMinWidth = std::max(Value, 0);

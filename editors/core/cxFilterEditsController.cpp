@@ -96,33 +96,34 @@ TcxFilterEditsController::~TcxFilterEditsController() { TObject::Free(FItems); }
 
 int TcxFilterEditsController::Count() const { return FItems->Count(); }
 
+// Every registration is an entry of its own, so that a helper a program puts
+// in front of an editor kind's for a while steps aside for it again.
 void TcxFilterEditsController::Register(TClass AItemClass, TcxCustomFilterEditHelperClass AHelper) {
   const TClass key = KeyOf(AItemClass);
   if (!key) return;
-  auto known = std::find_if(FHelpers.begin(), FHelpers.end(), [&](const auto& e) { return e.first == AItemClass; });
-  if (known != FHelpers.end())
-    known->second = AHelper;
-  else
-    FHelpers.emplace_back(AItemClass, AHelper);
+  FHelpers.emplace_back(AItemClass, AHelper);
   FItems->Register(key, AItemClass);
 }
 
+// Removes every registration of exactly that pair; the class list keeps one
+// entry for each registration of the class that is left.
 void TcxFilterEditsController::Unregister(TClass AItemClass, TcxCustomFilterEditHelperClass AHelper) {
-  auto known = std::find_if(FHelpers.begin(), FHelpers.end(),
-                            [&](const auto& e) { return e.first == AItemClass && e.second == AHelper; });
-  if (known != FHelpers.end()) {
-    FItems->Unregister(KeyOf(AItemClass), AItemClass);
-    FHelpers.erase(known);
+  const TClass key = KeyOf(AItemClass);
+  if (key && std::erase_if(FHelpers, [&](const auto& e) { return e.first == AItemClass && e.second == AHelper; }) > 0) {
+    FItems->Unregister(key, AItemClass);
+    for (const auto& e : FHelpers)
+      if (e.first == AItemClass) FItems->Register(key, AItemClass);
   }
   if (FItems->Count() == 0 && Controller() == this) FreeAndNil(Controller());
 }
 
+// The last registration of the class whose entry answers.
 TcxCustomFilterEditHelperClass TcxFilterEditsController::FindHelper(TClass APropertiesClass) const {
   const TClass key = KeyOf(APropertiesClass);
   if (!key) return nullptr;
   const TClass registered = FItems->FindClass(key);
-  auto known = std::find_if(FHelpers.begin(), FHelpers.end(), [&](const auto& e) { return e.first == registered; });
-  return known != FHelpers.end() ? known->second : nullptr;
+  auto known = std::find_if(FHelpers.rbegin(), FHelpers.rend(), [&](const auto& e) { return e.first == registered; });
+  return known != FHelpers.rend() ? known->second : nullptr;
 }
 
 TcxFilterEditsController* cxFilterEditsControllerInstance() {

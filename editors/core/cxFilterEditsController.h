@@ -85,7 +85,7 @@ class TcxFilterEditsController : public TObject {
 
  private:
   TcxRegisteredClassList* FItems;
-  // The helper of each registered properties class.
+  // Each registration's properties class and helper, in registration order.
   std::vector<std::pair<TClass, TcxCustomFilterEditHelperClass>> FHelpers;
 };
 

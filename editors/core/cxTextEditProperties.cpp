@@ -11,6 +11,19 @@
 
 namespace {
 
+// The text of a date the editor does not take as valid. A date beyond the
+// calendar's range (a damaged stored value, a bound from another program)
+// has none: raising here would stop the form that holds it from loading.
+String InvalidDateText(const Variant& AValue) {
+  try {
+    return DateTimeToStr(VarToDateTime(AValue));
+  } catch (const EMathError&) {
+    return String();
+  } catch (const EConvertError&) {
+    return String();
+  }
+}
+
 struct TTextPropertiesUpdate {
   explicit TTextPropertiesUpdate(TcxCustomEditProperties* AProperties) : Properties(AProperties) {
     Properties->BeginUpdate();
@@ -295,7 +308,7 @@ void TcxCustomTextEditProperties::GetInvalidValueDisplayValue(const Variant& AEd
   if (AEditFocused) {
     GetFallbackDisplayValue(ADisplayValue);
   } else if (cxVariantHoldsDateTime(AEditValue)) {
-    ADisplayValue = Variant(DateTimeToStr(VarToDateTime(AEditValue)));
+    ADisplayValue = Variant(InvalidDateText(AEditValue));
   } else {
     try {
       ADisplayValue = Variant(VarToStr(AEditValue));
@@ -313,7 +326,7 @@ String TcxCustomTextEditProperties::GetDisplayText(const Variant& AEditValue, bo
   if (IsEditValueValid(value, editFocused))
     PrepareDisplayValue(AEditValue, displayValue, editFocused);
   else if (cxVariantHoldsDateTime(AEditValue))
-    displayValue = Variant(DateTimeToStr(VarToDateTime(AEditValue)));
+    displayValue = Variant(InvalidDateText(AEditValue));
   else
     displayValue = Variant(VarToStr(AEditValue));
   String text = VarToStr(displayValue);

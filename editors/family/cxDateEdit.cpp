@@ -26,7 +26,9 @@ TDateTime DateEdWithTime(TDateTime ADate, TDateTime ATime) {
   return std::trunc(ADate) + cxSignOfValue(ADate) * ATime;
 }
 
-TDateTime DateEdTimeOf(TDateTime ADate) { return std::fabs(ADate - std::trunc(ADate)); }
+// A number that is no date (infinite or not a number) has no time of day: it
+// would carry itself into every date it is added to.
+TDateTime DateEdTimeOf(TDateTime ADate) { return std::isfinite(ADate) ? std::fabs(ADate - std::trunc(ADate)) : 0; }
 
 bool DateEdUsesVariantConversion() { return !cxFormatControllerInstance()->UseTevrinDateTimeFormats(); }
 
@@ -781,6 +783,9 @@ void TcxCustomDateEdit::SetupPopupWindow() {
   FCalendar->SetCalendarButtons(properties->DateButtons());
   FCalendar->OnDateTimeChanged = TNotifyEvent();
   FDateDropDown = CurrentDate();
+  // A number no calendar day reaches (a damaged stored or bound value) has no
+  // day to open on and no time of day to keep for the commit: as no date.
+  if (!cxDateInSupportedRange(FDateDropDown)) FDateDropDown = NullDate;
   const TDateTime start = FDateDropDown == NullDate ? cxDatePart(cxDateUtilsNow()) : FDateDropDown;
   if (properties->Kind() == ckDateTime && FCalendar->TimeEdit()) FCalendar->TimeEdit()->SetTime(DateEdTimeOf(start));
   FCalendar->SetFirstDate(cxDatePart(start));

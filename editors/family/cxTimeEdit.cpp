@@ -418,6 +418,9 @@ void TcxCustomTimeEdit::StoreEditValue(const Variant& AValue, bool AFlag) {
     FSavedDate = std::trunc(StrToDateTime(AValue.AsString()));
   else
     FSavedDate = std::trunc(VarAsType(AValue, varDouble).AsDouble());
+  // A number that is no count of days (infinite, not a number) has no date to
+  // keep: kept, it would swallow every time typed after it.
+  if (!std::isfinite(FSavedDate)) FSavedDate = 0;
   inherited::StoreEditValue(AValue, AFlag);
 }
 

@@ -1,5 +1,7 @@
 #include "editors/core/cxDropDownEditPopupEdit.h"
 
+#include "platform/core/Filer.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/ExtCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/MessagePump.h"
@@ -120,4 +122,37 @@ TEST(cxPopupEdit, InPlaceActivationCharacterOpensThePopupInsteadOfTyping) {
   EXPECT_TRUE(edit->Deactivate());
   EXPECT_FALSE(edit->DroppedDown());
   TObject::Free(data);
+}
+
+// Sizes the user gave come back from the stored form as they were, also
+// minimums below the ones a new popup editor starts with (the height is
+// read before its minimum) and sizes at the top of the range.
+TEST(cxPopupEdit, StoredPopupSizesComeBackAsTheyWere) {
+  const struct {
+    int MinWidth, MinHeight, Width, Height;
+  } cases[] = {{50, 50, 60, 60}, {0, 0, 30, 40}, {300, 320, 400, 420}, {10, 20, 2147483647, 2147483647}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.MinWidth << " " << c.MinHeight << " " << c.Width << " " << c.Height);
+    Owned<TForm> form(Make<TForm>(nullptr, 0));
+    auto* edit = Make<TcxPopupEdit>(form.get());
+    edit->SetName(L"Drawer");
+    edit->SetParent(form.get());
+    TcxCustomPopupEditProperties* p = edit->Properties();
+    p->SetPopupMinWidth(c.MinWidth);
+    p->SetPopupMinHeight(c.MinHeight);
+    p->SetPopupWidth(c.Width);
+    p->SetPopupHeight(c.Height);
+    Owned<TMemoryStream> stream(Make<TMemoryStream>());
+    WriteComponentToStream(stream.get(), form.get());
+    stream->SetPosition(0);
+    Owned<TForm> other(Make<TForm>(nullptr, 0));
+    ReadComponentFromStream(stream.get(), other.get());
+    auto* read = dynamic_cast<TcxPopupEdit*>(other->FindComponent(L"Drawer"));
+    ASSERT_NE(read, nullptr);
+    TcxCustomPopupEditProperties* r = read->Properties();
+    EXPECT_EQ(r->PopupMinWidth(), c.MinWidth);
+    EXPECT_EQ(r->PopupMinHeight(), c.MinHeight);
+    EXPECT_EQ(r->PopupWidth(), c.Width);
+    EXPECT_EQ(r->PopupHeight(), c.Height);
+  }
 }

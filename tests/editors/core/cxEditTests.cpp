@@ -3,6 +3,7 @@
 
 #include "editors/core/cxEditButtons.h"
 #include "editors/core/cxFilterEditsController.h"
+#include "editors/core/cxTextEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
@@ -585,6 +586,31 @@ TEST(cxFilterEditHelper, MakesAnEditorForTheColumnsSettings) {
   EXPECT_EQ(helper.GetFilterEdit(column.get(), list), inplace);
   EXPECT_TRUE(inplace->IsInplace());
   TObject::Free(list);
+}
+
+// A program may put its own helper in front of an editor kind's for a while
+// (several for one kind stack, the last registered answers): unregistering
+// it lets the helper before it answer again, and unregistering one that is
+// no longer the last leaves the last in place.
+TEST(cxFilterEditsController, UnregisteringAHelperLeavesTheOthersOfTheSameKind) {
+  struct TOtherHelper : TcxCustomFilterEditHelper {};
+  static const TOtherHelper first, second;
+  TcxFilterEditsController* controller = cxFilterEditsControllerInstance();
+  const TClass text = TcxTextEditProperties::StaticClass();
+  const TcxCustomFilterEditHelperClass own = controller->FindHelper(text);
+  ASSERT_NE(own, nullptr);
+  const int count = controller->Count();
+  controller->Register(text, &first);
+  controller->Register(text, &second);
+  EXPECT_EQ(controller->FindHelper(text), &second);
+  controller->Unregister(text, &second);
+  EXPECT_EQ(controller->FindHelper(text), &first);
+  controller->Register(text, &second);
+  controller->Unregister(text, &first);
+  EXPECT_EQ(controller->FindHelper(text), &second);
+  controller->Unregister(text, &second);
+  EXPECT_EQ(controller->FindHelper(text), own);
+  EXPECT_EQ(controller->Count(), count);
 }
 
 TEST(cxCustomEdit, ButtonAcceleratorsAndHints) {

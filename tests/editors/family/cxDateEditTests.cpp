@@ -256,6 +256,23 @@ TEST(cxDateEditTyping, TheDateKindKeepsTheTimeOfDayAcrossTypedDates) {
   EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
 }
 
+// A value that is no number of days (a damaged stored or bound value) has no
+// time of day to keep: a date typed over it is that date, not "NAN".
+TEST(cxDateEditTyping, ANonFiniteValueLeavesNoTimeToKeep) {
+  for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(testing::Message() << v);
+    TDateEdForm t;
+    t.Edit->Properties()->SetInputKind(ikStandard);
+    t.Edit->SetEditValue(Variant(v));
+    EXPECT_EQ(t.Edit->SavedTime(), 0);
+    t.Focus();
+    t.Retype(L"6/1/2024");
+    ASSERT_TRUE(t.Edit->ValidateEdit(false));
+    EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 6, 1));
+  }
+}
+
 TEST(cxDateEditTyping, DatesAtTheEdgesOfTheSupportedRange) {
   struct TCase {
     const wchar_t* Text;
@@ -396,6 +413,26 @@ TEST(cxDateEdit, ANumberBeyondTheSupportedRangeIsShownWithoutAnError) {
       EXPECT_EQ(escapes.Messages, std::vector<std::string>{});
     }
   }
+  // Held as a date, such a number shows no text, set from code or drawn.
+  for (double v : {1e300, -1e300, 1e10}) {
+    SCOPED_TRACE(testing::Message() << "as a date " << v);
+    escapes.Messages.clear();
+    TDateEdForm t(ckDate);
+    auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 200, 180, 24);
+    const Variant date = VarFromDateTime(v);
+    EXPECT_NO_THROW(t.Edit->SetEditValue(date));
+    t.Focus();
+    next->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return !t.Edit->Focused(); }));
+    PumpQueuedMessages();
+    EXPECT_EQ(t.InnerText(), L"");
+    String text = L"?";
+    EXPECT_NO_THROW(text = t.Edit->ActiveProperties()->GetDisplayText(date, false, true));
+    EXPECT_EQ(text, L"");
+    EXPECT_EQ(escapes.Messages, std::vector<std::string>{});
+  }
   // The last moment of the last supported day is still a date.
   Variant last(EncodeDateTime(9999, 12, 31, 12, 0, 0, 0));
   auto properties = MakeOwned<TcxDateEditProperties>(nullptr);
@@ -488,6 +525,29 @@ TEST(cxDateEditPopup, CalendarOpensOnTheValueAndADayClickCommits) {
   EXPECT_EQ(t.InnerText(), L"5/20/2024");
   EXPECT_TRUE(t.Edit->ModifiedAfterEnter());
   EXPECT_EQ(t.Markers.Changes, 1);
+}
+
+// A stored or bound number that no day of the calendar reaches has no day to
+// open on and no time of day to keep: the calendar opens on today as for an
+// empty editor, and Enter takes today without a time.
+TEST(cxDateEditPopup, ANumberBeyondTheSupportedRangeOpensTheCalendarOnToday) {
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           1e300, -1e300, 1e10, -1e10};
+  for (double v : values) {
+    SCOPED_TRACE(testing::Message() << v);
+    TDateEdForm t;
+    t.Edit->SetEditValue(Variant(v));
+    t.Focus();
+    bool opened = false;
+    EXPECT_NO_THROW(opened = t.Open());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(t.Edit->Calendar()->SelectDate(), DateEdDay(2024, 5, 10));
+    EXPECT_EQ(t.Edit->Calendar()->FirstDate(), DateEdDay(2024, 5, 1));
+    t.PopupKey(VK_RETURN);
+    ASSERT_FALSE(t.Edit->DroppedDown());
+    EXPECT_EQ(t.Edit->Date(), DateEdDay(2024, 5, 10));
+    EXPECT_EQ(t.InnerText(), L"5/10/2024");
+  }
 }
 
 TEST(cxDateEditPopup, TodayAndClearButtonsSetTheEditor) {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // A time editor on an active form, its inner edit focused.
@@ -113,6 +115,20 @@ TEST(cxTimeEdit, EditingTheTimeKeepsTheDate) {
     Variant v;
     t.Edit->PrepareEditValue(Variant(t.InnerText()), v, true);
     EXPECT_NEAR(v.AsDouble(), c.Expected, 1e-9);
+  }
+}
+
+// A value that is no number of days (a damaged stored or bound value) has no
+// date to keep: a time typed over it is that time of day, not "NAN".
+TEST(cxTimeEdit, ANonFiniteValueLeavesNoDateToKeep) {
+  for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(testing::Message() << v);
+    TTimeEdOnForm t;
+    t.Edit->SetEditValue(Variant(v));
+    Variant typed;
+    t.Edit->PrepareEditValue(Variant(String(L"10:00:00")), typed, true);
+    EXPECT_NEAR(typed.AsDouble(), 10.0 / 24, 1e-9);
   }
 }
 
