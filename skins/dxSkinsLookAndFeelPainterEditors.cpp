@@ -1,6 +1,7 @@
 // The skin painter's operations for editors and small controls: check and
 // radio buttons, label lines, editor buttons, borders, size grips, progress
 // and track bars, splitters, window content, group boxes and panels.
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
@@ -78,8 +79,10 @@ void TdxSkinLookAndFeelPainter::DrawEditorButton(TcxCanvas* ACanvas, const TRect
       break;
     case cxbkEllipsisBtn: {
       const int s = content.Width() >= 12 ? 2 : 1;
-      const int x0 = (content.Left + content.Right - (3 * s + 4)) / 2;
-      const int y0 = (content.Top + content.Bottom - s) / 2;
+      TPoint origin;
+      if (!cxCenterSizeInRect(content, TSize(3 * s + 4, s), origin)) break;
+      const int x0 = origin.X;
+      const int y0 = origin.Y;
       const TColor color = plain ? plain->TextColor() : clDefault;
       for (int i = 0; i < 3; ++i) ACanvas->FillRect(TRect(x0 + i * (s + 2), y0, x0 + i * (s + 2) + s, y0 + s), color);
       break;

@@ -1,6 +1,7 @@
 // The skin painter's operations for data views: headers and their text, the
 // group-by box, filter panel and buttons, row indicators, the colours of grids
 // and vertical grids, scheduler navigation buttons and date-navigator parts.
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
 
 #include <algorithm>
@@ -307,8 +308,9 @@ namespace {
 // One indicator frame centred in R.
 void dxSkinDrawIndicatorFrame(TcxCanvas* ACanvas, TdxSkinElement* AImages, const TRect& R, int AImageIndex) {
   const TSize size = AImages->Image()->Size();
-  const int x = (R.Left + R.Right - size.cx) / 2, y = (R.Top + R.Bottom - size.cy) / 2;
-  AImages->Draw(ACanvas->Handle(), TRect(x, y, x + size.cx, y + size.cy), AImageIndex);
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, size, origin)) return;
+  AImages->Draw(ACanvas->Handle(), TRect(origin, TPoint(origin.X + size.cx, origin.Y + size.cy)), AImageIndex);
 }
 
 }  // namespace

@@ -177,13 +177,11 @@ void TdxBarSkinPainter::ProgressControlDrawBar(TdxBarProgressControlDrawParams* 
   TRect inner = ABarRect;
   ProgressControlDrawBackground(AParams, inner);
   if (AParams->Max <= AParams->Min || inner.IsEmpty()) return;
-  const int position = std::clamp(AParams->Position, AParams->Min, AParams->Max);
-  const int done = position - AParams->Min, range = AParams->Max - AParams->Min;
   TRect band = inner;
   if (AParams->PaintType == ptVert)
-    band.Top = band.Bottom - MulDiv(inner.Height(), done, range);
+    band.Top = band.Bottom - ProgressControlFilledLength(inner.Height(), AParams->Min, AParams->Max, AParams->Position);
   else
-    band.Right = band.Left + MulDiv(inner.Width(), done, range);
+    band.Right = band.Left + ProgressControlFilledLength(inner.Width(), AParams->Min, AParams->Max, AParams->Position);
   if (!band.IsEmpty()) ProgressControlFillContent(AParams, band, nullptr);
 }
 

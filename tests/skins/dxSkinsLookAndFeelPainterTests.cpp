@@ -11,6 +11,7 @@
 #include "skins/dxSkinsStrs.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -152,19 +153,23 @@ TEST(dxSkinLookAndFeelPainter, EllipsisDotsGrowWithTheButtonsContentWidth) {
   button->SetTextColor(RGB(255, 0, 0));
   TRegisteredSkin registered(skin);
   struct TCase {
-    int width;
+    TRect bounds;
     std::vector<int> dotColumns;  // the red columns in row 4
   };
-  const TCase cases[] = {{15, {4, 7, 10}}, {16, {3, 4, 7, 8, 11, 12}}};
+  // A button at the low end of the int range keeps its dots there: the sum of
+  // two sides must not wrap round into view.
+  const TCase cases[] = {{TRect(0, 0, 15, 10), {4, 7, 10}},
+                         {TRect(0, 0, 16, 10), {3, 4, 7, 8, 11, 12}},
+                         {TRect(INT_MIN, 0, INT_MIN + 16, 10), {}}};
   for (const TCase& c : cases) {
     TSkinDib dib(20, 10);
     dib.Fill(0);
     PaintOn(dib, [&](TcxCanvas* canvas) {
-      Skinned()->DrawEditorButton(canvas, TRect(0, 0, c.width, 10), cxbkEllipsisBtn, cxbsNormal);
+      Skinned()->DrawEditorButton(canvas, c.bounds, cxbkEllipsisBtn, cxbsNormal);
     });
     for (int x = 0; x < 20; ++x) {
       const bool dot = std::find(c.dotColumns.begin(), c.dotColumns.end(), x) != c.dotColumns.end();
-      EXPECT_EQ(dib.At(x, 4), dot ? Rgb(255, 0, 0) : 0u) << c.width << " x " << x;
+      EXPECT_EQ(dib.At(x, 4), dot ? Rgb(255, 0, 0) : 0u) << c.bounds.Left << "+" << c.bounds.Width() << " x " << x;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -79,6 +80,11 @@ TEST(dxSkinLookAndFeelPainterViews, IndicatorImagesTakeTheFrameOfTheirKindCentre
     EXPECT_EQ(dib->At(15, 15), frame < 0 ? 0u : FrameColor(frame)) << int(kind);
     EXPECT_EQ(dib->At(9, 15), 0u) << int(kind);
   }
+  // Centred in a rectangle at the low end of the int range, the frame stays
+  // there: the sum of two sides must not wrap round into view.
+  const auto distant =
+      ViewsDib(30, 30, [&](TcxCanvas* c) { Skinned()->DrawIndicatorImage(c, TRect(INT_MIN, 0, INT_MIN + 30, 30), ikEdit); });
+  for (int x = 0; x < 30; ++x) ASSERT_EQ(distant->At(x, 15), 0u) << x;
   const auto mark = ViewsDib(30, 30, [&](TcxCanvas* c) { Skinned()->DrawIndicatorCustomizationMark(c, r, clRed); });
   EXPECT_EQ(mark->At(15, 15), FrameColor(2));
 }
