@@ -38,6 +38,13 @@ enable_32bit() {
 # What a run leaves on the machine is undone on every way out: the X server, the Wine
 # server, a prefix set-up still running, the emulation's binfmt entry.
 cleanup_run() {
+  # A suite running in a second session ends with its session: its CTest first (the subshell
+  # takes the signal only once its foreground command is over), then the subshell.
+  if [ -n "${SUITE32_JOB:-}" ]; then
+    pkill -TERM -P "$SUITE32_JOB" 2>/dev/null
+    kill "$SUITE32_JOB" 2>/dev/null
+    wait "$SUITE32_JOB" 2>/dev/null || true
+  fi
   session_stop
   if [ -n "${PREFIX_JOB:-}" ]; then kill "$PREFIX_JOB" 2>/dev/null || true; fi
   emulate32_stop
@@ -144,4 +151,31 @@ session_stop() {
   if [ -n "${LANZE_SESSION:-}" ]; then timeout 30 wineserver -k >/dev/null 2>&1 || true; fi
   LANZE_SESSION=""
   xvfb_stop "$BUILD"
+}
+
+# A second session beside the first, for a suite that runs at the same time as another: its
+# own X server and its own copy of the prefix (one Wine server and one desktop a prefix), so
+# that the two suites' windows, focus and input never meet. Made before session_start, while
+# no Wine server holds the prefix. Its commands run in a subshell of the caller's:
+#   second_session_prepare DIR; ( second_session_start DIR; ...; ) &
+second_session_prepare() {
+  local dir=$1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  timeout 30 env WINEPREFIX="$BUILD/wineprefix" wineserver -w || true
+  # The system's libraries (most of the prefix's 1.3 GB) are shared as links; whatever Wine
+  # or a test may write in place (the registry, the user's folders, win.ini) is copied.
+  cp -al "$BUILD/wineprefix" "$dir/wineprefix"
+  local p="$dir/wineprefix/drive_c/windows"
+  find "$dir/wineprefix" -type f ! -path "$p/system32/*" ! -path "$p/syswow64/*" ! -path "$p/winsxs/*" \
+    -exec sh -c 'for f; do cp -p "$f" "$f.copy" && mv -f "$f.copy" "$f"; done' sh {} +
+}
+second_session_start() {
+  local dir=$1
+  trap "timeout 30 wineserver -k >/dev/null 2>&1 || true; xvfb_stop '$dir'" EXIT
+  trap 'exit 143' TERM HUP INT
+  xvfb_start "$dir" || return 1
+  export WINEPREFIX="$dir/wineprefix" LANZE_SESSION_PREFIX="$dir/wineprefix"
+  timeout 30 wineserver -p </dev/null >/dev/null 2>&1 || true
+  WINE_TIMEOUT=120 "$RUN_BUILD/wine-exec" wineboot >"$dir/session.log" 2>&1 || true
 }
