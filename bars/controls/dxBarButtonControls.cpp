@@ -223,9 +223,10 @@ void TdxBarButtonLikeControl::BecomeActive(bool AImmediately, bool AByMouse) {
     return;
   }
   // A drop-down waiting to close closes first, so two never show at once.
+  // Its menu's OnCloseUp may free this control with the form: nothing opens then.
   if (TdxBarButtonLikeControl* closing = ButtonCloseSlot().Control) {
     CancelButtonSlot(ButtonCloseSlot());
-    closing->BecomeInactive(true);
+    if (!CallUserCode({this}, [&] { closing->BecomeInactive(true); })) return;
   }
   DropDown(AByMouse);
 }

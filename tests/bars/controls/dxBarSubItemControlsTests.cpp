@@ -11,6 +11,9 @@
 #include "platform/gui/GdiAccounting.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 
+#include "tests/support/AccessViolations.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/SysCommandWindow.h"
 
 #include <gtest/gtest.h>
@@ -519,4 +522,63 @@ TEST_F(dxBarSubItemControlsTest, WhileCustomizingAMenuThatGoesHandsTheSelectionB
   EXPECT_FALSE(opener->IsDroppedDown());
   Manager->Customizing(false);
   PumpQueuedMessages();
+}
+
+// In a sub-menu, the drop-down of one button waits to close (the pointer
+// went on to the next drop-down button) when a click on the next one's arrow
+// opens it at once: the waiting one closes first, and its menu's OnCloseUp
+// frees the form. The opening ends there.
+TEST_F(dxBarSubItemControlsTest, AnOpeningThatClosesAWaitingDropDownWhoseCloseUpFreesTheFormEndsThere) {
+  TSubItemTimerDriver timers;
+  THeapGuard guard;
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  TdxBarPopupMenu* menus[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    auto* button = Manager->AddButton();
+    button->SetCaption(i == 0 ? L"Export" : L"Import");
+    button->SetButtonStyle(bsDropDown);
+    menus[i] = Make<TdxBarPopupMenu>(Form);
+    menus[i]->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"PDF");
+    button->SetDropDownMenu(menus[i]);
+    file->ItemLinks()->Add(button);
+  }
+  Click(ScreenCenter(bar, 1));
+  auto* fileControl = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(fileControl, nullptr);
+  TdxBarSubMenuControl* menu = fileControl->SubMenu();
+  ASSERT_NE(menu, nullptr);
+  auto centerOf = [&](int AIndex) {
+    const TRect r = file->ItemLinks()->Items(AIndex)->ItemRect();
+    return menu->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  };
+  auto* first = dynamic_cast<TdxBarButtonControl*>(file->ItemLinks()->Items(0)->Control());
+  auto* second = dynamic_cast<TdxBarButtonControl*>(file->ItemLinks()->Items(1)->Control());
+  ASSERT_TRUE(first && second);
+  MouseMoveTo(centerOf(0));
+  TSubItemTimerDriver::Tick(dxBarDropDownOpenTimer());
+  ASSERT_TRUE(menus[0]->IsPopupVisible());
+  MouseMoveTo(centerOf(1));
+  ASSERT_TRUE(dxBarDropDownClosePending(first));
+  ASSERT_EQ(menu->SelectedControl(), second);
+  struct TFormFreer : TObject {
+    TBarWindowForm** Form;
+    int Calls = 0;
+    void CloseUp(TObject*) {
+      if (Calls++ == 0) TObject::Free(std::exchange(*Form, nullptr));
+    }
+  } freer;
+  freer.Form = &Form;
+  menus[0]->OnCloseUp = TNotifyEvent::Bind<&TFormFreer::CloseUp>(&freer);
+  cxtest::TAccessViolationCount faults;
+  {
+    TFreedMemoryKept kept;
+    const TRect r = file->ItemLinks()->Items(1)->ItemRect();
+    Click(menu->ClientToScreen(TPoint(r.Right - 4, (r.Top + r.Bottom) / 2)));
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+  EXPECT_EQ(Form, nullptr);
+  Manager = nullptr;
 }
