@@ -402,7 +402,9 @@ void TdxBarButtonControl::ExecuteClick(bool AByMouse) {
   // A release on the arrow of a split button opens nothing and clicks nothing.
   if (AByMouse && FHotPartIndex != 0) return;
   if (TdxBarButton* button = ButtonItem(); button && button->IsCheckable()) button->SetDown(!button->Down());
-  BecomeInactive(true);
+  // Going inactive closes an open drop-down menu, whose OnCloseUp may free
+  // this control with its bar or form: nothing is left to click then.
+  if (!CallUserCode({this}, [&] { BecomeInactive(true); })) return;
   TdxBarButtonLikeControl::ExecuteClick(AByMouse);
 }
 

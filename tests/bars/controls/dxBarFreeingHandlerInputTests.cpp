@@ -682,3 +682,61 @@ TEST_F(TFreeingInputTest, ADockingHandlerFreeingWhatAFloatingCaptionDocksEndsThe
         Form = nullptr;
       }
 }
+
+// A split button's drop-down menu is open; the button is clicked: on its
+// face by the user's mouse, or by an accessibility client's default action.
+// The click closes the menu first, and the menu's OnCloseUp frees the
+// toolbar, the manager or the form: the click ends there.
+TEST_F(TFreeingInputTest, ADropDownMenusCloseUpFreeingWhatAClickOnItsButtonReachesEndsTheClick) {
+  for (bool accessible : {false, true})
+    for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+      SCOPED_TRACE(accessible ? "the default action" : "a click on the face");
+      SCOPED_TRACE(FreedName(what));
+      THeapGuard guard;
+      Renew();
+      auto* menu = Make<TdxBarPopupMenu>(Form);
+      AddEntry(menu, L"导出表格");
+      TdxBar* bar = AddToolbar({L"订单查询"});
+      TdxBarButton* item = Manager->AddButton();
+      item->SetCaption(L"导出");
+      item->SetButtonStyle(bsDropDown);
+      item->SetDropDownMenu(menu);
+      bar->ItemLinks()->Add(item);
+      PumpQueuedMessages();
+      Activate();
+      TdxBarButtonControl* control = ButtonControl(bar, 1);
+      control->RecalcState();
+      ASSERT_EQ(2u, control->Parts().size());
+      const TRect arrow = control->Parts()[1];
+      const TPoint onArrow =
+          ControlOf(bar)->ClientToScreen(TPoint((arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2));
+      const TPoint onFace =
+          ControlOf(bar)->ClientToScreen(TPoint(control->Parts()[0].Left + 3, (arrow.Top + arrow.Bottom) / 2));
+      Click(onArrow);
+      ASSERT_TRUE(menu->IsPopupVisible());
+      ASSERT_TRUE(control->IsDroppedDown());
+      FreeOnCall(what, bar);
+      menu->OnCloseUp = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+      TObjectWatch menuAlive(menu);
+      TFreeingInputFaults faults;
+      {
+        TFreedMemoryKept kept;
+        if (accessible) {
+          auto* helper = dynamic_cast<IAccessible*>(control->IAccessibilityHelper());
+          ASSERT_NE(helper, nullptr);
+          VARIANT self;
+          VariantInit(&self);
+          self.vt = VT_I4;
+          self.lVal = CHILDID_SELF;
+          EXPECT_EQ(helper->accDoDefaultAction(self), S_OK);
+        } else {
+          Click(onFace);
+        }
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(Freer.Calls, 1);
+      EXPECT_EQ(TFreeingInputFaults::Count, 0);
+      EXPECT_EQ(GetCapture(), nullptr);
+      if (menuAlive.Alive()) menu->OnCloseUp = nullptr;
+    }
+}
