@@ -120,7 +120,15 @@ END_CLASS
 
 void TdxBarButtonLikeControl::BeforeDestruction() {
   CancelDropDownTimers(this);
-  if (TCustomdxBarControl* subMenu = SubMenuControl(); subMenu && dxBarIsLiveControl(subMenu)) subMenu->Hide();
+  if (TCustomdxBarControl* subMenu = SubMenuControl(); subMenu && dxBarIsLiveControl(subMenu)) {
+    // The open menu's OnCloseUp may free this control's bar, its toolbar,
+    // the manager or the form: the rest of this control's end still works
+    // with them, so those frees wait until the free under way has ended.
+    TdxBarManager* manager = BarManager();
+    TObject* const kept[] = {FParent, FParent ? FParent->GetOwnerObject() : nullptr, manager,
+                             manager ? manager->Owner() : nullptr};
+    CallUserCodeWhileFreeing(kept, [&] { subMenu->Hide(); });
+  }
   TdxBarItemControl::BeforeDestruction();
 }
 

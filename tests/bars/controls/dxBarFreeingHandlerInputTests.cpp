@@ -684,13 +684,16 @@ TEST_F(TFreeingInputTest, ADockingHandlerFreeingWhatAFloatingCaptionDocksEndsThe
 }
 
 // A split button's drop-down menu is open; the button is clicked: on its
-// face by the user's mouse, or by an accessibility client's default action.
-// The click closes the menu first, and the menu's OnCloseUp frees the
-// toolbar, the manager or the form: the click ends there.
-TEST_F(TFreeingInputTest, ADropDownMenusCloseUpFreeingWhatAClickOnItsButtonReachesEndsTheClick) {
-  for (bool accessible : {false, true})
+// face by the user's mouse, or by an accessibility client's default action;
+// or the program frees the button. That closes the menu first, and the
+// menu's OnCloseUp frees the toolbar, the manager or the form: what closed
+// the menu ends there.
+TEST_F(TFreeingInputTest, ADropDownMenusCloseUpFreeingWhatItsButtonsClickOrFreeReachesEndsIt) {
+  enum TRoad { rFaceClick, rDefaultAction, rButtonFreed };
+  const char* const names[] = {"a click on the face", "the default action", "the button freed"};
+  for (TRoad road : {rFaceClick, rDefaultAction, rButtonFreed})
     for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
-      SCOPED_TRACE(accessible ? "the default action" : "a click on the face");
+      SCOPED_TRACE(names[road]);
       SCOPED_TRACE(FreedName(what));
       THeapGuard guard;
       Renew();
@@ -718,23 +721,31 @@ TEST_F(TFreeingInputTest, ADropDownMenusCloseUpFreeingWhatAClickOnItsButtonReach
       FreeOnCall(what, bar);
       menu->OnCloseUp = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
       TObjectWatch menuAlive(menu);
+      // What the handler frees goes, at once or once what it ran in has ended.
+      TObjectWatch freed(what == TFreed::Toolbar ? static_cast<TObject*>(bar)
+                         : what == TFreed::Manager ? static_cast<TObject*>(Manager)
+                                                   : static_cast<TObject*>(Form));
       TFreeingInputFaults faults;
       {
         TFreedMemoryKept kept;
-        if (accessible) {
-          auto* helper = dynamic_cast<IAccessible*>(control->IAccessibilityHelper());
-          ASSERT_NE(helper, nullptr);
-          VARIANT self;
-          VariantInit(&self);
-          self.vt = VT_I4;
-          self.lVal = CHILDID_SELF;
-          EXPECT_EQ(helper->accDoDefaultAction(self), S_OK);
-        } else {
-          Click(onFace);
+        switch (road) {
+          case rFaceClick: Click(onFace); break;
+          case rDefaultAction: {
+            auto* helper = dynamic_cast<IAccessible*>(control->IAccessibilityHelper());
+            ASSERT_NE(helper, nullptr);
+            VARIANT self;
+            VariantInit(&self);
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            EXPECT_EQ(helper->accDoDefaultAction(self), S_OK);
+            break;
+          }
+          case rButtonFreed: TObject::Free(item); break;
         }
         PumpQueuedMessages();
       }
       EXPECT_EQ(Freer.Calls, 1);
+      EXPECT_FALSE(freed.Alive());
       EXPECT_EQ(TFreeingInputFaults::Count, 0);
       EXPECT_EQ(GetCapture(), nullptr);
       if (menuAlive.Alive()) menu->OnCloseUp = nullptr;
