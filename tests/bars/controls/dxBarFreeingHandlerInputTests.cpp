@@ -7,6 +7,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarHints.h"
@@ -749,5 +750,47 @@ TEST_F(TFreeingInputTest, ADropDownMenusCloseUpFreeingWhatItsButtonsClickOrFreeR
       EXPECT_EQ(TFreeingInputFaults::Count, 0);
       EXPECT_EQ(GetCapture(), nullptr);
       if (menuAlive.Alive()) menu->OnCloseUp = nullptr;
+    }
+}
+
+// A sub item's menu opened from the toolbar is open when the program frees
+// the toolbar or the sub item; the sub item's OnCloseUp, told as the menu
+// closes with them, frees the manager or the form. What the program freed
+// finishes going, and what the handler freed goes after it.
+TEST_F(TFreeingInputTest, ASubItemCloseUpFreeingTheManagerOrFormAsTheProgramFreesItsToolbarOrItEndsCleanly) {
+  for (bool freeToolbar : {true, false})
+    for (TFreed what : {TFreed::Manager, TFreed::Form}) {
+      SCOPED_TRACE(freeToolbar ? "the toolbar freed" : "the sub item freed");
+      SCOPED_TRACE(FreedName(what));
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询"});
+      TdxBarSubItem* sub = Manager->AddSubItem();
+      sub->SetCaption(L"文件");
+      bar->ItemLinks()->Add(sub);
+      sub->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"导出为表格");
+      PumpQueuedMessages();
+      Activate();
+      Click(ScreenCenter(bar, 1));
+      auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+      ASSERT_NE(control, nullptr);
+      ASSERT_TRUE(control->IsDroppedDown());
+      TdxBar* toFree = bar;
+      FreeOnCall(what, bar);
+      sub->OnCloseUp = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+      TObjectWatch freed(what == TFreed::Manager ? static_cast<TObject*>(Manager) : static_cast<TObject*>(Form));
+      TFreeingInputFaults faults;
+      {
+        TFreedMemoryKept kept;
+        if (freeToolbar)
+          TObject::Free(toFree);
+        else
+          TObject::Free(sub);
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(Freer.Calls, 1);
+      EXPECT_FALSE(freed.Alive());
+      EXPECT_EQ(TFreeingInputFaults::Count, 0);
+      EXPECT_EQ(dxBarActiveBarControl(), nullptr);
     }
 }
