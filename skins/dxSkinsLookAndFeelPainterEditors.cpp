@@ -450,8 +450,9 @@ void dxSkinDrawClockHands(TcxCanvas* ACanvas, const TRect& ARect, TDateTime ADat
   constexpr double kPi = std::numbers::pi;
   Word h = 0, m = 0, s = 0, ms = 0;
   DecodeTime(ADateTime, h, m, s, ms);
-  const TPoint center((ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2);
-  const double rx = (ARect.Right - ARect.Left) / 2.0 - 2, ry = (ARect.Bottom - ARect.Top) / 2.0 - 2;
+  TPoint center;
+  cxCenterSizeInRect(ARect, TSize(), center);  // a midpoint always lies within the range
+  const double rx = (double(ARect.Right) - ARect.Left) / 2.0 - 2, ry = (double(ARect.Bottom) - ARect.Top) / 2.0 - 2;
   dxSkinDrawClockHand(ACanvas, center, AColor, 9, 0.15 * rx, 0.15 * ry, 0.75 * rx, 0.75 * ry,
                       ((h % 12) * 3600 + m * 60 + s - 10800) * 2 * kPi / 43200);
   dxSkinDrawClockHand(ACanvas, center, AColor, 7, 0.2 * rx, 0.2 * ry, 0.85 * rx, 0.85 * ry,

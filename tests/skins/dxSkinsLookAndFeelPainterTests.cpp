@@ -333,6 +333,15 @@ TEST(dxSkinLookAndFeelPainter, TheClockIsDrawnInsideItsRectangleWithTheHandsAtTh
   for (int y = 0; y < 70; ++y)
     for (int x = 0; x < 70; ++x) stray += dib->At(x, y) == Rgb(0, 0x80, 0x80) ? 1 : 0;
   EXPECT_EQ(stray, 0);
+  // Hands for a clock at the low end of the int range stay with it: the sum
+  // of two sides must not wrap round into view.
+  const auto distant = PaintedDib(70, 70, [](TcxCanvas* canvas) {
+    dxSkinDrawClockHands(canvas, TRect(10, INT_MIN, 60, INT_MIN + 50), EncodeTime(3, 0, 0, 0), RGB(255, 0, 0));
+  });
+  int shown = 0;
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 70; ++x) shown += distant->At(x, y) != 0 ? 1 : 0;
+  EXPECT_EQ(shown, 0);
 
   // Without the clock's elements it is the Office 2003 one.
   registered.Info()->SetSkin(nullptr);
