@@ -184,12 +184,21 @@ TEST(dxSkinLookAndFeelPainter, NavigationButtonsWidenToTheirMinimumAndCalendarCo
       ->SetValue(clPurple);
   editors->AddProperty(L"CalendarHolidayTextColor", TdxSkinColor::StaticClass());  // clDefault
   TRegisteredSkin registered(skin);
-  const std::pair<bool, TRect> cases[] = {{true, TRect(94, 0, 110, 60)}, {false, TRect(100, 0, 116, 60)}};
-  for (auto [next, expected] : cases) {
-    TRect bounds(100, 0, 110, 60), text, arrow;
-    Skinned()->CalculateSchedulerNavigationButtonRects(next, true, TSize(), TSize(), bounds, text, arrow);
-    EXPECT_EQ(bounds.Left, expected.Left) << next;
-    EXPECT_EQ(bounds.Right, expected.Right) << next;
+  // At an end of the int range a button widens as far as the range goes; one
+  // over the whole range is wide enough (its width does not fit an int).
+  const struct {
+    bool Next;
+    TRect Bounds, Expected;
+  } cases[] = {{true, TRect(100, 0, 110, 60), TRect(94, 0, 110, 60)},
+               {false, TRect(100, 0, 110, 60), TRect(100, 0, 116, 60)},
+               {true, TRect(INT_MIN + 5, 0, INT_MIN + 10, 60), TRect(INT_MIN, 0, INT_MIN + 10, 60)},
+               {false, TRect(INT_MAX - 10, 0, INT_MAX - 5, 60), TRect(INT_MAX - 10, 0, INT_MAX, 60)},
+               {true, TRect(INT_MIN, 0, INT_MAX, 60), TRect(INT_MIN, 0, INT_MAX, 60)}};
+  for (const auto& c : cases) {
+    TRect bounds = c.Bounds, text, arrow;
+    Skinned()->CalculateSchedulerNavigationButtonRects(c.Next, true, TSize(), TSize(), bounds, text, arrow);
+    EXPECT_EQ(bounds.Left, c.Expected.Left) << c.Next << " " << c.Bounds.Left;
+    EXPECT_EQ(bounds.Right, c.Expected.Right) << c.Next << " " << c.Bounds.Left;
   }
   EXPECT_EQ(Skinned()->DefaultDateNavigatorTextColor(), clPurple);
   EXPECT_EQ(Skinned()->DefaultDateNavigatorHolydayTextColor(), Office11()->DefaultDateNavigatorHolydayTextColor());
