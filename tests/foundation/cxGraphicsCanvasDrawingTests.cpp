@@ -274,11 +274,15 @@ TEST(TcxCanvasShapeTest, PieOfAHugeEllipseDrawsThePartTheCanvasShows) {
     int Start, Sweep;
     std::function<bool(int, int)> Inside;
     std::function<bool(int, int)> Edge;
+    bool Clockwise = false;  // the DC's arc direction, as the system honours it
   } cases[] = {
       {"a quarter about (10, 10)", TRect(10 - kHalf, 10 - kHalf, 10 + kHalf, 10 + kHalf), 0, 90,
        [](int x, int y) { return x > 10 && y < 10; }, [](int x, int y) { return std::abs(x - 10) <= 1 || std::abs(y - 10) <= 1; }},
       {"three quarters about (10, 10)", TRect(10 - kHalf, 10 - kHalf, 10 + kHalf, 10 + kHalf), 90, 270,
        [](int x, int y) { return x < 10 || y > 10; }, [](int x, int y) { return std::abs(x - 10) <= 1 || std::abs(y - 10) <= 1; }},
+      {"clockwise from the x axis round to the top", TRect(10 - kHalf, 10 - kHalf, 10 + kHalf, 10 + kHalf), 0, 90,
+       [](int x, int y) { return x < 10 || y > 10; }, [](int x, int y) { return std::abs(x - 10) <= 1 || std::abs(y - 10) <= 1; },
+       true},
       {"the top of the arc through row 10", TRect(10 - kQuarter, 10, 10 + kQuarter, 10 + kHalf), 0, 360,
        [](int, int y) { return y > 10; }, [](int, int y) { return std::abs(y - 10) <= 1; }},
       {"the lower half of the whole int range", TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 180, 180,
@@ -291,6 +295,7 @@ TEST(TcxCanvasShapeTest, PieOfAHugeEllipseDrawsThePartTheCanvasShows) {
     TCanvasBitmap b(20, 20);
     b.Canvas()->Brush()->SetColor(clRed);
     b.Canvas()->Pen()->SetColor(clRed);
+    SetArcDirection(b.Canvas()->Handle(), c.Clockwise ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE);
     b.Canvas()->Pie(c.Bounds, c.Start, c.Sweep);
     TPoint where;
     EXPECT_EQ(b.Mismatches(
