@@ -1,5 +1,6 @@
 #include "foundation/cxGraphicsCanvas.h"
 
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsImageList.h"
 #include "foundation/cxGraphicsRoutines.h"
@@ -498,17 +499,21 @@ void TcxCanvas::DrawTexT(const String& Text, TRect& R, int Flags, bool Enabled) 
     format = cxTextFlagsToDrawTextFlags(Flags);
   } else {
     const int e = Enabled ? 0 : 1;
-    if (R.Width() > size.cx) {
+    // Widths in 64 bits and the centring through the checked helper: at an
+    // end of the int range the sum of two sides would wrap round and put
+    // unclipped text into view. A text narrower than R always fits.
+    TPoint origin;
+    if (static_cast<long long>(R.Right) - R.Left > size.cx) {
       if (horz == cxtfRight)
         R.Left = R.Right - size.cx - e;
-      else if (horz == cxtfCenterH)
-        R.Left = (R.Left + R.Right - size.cx) / 2;
+      else if (horz == cxtfCenterH && cxCenterSizeInRect(R, TSize(size.cx, 0), origin))
+        R.Left = origin.X;
     }
-    if (R.Height() > size.cy) {
+    if (static_cast<long long>(R.Bottom) - R.Top > size.cy) {
       if (vert == cxtfBottom)
         R.Top = R.Bottom - size.cy - e;
-      else if (vert == cxtfCenterV)
-        R.Top = (R.Top + R.Bottom - size.cy) / 2;
+      else if (vert == cxtfCenterV && cxCenterSizeInRect(R, TSize(0, size.cy), origin))
+        R.Top = origin.Y;
     }
     options = (Flags & cxtfNoClip) ? 0 : ETO_CLIPPED;
   }
@@ -571,8 +576,12 @@ void TcxCanvas::AlignMultiLineTextRectVertically(TRect& R, const String& AText,
   }
   if (AAlignmentVert == vaBottom)
     R.Top = R.Bottom - (textHeight + e);
-  else if (AAlignmentVert == vaCenter)
-    R.Top = (R.Top + R.Bottom - textHeight) / 2;
+  else if (AAlignmentVert == vaCenter) {
+    // A text that, centred, would leave the int range lies beyond any device:
+    // R stays, rather than wrapping round into view.
+    TPoint origin;
+    if (cxCenterSizeInRect(R, TSize(0, textHeight), origin)) R.Top = origin.Y;
+  }
 }
 
 TSize TcxCanvas::TextExtent(const String& Text) {
