@@ -8,6 +8,7 @@
 #include "platform/core/SysUtils.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -470,14 +471,24 @@ void TdxSkinLookAndFeelPainter::DrawClock(TcxCanvas* ACanvas, const TRect& ARect
   TdxSkinElement* glass = info ? info->ClockElements[1] : nullptr;
   if (!face || !glass) return inherited::DrawClock(ACanvas, ARect, ADateTime, ABackgroundColor);
   if (ARect.IsEmpty()) return;
+  // A clock wider or taller than the int range has no size to draw at.
+  const long long width = static_cast<long long>(ARect.Right) - ARect.Left;
+  const long long height = static_cast<long long>(ARect.Bottom) - ARect.Top;
+  if (width > INT_MAX || height > INT_MAX) return;
   // Drawn off-screen at the origin, then copied: the face, hands and glass
-  // blend with each other, never with what is on the canvas.
-  TObjectPtr<TcxBitmap> bitmap(Make<TcxBitmap>(ARect.Width(), ARect.Height()));
+  // blend with each other, never with what is on the canvas. The bitmap holds
+  // only the part the canvas shows: one of a huge clock could not be made.
+  const TRect visible = cxDrawableRect(ACanvas->Handle(), ARect);
+  if (visible.IsEmpty()) return;
+  TObjectPtr<TcxBitmap> bitmap(Make<TcxBitmap>(visible.Width(), visible.Height()));
   TcxCanvas* canvas = bitmap->cxCanvas();
-  const TRect r = bitmap->ClientRect();
+  SetWindowOrgEx(canvas->Handle(), visible.Left - ARect.Left, visible.Top - ARect.Top, nullptr);
+  const TRect r(0, 0, int(width), int(height));
   canvas->FillRect(r, ABackgroundColor);
   face->Draw(canvas->Handle(), r);
   dxSkinDrawClockHands(canvas, r, ADateTime, face->TextColor());
   glass->Draw(canvas->Handle(), r);
-  BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, r.Width(), r.Height(), canvas->Handle(), 0, 0, SRCCOPY);
+  SetWindowOrgEx(canvas->Handle(), 0, 0, nullptr);
+  BitBlt(ACanvas->Handle(), visible.Left, visible.Top, visible.Width(), visible.Height(), canvas->Handle(), 0, 0,
+         SRCCOPY);
 }

@@ -351,6 +351,14 @@ TEST(dxSkinLookAndFeelPainter, TheClockIsDrawnInsideItsRectangleWithTheHandsAtTh
   for (int y = 0; y < 70; ++y)
     for (int x = 0; x < 70; ++x) shown += distant->At(x, y) != 0 ? 1 : 0;
   EXPECT_EQ(shown, 0);
+  // A clock far larger than the canvas (its bitmap could not be made) draws
+  // the part the canvas shows: here the background around its centre.
+  const auto huge = PaintedDib(70, 70, [](TcxCanvas* canvas) {
+    Skinned()->DrawClock(canvas, TRect(35 - 50000, 35 - 50000, 35 + 50000, 35 + 50000), EncodeTime(3, 0, 0, 0),
+                         RGB(0, 0, 255));
+  });
+  for (const TPoint& p : {TPoint(0, 0), TPoint(69, 0), TPoint(0, 69), TPoint(69, 69)})
+    EXPECT_EQ(huge->At(p.X, p.Y), blue) << p.X << "," << p.Y;
 
   // Without the clock's elements it is the Office 2003 one.
   registered.Info()->SetSkin(nullptr);
