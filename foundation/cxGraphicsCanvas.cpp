@@ -1,5 +1,6 @@
 #include "foundation/cxGraphicsCanvas.h"
 
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxGraphicsImageList.h"
 #include "foundation/cxGraphicsRoutines.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -497,17 +499,21 @@ void TcxCanvas::DrawTexT(const String& Text, TRect& R, int Flags, bool Enabled) 
     format = cxTextFlagsToDrawTextFlags(Flags);
   } else {
     const int e = Enabled ? 0 : 1;
-    if (R.Width() > size.cx) {
+    // Widths in 64 bits and the centring through the checked helper: at an
+    // end of the int range the sum of two sides would wrap round and put
+    // unclipped text into view. A text narrower than R always fits.
+    TPoint origin;
+    if (static_cast<long long>(R.Right) - R.Left > size.cx) {
       if (horz == cxtfRight)
         R.Left = R.Right - size.cx - e;
-      else if (horz == cxtfCenterH)
-        R.Left = (R.Left + R.Right - size.cx) / 2;
+      else if (horz == cxtfCenterH && cxCenterSizeInRect(R, TSize(size.cx, 0), origin))
+        R.Left = origin.X;
     }
-    if (R.Height() > size.cy) {
+    if (static_cast<long long>(R.Bottom) - R.Top > size.cy) {
       if (vert == cxtfBottom)
         R.Top = R.Bottom - size.cy - e;
-      else if (vert == cxtfCenterV)
-        R.Top = (R.Top + R.Bottom - size.cy) / 2;
+      else if (vert == cxtfCenterV && cxCenterSizeInRect(R, TSize(0, size.cy), origin))
+        R.Top = origin.Y;
     }
     options = (Flags & cxtfNoClip) ? 0 : ETO_CLIPPED;
   }
@@ -570,8 +576,12 @@ void TcxCanvas::AlignMultiLineTextRectVertically(TRect& R, const String& AText,
   }
   if (AAlignmentVert == vaBottom)
     R.Top = R.Bottom - (textHeight + e);
-  else if (AAlignmentVert == vaCenter)
-    R.Top = (R.Top + R.Bottom - textHeight) / 2;
+  else if (AAlignmentVert == vaCenter) {
+    // A text that, centred, would leave the int range lies beyond any device:
+    // R stays, rather than wrapping round into view.
+    TPoint origin;
+    if (cxCenterSizeInRect(R, TSize(0, textHeight), origin)) R.Top = origin.Y;
+  }
 }
 
 TSize TcxCanvas::TextExtent(const String& Text) {
@@ -914,6 +924,55 @@ std::vector<TPoint> PolygonWithin(std::span<const TPoint> APoints, const RECT& A
   return result;
 }
 
+// The outline of a pie of the ellipse inscribed in R as a polygon: its centre
+// and points along the arc, counter-clockwise from the ray through ARadial1
+// to the one through ARadial2 (the same ray: the whole ellipse). The arc is
+// cut into chords fine enough to keep within a fifth of a pixel of the curve
+// only where it passes through ABox: a piece of a quarter arc lies within the
+// box its ends span, and so does its chord, so a chord whose box misses ABox
+// changes nothing inside it.
+std::vector<TPoint> PieOutlineWithin(const TRect& R, const TPoint& ARadial1, const TPoint& ARadial2, const RECT& ABox) {
+  struct P { double x, y; };
+  const double left = std::min(R.Left, R.Right), right = std::max(R.Left, R.Right);
+  const double top = std::min(R.Top, R.Bottom), bottom = std::max(R.Top, R.Bottom);
+  const double cx = (left + right) / 2, cy = (top + bottom) / 2, a = (right - left) / 2, b = (bottom - top) / 2;
+  auto at = [&](double AU) { return P{cx + a * std::cos(AU), cy - b * std::sin(AU)}; };
+  // The parameter of the point where the ray through APoint meets the ellipse.
+  auto parameter = [&](const TPoint& APoint) { return std::atan2(a * (cy - APoint.Y), b * (APoint.X - cx)); };
+  constexpr double kQuarter = std::numbers::pi / 2;
+  const double from = parameter(ARadial1);
+  double sweep = parameter(ARadial2) - from;
+  while (sweep <= 0) sweep += 4 * kQuarter;
+  const double l = ABox.left, t = ABox.top, r = ABox.right, btm = ABox.bottom;
+  std::vector<P> outline{P{cx, cy}, at(from)};
+  auto refine = [&](auto& ASelf, double AU0, const P& A, double AU1, const P& B, int ADepth) -> void {
+    const bool close = std::max(A.x, B.x) >= l && std::min(A.x, B.x) <= r && std::max(A.y, B.y) >= t &&
+                      std::min(A.y, B.y) <= btm;
+    if (close && ADepth < 64) {
+      const double um = (AU0 + AU1) / 2;
+      const P m = at(um);
+      if (std::hypot(m.x - (A.x + B.x) / 2, m.y - (A.y + B.y) / 2) > 0.2) {
+        ASelf(ASelf, AU0, A, um, m, ADepth + 1);
+        ASelf(ASelf, um, m, AU1, B, ADepth + 1);
+        return;
+      }
+    }
+    outline.push_back(B);
+  };
+  // Piece by piece, each within one quarter of the ellipse.
+  for (double u = from, end = from + sweep; u < end;) {
+    double next = (std::floor(u / kQuarter) + 1) * kQuarter;
+    if (next <= u) next += kQuarter;  // u just below a quarter's end
+    next = std::min(next, end);
+    refine(refine, u, outline.back(), next, at(next), 0);
+    u = next;
+  }
+  std::vector<TPoint> result;
+  auto rounded = [](double AValue) { return int(std::clamp(std::round(AValue), double(INT_MIN), double(INT_MAX))); };
+  for (const P& p : outline) result.push_back(TPoint{rounded(p.x), rounded(p.y)});
+  return result;
+}
+
 }  // namespace
 
 void TcxCanvas::Polygon(std::span<const TPoint> Points) {
@@ -945,12 +1004,35 @@ void TcxCanvas::Polygon(std::span<const TPoint> Points) {
 void TcxCanvas::Polyline(std::span<const TPoint> Points) { FCanvas->Polyline(Points); }
 
 void TcxCanvas::Pie(const TRect& R, const TPoint& ARadial1, const TPoint& ARadial2) {
-  FCanvas->Pie(R.Left, R.Top, R.Right, R.Bottom, ARadial1.X, ARadial1.Y, ARadial2.X, ARadial2.Y);
+  const long long width = std::llabs(static_cast<long long>(R.Right) - R.Left);
+  const long long height = std::llabs(static_cast<long long>(R.Bottom) - R.Top);
+  if (width <= cxLargeDrawExtent && height <= cxLargeDrawExtent) {
+    FCanvas->Pie(R.Left, R.Top, R.Right, R.Bottom, ARadial1.X, ARadial1.Y, ARadial2.X, ARadial2.Y);
+    return;
+  }
+  // The system works out an ellipse over its whole outline, shown or not: one
+  // far larger than any device (a chart scrolled or zoomed far out) takes
+  // ages or brings the process down. Drawn as a polygon instead, its arc
+  // finely cut only where the DC shows it; the polygon is cut to the clip box.
+  RECT box{};
+  const int kind = GetClipBox(Handle(), &box);
+  if (kind == ERROR || kind == NULLREGION) return;
+  // Beyond the clip box by more than the pen reaches, as the polygon's cut.
+  const int margin = std::clamp(Pen()->Width(), 1, cxLargeDrawExtent) + 3;
+  box = {std::max<LONG>(box.left, INT_MIN + margin) - margin, std::max<LONG>(box.top, INT_MIN + margin) - margin,
+         std::min<LONG>(box.right, INT_MAX - margin) + margin, std::min<LONG>(box.bottom, INT_MAX - margin) + margin};
+  const bool clockwise = GetArcDirection(Handle()) == AD_CLOCKWISE;
+  const std::vector<TPoint> outline =
+      clockwise ? PieOutlineWithin(R, ARadial2, ARadial1, box) : PieOutlineWithin(R, ARadial1, ARadial2, box);
+  Polygon(outline);
 }
 
 void TcxCanvas::Pie(const TRect& R, int AStartAngle, int ASweepAngle) {
   if (R.IsEmpty() || ASweepAngle == 0) return;
-  const int a = (R.Right - R.Left) / 2, b = (R.Bottom - R.Top) / 2;
+  // Halves of the width and height in 64 bits: a rectangle over more than
+  // half the int range has sides whose difference does not fit an int.
+  const int a = static_cast<int>((static_cast<long long>(R.Right) - R.Left) / 2);
+  const int b = static_cast<int>((static_cast<long long>(R.Bottom) - R.Top) / 2);
   const int cx = R.Left + a, cy = R.Top + b;
   auto pointAt = [&](int angle) {
     const double t = angle * std::numbers::pi / 180.0;

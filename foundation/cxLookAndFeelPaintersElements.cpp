@@ -24,13 +24,6 @@
 
 namespace {
 
-
-TRect CenteredRect(const TRect& ABounds, int AWidth, int AHeight) {
-  const int left = (ABounds.Left + ABounds.Right - AWidth) / 2;
-  const int top = (ABounds.Top + ABounds.Bottom - AHeight) / 2;
-  return TRect(left, top, left + AWidth, top + AHeight);
-}
-
 TRect Moved(const TRect& R, int DX, int DY) {
   return TRect(R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY);
 }
@@ -564,32 +557,39 @@ void TcxCustomLookAndFeelPainter::CalculateSchedulerNavigationButtonRects(
   bool hasTextArea = false;
   SchedulerNavigationButtonSizes(AIsNextButton, borders, arrow, hasTextArea);
   const int arrowAreaHeight = 3 * arrow.cy;
+  // A button near an end of the int range (a stored form with huge bounds, a
+  // view scrolled far out) lies beyond any device, and a sum that wrapped round
+  // would bring its parts into view: the layout is worked out in 64 bits, and
+  // when a part leaves the range there is nothing to draw. The text and arrow
+  // rectangles are then empty and ABounds stays as given.
+  ATextRect = TRect();
+  AArrowRect = TRect();
+  TPoint origin;
   if (ACollapsed || !hasTextArea) {
-    ATextRect = TRect();
-    const int top =
-        (ABounds.Top + ABounds.Bottom - borders.Top - borders.Bottom - arrowAreaHeight) / 2;
-    ABounds.Top = top;
-    ABounds.Bottom = top + borders.Top + arrowAreaHeight + borders.Bottom;
-    AArrowRect = CenteredRect(ABounds, arrow.cx, arrow.cy);
+    const int height = borders.Top + arrowAreaHeight + borders.Bottom;
+    if (!cxCenterSizeInRect(ABounds, TSize(0, height), origin)) return;
+    ABounds.Top = origin.Y;
+    ABounds.Bottom = origin.Y + height;
+    if (cxCenterSizeInRect(ABounds, arrow, origin))
+      AArrowRect = TRect(origin.X, origin.Y, origin.X + arrow.cx, origin.Y + arrow.cy);
     return;
   }
-  const TRect inner(ABounds.Left + borders.Left, ABounds.Top + borders.Top,
-                    ABounds.Right - borders.Right, ABounds.Bottom - borders.Bottom);
-  AArrowRect = CenteredRect(TRect(inner.Left, inner.Top, inner.Right, inner.Top + arrowAreaHeight),
-                            arrow.cx, arrow.cy);
-  ATextRect = TRect(inner.Left, inner.Top + arrowAreaHeight + 5, inner.Right,
-                    inner.Bottom - 2 * arrow.cy);
+  const Int64 left = Int64(ABounds.Left) + borders.Left, right = Int64(ABounds.Right) - borders.Right;
+  const Int64 top = Int64(ABounds.Top) + borders.Top, bottom = Int64(ABounds.Bottom) - borders.Bottom;
+  const Int64 textTop = top + arrowAreaHeight + 5, textBottom = bottom - 2 * Int64(arrow.cy);
   // The caption is drawn turned by 90 degrees: its width has to fit the
   // rectangle's height, so the button grows equally at both ends.
-  const int excess =
-      std::max(APrevButtonTextSize.cx, ANextButtonTextSize.cx) - ATextRect.Height();
-  if (excess >= 1) {
-    AArrowRect = Moved(AArrowRect, 0, -excess);
-    ATextRect.Top -= excess;
-    ATextRect.Bottom += excess;
-    ABounds.Top -= excess;
-    ABounds.Bottom += excess;
-  }
+  const Int64 excess =
+      std::max<Int64>(Int64(std::max(APrevButtonTextSize.cx, ANextButtonTextSize.cx)) - (textBottom - textTop), 0);
+  for (const Int64 value : {left, right, top, top + arrowAreaHeight, textTop - excess, textBottom + excess,
+                            Int64(ABounds.Top) - excess, Int64(ABounds.Bottom) + excess})
+    if (value < INT_MIN || value > INT_MAX) return;
+  const TRect arrowArea(int(left), int(top), int(right), int(top + arrowAreaHeight));
+  if (!cxCenterSizeInRect(arrowArea, arrow, origin) || Int64(origin.Y) - excess < INT_MIN) return;
+  AArrowRect = TRect(origin.X, int(origin.Y - excess), origin.X + arrow.cx, int(origin.Y - excess + arrow.cy));
+  ATextRect = TRect(int(left), int(textTop - excess), int(right), int(textBottom + excess));
+  ABounds.Top = int(ABounds.Top - excess);
+  ABounds.Bottom = int(ABounds.Bottom + excess);
 }
 
 void TcxCustomLookAndFeelPainter::DrawMonthHeader(

@@ -84,6 +84,8 @@ TColor TdxSkinLookAndFeelPainter::GetContainerBorderColor(bool AIsHighlightBorde
 void TdxSkinLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R, const String& ACaption,
                                            TcxButtonState AState, bool ADrawBorder, TColor AColor,
                                            TColor ATextColor, bool AWordWrap, bool AIsToolButton) const {
+  // A skin has one button element: a tool button wears it too, and the
+  // fallback draws the push button look whatever AIsToolButton says.
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* element = info ? info->ButtonElements : nullptr;
   if (!element)

@@ -8,6 +8,7 @@
 #include "platform/core/SysUtils.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -450,8 +451,9 @@ void dxSkinDrawClockHands(TcxCanvas* ACanvas, const TRect& ARect, TDateTime ADat
   constexpr double kPi = std::numbers::pi;
   Word h = 0, m = 0, s = 0, ms = 0;
   DecodeTime(ADateTime, h, m, s, ms);
-  const TPoint center((ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2);
-  const double rx = (ARect.Right - ARect.Left) / 2.0 - 2, ry = (ARect.Bottom - ARect.Top) / 2.0 - 2;
+  TPoint center;
+  cxCenterSizeInRect(ARect, TSize(), center);  // a midpoint always lies within the range
+  const double rx = (double(ARect.Right) - ARect.Left) / 2.0 - 2, ry = (double(ARect.Bottom) - ARect.Top) / 2.0 - 2;
   dxSkinDrawClockHand(ACanvas, center, AColor, 9, 0.15 * rx, 0.15 * ry, 0.75 * rx, 0.75 * ry,
                       ((h % 12) * 3600 + m * 60 + s - 10800) * 2 * kPi / 43200);
   dxSkinDrawClockHand(ACanvas, center, AColor, 7, 0.2 * rx, 0.2 * ry, 0.85 * rx, 0.85 * ry,
@@ -469,14 +471,24 @@ void TdxSkinLookAndFeelPainter::DrawClock(TcxCanvas* ACanvas, const TRect& ARect
   TdxSkinElement* glass = info ? info->ClockElements[1] : nullptr;
   if (!face || !glass) return inherited::DrawClock(ACanvas, ARect, ADateTime, ABackgroundColor);
   if (ARect.IsEmpty()) return;
+  // A clock wider or taller than the int range has no size to draw at.
+  const long long width = static_cast<long long>(ARect.Right) - ARect.Left;
+  const long long height = static_cast<long long>(ARect.Bottom) - ARect.Top;
+  if (width > INT_MAX || height > INT_MAX) return;
   // Drawn off-screen at the origin, then copied: the face, hands and glass
-  // blend with each other, never with what is on the canvas.
-  TObjectPtr<TcxBitmap> bitmap(Make<TcxBitmap>(ARect.Width(), ARect.Height()));
+  // blend with each other, never with what is on the canvas. The bitmap holds
+  // only the part the canvas shows: one of a huge clock could not be made.
+  const TRect visible = cxDrawableRect(ACanvas->Handle(), ARect);
+  if (visible.IsEmpty()) return;
+  TObjectPtr<TcxBitmap> bitmap(Make<TcxBitmap>(visible.Width(), visible.Height()));
   TcxCanvas* canvas = bitmap->cxCanvas();
-  const TRect r = bitmap->ClientRect();
+  SetWindowOrgEx(canvas->Handle(), visible.Left - ARect.Left, visible.Top - ARect.Top, nullptr);
+  const TRect r(0, 0, int(width), int(height));
   canvas->FillRect(r, ABackgroundColor);
   face->Draw(canvas->Handle(), r);
   dxSkinDrawClockHands(canvas, r, ADateTime, face->TextColor());
   glass->Draw(canvas->Handle(), r);
-  BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, r.Width(), r.Height(), canvas->Handle(), 0, 0, SRCCOPY);
+  SetWindowOrgEx(canvas->Handle(), 0, 0, nullptr);
+  BitBlt(ACanvas->Handle(), visible.Left, visible.Top, visible.Width(), visible.Height(), canvas->Handle(), 0, 0,
+         SRCCOPY);
 }

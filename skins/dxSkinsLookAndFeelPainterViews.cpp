@@ -5,6 +5,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 
 #include <algorithm>
+#include <climits>
 #include "platform/gui/StdCtrls.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
@@ -374,11 +375,13 @@ void TdxSkinLookAndFeelPainter::CalculateSchedulerNavigationButtonRects(bool AIs
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* button = info ? info->SchedulerNavigationButtons[AIsNextButton ? 1 : 0] : nullptr;
   const int minWidth = button ? button->MinSize().cx : 0;
-  if (minWidth > 0 && ABounds.Width() < minWidth) {
+  // Widths in 64 bits: a button spanning more than half the int range is
+  // wide enough, and one at an end of the range widens as far as it goes.
+  if (minWidth > 0 && Int64(ABounds.Right) - ABounds.Left < minWidth) {
     if (AIsNextButton)
-      ABounds.Left = ABounds.Right - minWidth;
+      ABounds.Left = int(std::max<Int64>(Int64(ABounds.Right) - minWidth, INT_MIN));
     else
-      ABounds.Right = ABounds.Left + minWidth;
+      ABounds.Right = int(std::min<Int64>(Int64(ABounds.Left) + minWidth, INT_MAX));
   }
   inherited::CalculateSchedulerNavigationButtonRects(AIsNextButton, ACollapsed, APrevButtonTextSize,
                                                      ANextButtonTextSize, ABounds, ATextRect, AArrowRect);

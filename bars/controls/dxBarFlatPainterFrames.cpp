@@ -6,6 +6,7 @@
 #include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBarDrawing.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxOffice11.h"
 #include "platform/gui/GdiAccounting.h"
@@ -279,8 +280,9 @@ void TdxBarFlatPainter::SubMenuControlDrawBeginGroup(const TdxBarSubMenuFrame& A
   HDC DC = ACanvas->Handle();
   SubMenuFillBackground(AMenu, DC, TRect(R.Left, R.Top, x, R.Bottom), dxBarFlatBrushes(AMenu.Control).Toolbar, opaque);
   SubMenuFillBackground(AMenu, DC, TRect(x, R.Top, R.Right, R.Bottom), textBrush, opaque);
-  const int y = (R.Top + R.Bottom) / 2;
-  SubMenuControlDrawSeparator(ACanvas, TRect(x + SubMenuBeginGroupIndent(), y, R.Right + 1, y + 1));
+  TPoint middle;
+  if (!cxCenterSizeInRect(R, TSize(), middle, 1)) return;
+  SubMenuControlDrawSeparator(ACanvas, TRect(x + SubMenuBeginGroupIndent(), middle.Y, R.Right + 1, middle.Y + 1));
 }
 
 void TdxBarFlatPainter::SubMenuControlDrawSeparator(TcxCanvas* ACanvas, const TRect& R) const {

@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarXPPainter.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarManager.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/dxThemeManager.h"
 #include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarToolbars.h"
@@ -649,11 +650,13 @@ void TdxBarOffice11Painter::BarDrawBarControlOwnerLink(TCustomdxBarControl* AOwn
     return;
   }
   // The link takes the owner's gradient colour at the side it touches.
+  TPoint middle;
+  cxCenterSizeInRect(R, TSize(), middle);  // a midpoint always lies within the range
   TColor color;
   if (ALinkR.Width() > ALinkR.Height())
-    color = (R.Top + R.Bottom) / 2 < ALinkR.Top ? dxOffice11OwnerLinkGradientLast() : dxOffice11OwnerLinkGradientFirst();
+    color = middle.Y < ALinkR.Top ? dxOffice11OwnerLinkGradientLast() : dxOffice11OwnerLinkGradientFirst();
   else
-    color = (R.Left + R.Right) / 2 < ALinkR.Left ? dxOffice11OwnerLinkGradientLast() : dxOffice11OwnerLinkGradientFirst();
+    color = middle.X < ALinkR.Left ? dxOffice11OwnerLinkGradientLast() : dxOffice11OwnerLinkGradientFirst();
   dxFillSolidRect(DC, ALinkR, color);
 }
 

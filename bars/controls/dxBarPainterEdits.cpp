@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/controls/dxBarSystemPanel.h"
 #include "bars/model/dxBarDrawing.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxOffice11.h"
 #include "platform/core/StringLists.h"
@@ -439,11 +440,12 @@ TRect TdxBarPainter::GetSpinEditButtonBounds(TdxBarItemControlDrawParams* AParam
     R.Left = R.Right;
   else
     R = TRect(R.Left + indents.Left, R.Top + indents.Top, R.Right - indents.Right, R.Bottom - indents.Bottom);
-  const int middle = (R.Top + R.Bottom) / 2;
+  TPoint middle;
+  cxCenterSizeInRect(R, TSize(), middle);  // a midpoint always lies within the range
   if (AButton == 1)
-    R.Bottom = middle;
+    R.Bottom = middle.Y;
   else
-    R.Top = middle;
+    R.Top = middle.Y;
   return R;
 }
 
@@ -470,7 +472,10 @@ int TdxBarPainter::GetSpinEditButtonState(TdxBarSpinEditDrawParams* AParams, int
 TPoint TdxBarPainter::GetSpinEditArrowPos(TdxBarSpinEditDrawParams* AParams, const TRect& ARect,
                                           int AButtonIndex) const {
   const int h = AParams->ArrowSize.cy;
-  TPoint p(ARect.Left + h, (ARect.Top + ARect.Bottom - h) / 2);
+  // An arrow that would leave the int range keeps the rectangle's top, as far
+  // beyond any device.
+  TPoint origin;
+  TPoint p(ARect.Left + h, cxCenterSizeInRect(ARect, TSize(0, h), origin) ? origin.Y : ARect.Top);
   if (AButtonIndex == 3) p.Y += h - 1;
   return p;
 }

@@ -16,6 +16,7 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -123,9 +124,10 @@ void TdxBarPainter::BarDrawFloatingBarCaption(TdxBarControl* ABarControl, HDC DC
     SetBkColor(DC, static_cast<COLORREF>(ColorToRGB(FloatingCaptionBackColor(ABarControl))));
     const int oldMode = SetBkMode(DC, BarCaptionTransparent() ? TRANSPARENT : OPAQUE);
     const RECT clip{R.Left, R.Top, R.Right, R.Bottom};
-    ExtTextOutW(DC, textLeft, (R.Top + R.Bottom - extent.cy) / 2,
-                ETO_CLIPPED | (BarCaptionTransparent() ? 0u : ETO_OPAQUE), &clip, caption.c_str(),
-                static_cast<UINT>(caption.size()), nullptr);
+    TPoint origin;
+    if (cxCenterSizeInRect(R, TSize(0, extent.cy), origin))
+      ExtTextOutW(DC, textLeft, origin.Y, ETO_CLIPPED | (BarCaptionTransparent() ? 0u : ETO_OPAQUE), &clip,
+                  caption.c_str(), static_cast<UINT>(caption.size()), nullptr);
     SetBkMode(DC, oldMode);
     SelectObject(DC, oldFont);
     if (ownFont) GdiDeleteObject(ownFont);
@@ -192,9 +194,12 @@ void TdxBarPainter::BarMarkRectInvalidate(TdxBarControl* ABarControl) const {
 }
 
 void TdxBarPainter::PaintMarkArrow(TdxBarControl* ABarControl, HDC DC, const TRect& R) const {
-  const int x = (R.Left + R.Right - 7) / 2;
-  const int sum = R.Top + R.Bottom - 4;
-  const int y = sum / 2 + (sum % 2 > 0 ? 1 : 0);
+  // A 7 by 4 cell; its top is rounded up rather than toward zero, one row
+  // lower than the centring gives for a positive odd sum.
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, TSize(7, 4), origin, 1)) return;
+  const int x = origin.X;
+  const int y = origin.Y + (((R.Top ^ R.Bottom) & 1) != 0 && Int64(R.Top) + R.Bottom - 4 > 0 ? 1 : 0);
   const POINT points[3] = {{x, y}, {x + 6, y}, {x + 3, y + 3}};
   FillTriangle(DC, points, MarkGlyphColor(ABarControl, ABarControl->MarkState()));
 }
@@ -613,8 +618,13 @@ void TdxBarPainter::SubMenuControlDrawMarkContent(const TdxBarSubMenuFrame& AMen
   if (n <= 0) return;
   const bool inverted = ASelected && IsFlatItemText() && dxIsButtonFaceWhite();
   const COLORREF color = GetSysColor(inverted ? COLOR_BTNFACE : COLOR_BTNTEXT);
-  const int x = (R.Left + R.Right - n - 1) / 2;
-  const int y = R.Top + (AMenu.MarkSize - 2 * n) / 2;
+  // Two chevrons n + 1 wide, the lower one ending 2n rows below the top.
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, TSize(n + 1, 0), origin, 1)) return;
+  const Int64 top = Int64(R.Top) + (AMenu.MarkSize - 2 * n) / 2;
+  if (top - 1 < INT_MIN || top + 2 * n > INT_MAX) return;
+  const int x = origin.X;
+  const int y = static_cast<int>(top);
   const int half = n / 2;
   for (int row = 0; row < n; ++row) {
     const int yy = y + row + (row >= half ? half : 0);

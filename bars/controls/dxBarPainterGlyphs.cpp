@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/model/dxBarDrawing.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxOffice11.h"
@@ -199,7 +200,10 @@ void TdxBarPainter::DrawCheckMarkOverGlyph(TdxBarItemControl* AControl, HDC DC, 
   const bool large = bar && bar->Font()->Size() >= 16;
   const int scale = large ? 2 : 1;
   const int width = 9 * scale, height = 7 * scale;
-  PaintCheckGlyph(AControl, DC, (R.Left + R.Right - width) / 2, (R.Top + R.Bottom - height) / 2, scale);
+  // The strokes reach a little beyond the 9 by 7 cell on every side.
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, TSize(width, height), origin, 3 * scale)) return;
+  PaintCheckGlyph(AControl, DC, origin.X, origin.Y, scale);
 }
 
 void TdxBarPainter::GetImageParams(TdxBarItemControl* AControl, const TRect& ARect, TdxBarPaintType APaintType,
@@ -340,8 +344,13 @@ void TdxBarPainter::DrawItemText(TdxBarItemControl* AControl, HDC DC, const Stri
       TSize before, character;
       cxQueryTextExtent(DC, text.substr(0, accel - 1), before);
       cxQueryTextExtent(DC, text.substr(accel - 1, 1), character);
-      const int x = (ARect.Left + ARect.Right - extent.cy) / 2 + metrics.tmDescent - 2;
-      underline = TRect(x, R.Top + before.cx, x + 1, R.Top + before.cx + character.cx);
+      // The line stands beside the turned text, a descent from its centred
+      // baseline; at an end of the int range there is no place to put it.
+      TPoint origin;
+      if (cxCenterSizeInRect(ARect, TSize(extent.cy, 0), origin, std::abs(metrics.tmDescent - 2) + 1)) {
+        const int x = origin.X + metrics.tmDescent - 2;
+        underline = TRect(x, R.Top + before.cx, x + 1, R.Top + before.cx + character.cx);
+      }
     }
   } else {
     format |= AAlignment | DT_VCENTER;

@@ -5,6 +5,7 @@
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarRoutines.h"
 
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxOffice11.h"
 #include "foundation/dxThemeManager.h"
@@ -132,17 +133,17 @@ void dxBarDrawArrowGlyph(HDC ADC, const TRect& R, bool ADownward, TColor AColor,
     else
       AColor = dxIsButtonFaceWhite() ? clBtnFace : clHighlightText;
   }
-  int X, Y;
+  // The arrow is 2S - 1 across and S deep; a disabled one's embossed edge
+  // lies a pixel beyond.
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, ADownward ? TSize(2 * S - 1, S) : TSize(S, 2 * S - 1), origin, 2)) return;
+  const int X = origin.X, Y = origin.Y;
   POINT points[3];
   if (ADownward) {
-    X = (R.Left + R.Right - (2 * S - 1)) / 2;
-    Y = (R.Top + R.Bottom - S) / 2;
     points[0] = {X, Y};
     points[1] = {X + 2 * S - 2, Y};
     points[2] = {X + S - 1, Y + S - 1};
   } else {
-    X = (R.Left + R.Right - S) / 2;
-    Y = (R.Top + R.Bottom - (2 * S - 1)) / 2;
     points[0] = {X, Y};
     points[1] = {X, Y + 2 * S - 2};
     points[2] = {X + S - 1, Y + S - 1};

@@ -82,8 +82,9 @@ void TdxBarSkinPainter::DrawCheckMarkOverGlyph(TdxBarItemControl* AControl, HDC 
     return;
   }
   const TSize size = check->Size();
-  const int left = (R.Left + R.Right - size.cx) / 2, top = (R.Top + R.Bottom - size.cy) / 2;
-  DrawSkinElement(check, DC, TRect(left, top, left + size.cx, top + size.cy));
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, size, origin)) return;
+  DrawSkinElement(check, DC, TRect(origin.X, origin.Y, origin.X + size.cx, origin.Y + size.cy));
 }
 
 void TdxBarSkinPainter::DrawButtonControlArrowBackground(TdxBarButtonLikeControlDrawParams* AParams, TRect& R,

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -255,6 +258,50 @@ TEST(TcxCanvasShapeTest, PieByAngle) {
     b.Canvas()->Pie(TRect(0, 0, 6, 6), start, sweep);
     b.Canvas()->Pie(TRect(0, 0, 0, 6), 0, 90);
     EXPECT_EQ(b.Mismatches([](int, int) { return kBack; }), 0) << start << "+" << sweep;
+  }
+}
+
+// Ellipses far larger than the device (the system's own drawing of them
+// brought the process down): only the part the canvas shows is drawn, in its
+// place. The rows and columns next to the pie's edges are left out of the
+// comparison, the fill and the outline being the same colour.
+TEST(TcxCanvasShapeTest, PieOfAHugeEllipseDrawsThePartTheCanvasShows) {
+  constexpr int kHalf = 1 << 30, kQuarter = 1 << 29;
+  const auto nothing = [](int, int) { return false; };
+  const struct {
+    const char* Name;
+    TRect Bounds;
+    int Start, Sweep;
+    std::function<bool(int, int)> Inside;
+    std::function<bool(int, int)> Edge;
+    bool Clockwise = false;  // the DC's arc direction, as the system honours it
+  } cases[] = {
+      {"a quarter about (10, 10)", TRect(10 - kHalf, 10 - kHalf, 10 + kHalf, 10 + kHalf), 0, 90,
+       [](int x, int y) { return x > 10 && y < 10; }, [](int x, int y) { return std::abs(x - 10) <= 1 || std::abs(y - 10) <= 1; }},
+      {"three quarters about (10, 10)", TRect(10 - kHalf, 10 - kHalf, 10 + kHalf, 10 + kHalf), 90, 270,
+       [](int x, int y) { return x < 10 || y > 10; }, [](int x, int y) { return std::abs(x - 10) <= 1 || std::abs(y - 10) <= 1; }},
+      {"clockwise from the x axis round to the top", TRect(10 - kHalf, 10 - kHalf, 10 + kHalf, 10 + kHalf), 0, 90,
+       [](int x, int y) { return x < 10 || y > 10; }, [](int x, int y) { return std::abs(x - 10) <= 1 || std::abs(y - 10) <= 1; },
+       true},
+      {"the top of the arc through row 10", TRect(10 - kQuarter, 10, 10 + kQuarter, 10 + kHalf), 0, 360,
+       [](int, int y) { return y > 10; }, [](int, int y) { return std::abs(y - 10) <= 1; }},
+      {"the lower half of the whole int range", TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 180, 180,
+       [](int, int) { return true; }, nothing},
+      {"the upper half of the whole int range", TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 0, 180, nothing, nothing},
+      {"far away", TRect(INT_MIN, INT_MIN, INT_MIN + kHalf, INT_MIN + kHalf), 0, 360, nothing, nothing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCanvasBitmap b(20, 20);
+    b.Canvas()->Brush()->SetColor(clRed);
+    b.Canvas()->Pen()->SetColor(clRed);
+    SetArcDirection(b.Canvas()->Handle(), c.Clockwise ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE);
+    b.Canvas()->Pie(c.Bounds, c.Start, c.Sweep);
+    TPoint where;
+    EXPECT_EQ(b.Mismatches(
+                  [&](int x, int y) { return c.Edge(x, y) ? b.Pixel(x, y) : c.Inside(x, y) ? clRed : kBack; }, &where),
+              0)
+        << where.X << "," << where.Y;
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using cnvtest::kBack;
 using cnvtest::TCanvasBitmap;
 
@@ -173,6 +175,33 @@ TEST(TcxCanvasTextTest, MultiLineVerticalAlignment) {
   ASSERT_FALSE(ink.IsEmpty());
   EXPECT_GT(ink.Top, 150 - 2 * line - 1);
   EXPECT_LE(ink.Bottom, 150);
+}
+
+// Text centred in a rectangle at an end of the int range stays there: the
+// sum of two sides wrapped round and put it, unclipped as it fits, in view.
+TEST(TcxCanvasTextTest, TextCentredNearTheEndsOfTheIntRangeStaysOutOfView) {
+  const struct {
+    const char* Name;
+    TRect Bounds;
+    int Flags;
+    bool Shown;
+  } cases[] = {
+      {"in view", TRect(0, 0, 40, 30), cxtfCenterH | cxtfCenterV | cxtfSingleLine, true},
+      {"in view, two lines", TRect(0, 0, 40, 30), cxtfCenterH | cxtfCenterV | cxtfWordBreak, true},
+      {"low end, one line", TRect(0, INT_MIN, 40, INT_MIN + 30), cxtfCenterH | cxtfCenterV | cxtfSingleLine, false},
+      {"low end, across", TRect(INT_MIN, 0, INT_MIN + 40, 30), cxtfCenterH | cxtfCenterV | cxtfSingleLine, false},
+      {"low end, two lines", TRect(0, INT_MIN, 40, INT_MIN + 30), cxtfCenterH | cxtfCenterV | cxtfWordBreak, false},
+      {"high end, two lines", TRect(0, INT_MAX - 30, 40, INT_MAX), cxtfCenterH | cxtfCenterV | cxtfWordBreak, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCanvasBitmap b(40, 30);
+    UseCrispFont(b.Canvas());
+    b.Canvas()->Font()->SetColor(clRed);
+    TRect r = c.Bounds;
+    b.Canvas()->DrawTexT(L"W\nW", r, c.Flags, true);
+    EXPECT_EQ(c.Shown, !b.BoundsOf(clRed).IsEmpty());
+  }
 }
 
 TEST(TcxCanvasTextTest, StringBoundsPerLine) {

@@ -295,6 +295,18 @@ TEST(cxLookAndFeelPainterElements, SchedulerNavigationButtonRectsTable) {
        TRect(2, -20, 20, 232), TRect(7, -39, 14, -32)},
       {"previous", false, false, 10, TRect(0, 0, 20, 200), TRect(0, 0, 20, 200),
        TRect(0, 32, 18, 180), TRect(5, 13, 12, 20)},
+      // Near the ends of the int range the layout is the true one, or there is
+      // nothing to draw: a sum that wrapped round brought the button into view.
+      {"collapsed over the whole range", false, true, 50, TRect(0, INT_MIN, 20, INT_MAX), TRect(0, -17, 20, 16),
+       TRect(), TRect(6, -4, 13, 3)},
+      {"collapsed at the low end", false, true, 50, TRect(0, INT_MIN, 20, INT_MIN + 10),
+       TRect(0, INT_MIN, 20, INT_MIN + 10), TRect(), TRect()},
+      {"over the whole range", true, false, 60, TRect(0, INT_MIN, 20, INT_MAX), TRect(0, INT_MIN, 20, INT_MAX),
+       TRect(2, INT_MIN + 32, 20, INT_MAX - 20), TRect(7, INT_MIN + 13, 14, INT_MIN + 20)},
+      {"growing past the high end", true, false, 60, TRect(0, INT_MAX - 100, 20, INT_MAX),
+       TRect(0, INT_MAX - 100, 20, INT_MAX), TRect(), TRect()},
+      {"text longer than the int range", true, false, INT_MAX, TRect(0, 0, 20, 200), TRect(0, 0, 20, 200), TRect(),
+       TRect()},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

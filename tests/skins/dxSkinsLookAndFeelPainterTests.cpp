@@ -184,12 +184,21 @@ TEST(dxSkinLookAndFeelPainter, NavigationButtonsWidenToTheirMinimumAndCalendarCo
       ->SetValue(clPurple);
   editors->AddProperty(L"CalendarHolidayTextColor", TdxSkinColor::StaticClass());  // clDefault
   TRegisteredSkin registered(skin);
-  const std::pair<bool, TRect> cases[] = {{true, TRect(94, 0, 110, 60)}, {false, TRect(100, 0, 116, 60)}};
-  for (auto [next, expected] : cases) {
-    TRect bounds(100, 0, 110, 60), text, arrow;
-    Skinned()->CalculateSchedulerNavigationButtonRects(next, true, TSize(), TSize(), bounds, text, arrow);
-    EXPECT_EQ(bounds.Left, expected.Left) << next;
-    EXPECT_EQ(bounds.Right, expected.Right) << next;
+  // At an end of the int range a button widens as far as the range goes; one
+  // over the whole range is wide enough (its width does not fit an int).
+  const struct {
+    bool Next;
+    TRect Bounds, Expected;
+  } cases[] = {{true, TRect(100, 0, 110, 60), TRect(94, 0, 110, 60)},
+               {false, TRect(100, 0, 110, 60), TRect(100, 0, 116, 60)},
+               {true, TRect(INT_MIN + 5, 0, INT_MIN + 10, 60), TRect(INT_MIN, 0, INT_MIN + 10, 60)},
+               {false, TRect(INT_MAX - 10, 0, INT_MAX - 5, 60), TRect(INT_MAX - 10, 0, INT_MAX, 60)},
+               {true, TRect(INT_MIN, 0, INT_MAX, 60), TRect(INT_MIN, 0, INT_MAX, 60)}};
+  for (const auto& c : cases) {
+    TRect bounds = c.Bounds, text, arrow;
+    Skinned()->CalculateSchedulerNavigationButtonRects(c.Next, true, TSize(), TSize(), bounds, text, arrow);
+    EXPECT_EQ(bounds.Left, c.Expected.Left) << c.Next << " " << c.Bounds.Left;
+    EXPECT_EQ(bounds.Right, c.Expected.Right) << c.Next << " " << c.Bounds.Left;
   }
   EXPECT_EQ(Skinned()->DefaultDateNavigatorTextColor(), clPurple);
   EXPECT_EQ(Skinned()->DefaultDateNavigatorHolydayTextColor(), Office11()->DefaultDateNavigatorHolydayTextColor());
@@ -333,6 +342,23 @@ TEST(dxSkinLookAndFeelPainter, TheClockIsDrawnInsideItsRectangleWithTheHandsAtTh
   for (int y = 0; y < 70; ++y)
     for (int x = 0; x < 70; ++x) stray += dib->At(x, y) == Rgb(0, 0x80, 0x80) ? 1 : 0;
   EXPECT_EQ(stray, 0);
+  // Hands for a clock at the low end of the int range stay with it: the sum
+  // of two sides must not wrap round into view.
+  const auto distant = PaintedDib(70, 70, [](TcxCanvas* canvas) {
+    dxSkinDrawClockHands(canvas, TRect(10, INT_MIN, 60, INT_MIN + 50), EncodeTime(3, 0, 0, 0), RGB(255, 0, 0));
+  });
+  int shown = 0;
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 70; ++x) shown += distant->At(x, y) != 0 ? 1 : 0;
+  EXPECT_EQ(shown, 0);
+  // A clock far larger than the canvas (its bitmap could not be made) draws
+  // the part the canvas shows: here the background around its centre.
+  const auto huge = PaintedDib(70, 70, [](TcxCanvas* canvas) {
+    Skinned()->DrawClock(canvas, TRect(35 - 50000, 35 - 50000, 35 + 50000, 35 + 50000), EncodeTime(3, 0, 0, 0),
+                         RGB(0, 0, 255));
+  });
+  for (const TPoint& p : {TPoint(0, 0), TPoint(69, 0), TPoint(0, 69), TPoint(69, 69)})
+    EXPECT_EQ(huge->At(p.X, p.Y), blue) << p.X << "," << p.Y;
 
   // Without the clock's elements it is the Office 2003 one.
   registered.Info()->SetSkin(nullptr);

@@ -12,6 +12,9 @@
 #include "tests/bars/controls/dxBarPaintDib.h"
 
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -334,6 +337,39 @@ TEST_F(TFramePainterTest, ExpandMarkIsTwoStackedChevronsOnASunkenFrame) {
                      // rows 3-4 and 7-8: V shapes from x = 7 to x = 11, two pixels deep
                      {7, 3, text}, {7, 4, text}, {9, 5, text}, {9, 6, text}, {11, 3, text}, {11, 4, text},
                      {7, 7, text}, {9, 9, text}, {9, 10, text}, {11, 8, text}, {7, 5, light}, {12, 3, light}});
+}
+
+// Glyphs centred in a rectangle at an end of the int range stay there: the
+// sum of two sides must not wrap round and bring them into view.
+TEST_F(TFramePainterTest, GlyphsCentredNearTheEndsOfTheIntRangeStayOutOfView) {
+  TdxBarControl* control = ControlOf(AddToolbar({L"订单查询"}));
+  TdxBarSubMenuFrame menu = Menu();
+  menu.MarkSize = 14;
+  const struct {
+    const char* Name;
+    std::function<void(TPaintDib&, const TRect&)> Draw;
+  } glyphs[] = {
+      {"mark arrow", [&](TPaintDib& dib, const TRect& R) { Base()->BarDrawMark(control, dib.DC(), R); }},
+      {"expand mark", [&](TPaintDib& dib, const TRect& R) { Base()->SubMenuControlDrawMarkContent(menu, dib.DC(), R, false); }},
+      {"check mark", [&](TPaintDib& dib, const TRect& R) { Flat()->DrawCheckMarkOverGlyph(nullptr, dib.DC(), R, ptMenu, true); }},
+      {"group separator",
+       [&](TPaintDib& dib, const TRect& R) { Flat()->SubMenuControlDrawBeginGroup(menu, TdxBarSubMenuItemFrame(), dib.Canvas(), R); }},
+  };
+  // Rectangles of a few rows at either end: their sides' sum wraps to a
+  // small number. Each glyph is first shown drawn in view by the same call.
+  const TRect bounds[] = {TRect(0, INT_MIN, 40, INT_MIN + 4), TRect(0, INT_MIN, 40, INT_MIN + 30),
+                          TRect(0, INT_MAX - 4, 40, INT_MAX), TRect(0, INT_MAX - 30, 40, INT_MAX)};
+  for (const auto& glyph : glyphs) {
+    SCOPED_TRACE(glyph.Name);
+    TPaintDib shown(40, 30);
+    glyph.Draw(shown, TRect(0, 0, 40, 30));
+    ASSERT_NE(std::set<COLORREF>{kMarker}, shown.ColorsIn(TRect(0, 0, 40, 30)));
+    for (const TRect& R : bounds) {
+      TPaintDib dib(40, 30);
+      glyph.Draw(dib, R);
+      EXPECT_EQ(std::set<COLORREF>{kMarker}, dib.ColorsIn(TRect(0, 0, 40, 30))) << R.Top << ".." << R.Bottom;
+    }
+  }
 }
 
 TEST_F(TFramePainterTest, ScrollerArrowRecentEdgeAndNeighbourItem) {

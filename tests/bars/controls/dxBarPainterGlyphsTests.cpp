@@ -11,6 +11,7 @@
 #include "tests/support/TestObjects.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include <vector>
@@ -185,14 +186,17 @@ TEST_F(TGlyphPaintTest, RotatedTextUnderlinesItsAcceleratorByHand) {
   GetObjectW(ControlOf(Bar)->Font()->Handle(), sizeof font, &font);
   font.lfEscapement = font.lfOrientation = 2700;
   HFONT rotated = GdiCreateFont(font);
+  // Centred in a rectangle at the low end of the int range, the line stays
+  // there: the sum of two sides must not wrap round into view.
   const struct {
     const wchar_t* Caption;
+    int Left;
     bool Underlined;
-  } cases[] = {{L"Abcd", false}, {L"Ab&cd", true}};
+  } cases[] = {{L"Abcd", 0, false}, {L"Ab&cd", 0, true}, {L"Ab&cd", INT_MIN, false}};
   for (const auto& c : cases) {
     TPaintDib dib(30, 100);
     HGDIOBJ old = SelectObject(dib.DC(), rotated);
-    const TRect R(0, 0, 30, 100);
+    const TRect R(c.Left, 0, c.Left + 30, 100);
     Base()->DrawItemText(Control, dib.DC(), c.Caption, R, DT_LEFT, true, false, true, false, false, DT_SINGLELINE);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dib.DC(), &metrics);
@@ -200,7 +204,7 @@ TEST_F(TGlyphPaintTest, RotatedTextUnderlinesItsAcceleratorByHand) {
     cxQueryTextExtent(dib.DC(), L"Ab", before);
     cxQueryTextExtent(dib.DC(), L"c", character);
     SelectObject(dib.DC(), old);
-    const int x = (R.Left + R.Right - metrics.tmHeight) / 2 + metrics.tmDescent - 2;
+    const int x = (30 - metrics.tmHeight) / 2 + metrics.tmDescent - 2;
     int marked = 0;
     for (int y = before.cx; y < before.cx + character.cx; ++y) marked += dib.At(x, y) == text ? 1 : 0;
     EXPECT_EQ(c.Underlined ? character.cx : 0, marked) << (c.Underlined ? "underlined" : "plain");

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(dxBarDrawing, GlyphDrawModeFromTheState) {
@@ -144,6 +146,25 @@ TEST(dxBarDrawing, ADisabledArrowThatIsNotFlatGetsAnEmbossedEdge) {
   // X = 4, Y = 3: from (6,6) to (4,8) and from (7,6) to (4,9).
   for (const TPoint& p : {TPoint(6, 6), TPoint(5, 7), TPoint(7, 6), TPoint(6, 7), TPoint(5, 8)})
     EXPECT_EQ(right.At(p.X, p.Y), highlight) << p.X << "," << p.Y;
+}
+
+// An arrow centred in a rectangle at an end of the int range stays there:
+// the sum of two sides must not wrap round and bring it into view. Disabled
+// and not flat, so the embossed edge is drawn too.
+TEST(dxBarDrawing, ArrowsCentredNearTheEndsOfTheIntRangeStayOutOfView) {
+  const COLORREF blue = RGB(0, 0, 255);
+  const TRect bounds[] = {TRect(0, INT_MIN, 12, INT_MIN + 2), TRect(0, INT_MIN, 12, INT_MIN + 12),
+                          TRect(0, INT_MAX - 2, 12, INT_MAX), TRect(INT_MIN, 0, INT_MIN + 2, 12),
+                          TRect(INT_MAX - 12, 0, INT_MAX, 12)};
+  for (bool downward : {true, false})
+    for (const TRect& R : bounds) {
+      TSurface surface(12, 12, blue);
+      dxBarDrawArrowGlyph(surface.DC(), R, downward, clDefault, false, false, false, 3);
+      int drawn = 0;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) drawn += surface.At(x, y) != blue ? 1 : 0;
+      EXPECT_EQ(drawn, 0) << downward << " " << R.Left << "," << R.Top << ".." << R.Right << "," << R.Bottom;
+    }
 }
 
 TEST(dxBarDrawing, PolygonsAndFrames) {

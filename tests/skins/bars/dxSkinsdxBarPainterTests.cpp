@@ -28,6 +28,7 @@
 #include "tests/support/AccessViolations.h"
 #include "tests/support/GuardedHeap.h"
 
+#include <climits>
 #include <functional>
 #include <utility>
 
@@ -245,6 +246,28 @@ TEST_F(TSkinBarPainterTest, GlyphFrameStates) {
                             false);
     EXPECT_EQ(glyphEmpty ? 0u : SkinBarFrame(kPopupCheck, esNormal), Centre(dib, R));
     EXPECT_EQ(0u, dib.At(R.Left + 1, R.Top + 1));
+  }
+}
+
+// The check element is centred in the rectangle; at an end of the int range
+// the sum of two sides must not wrap round and bring it into view.
+TEST_F(TSkinBarPainterTest, CheckMarkElementCentredNearTheEndsOfTheIntRangeStaysOutOfView) {
+  const struct {
+    TRect Bounds;
+    bool Shown;
+  } cases[] = {{TRect(4, 4, 24, 24), true},
+               {TRect(4, INT_MIN, 24, INT_MIN + 4), false},
+               {TRect(4, INT_MIN, 24, INT_MIN + 20), false},
+               {TRect(INT_MAX - 4, 4, INT_MAX, 24), false}};
+  for (const auto& c : cases) {
+    skintest::TSkinDib dib(28, 28);
+    dib.Fill(0);
+    Painter->DrawCheckMarkOverGlyph(nullptr, dib.DC(), c.Bounds, ptMenu, true);
+    int drawn = 0;
+    for (int y = 0; y < 28; ++y)
+      for (int x = 0; x < 28; ++x) drawn += dib.At(x, y) != 0u ? 1 : 0;
+    EXPECT_EQ(c.Shown, drawn > 0) << c.Bounds.Left << "," << c.Bounds.Top;
+    if (c.Shown) EXPECT_EQ(SkinBarFrame(kPopupCheck, esNormal), Centre(dib, c.Bounds));
   }
 }
 
