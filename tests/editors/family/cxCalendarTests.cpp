@@ -191,6 +191,29 @@ TEST(cxCalendarLayout, TheCalendarSizesItselfAroundHeaderGridAndButtons) {
   }
 }
 
+// A stored font may name a size near the integer range: the calendar still
+// takes the size its metrics give, in range, and a larger font never gives a
+// smaller calendar.
+TEST(cxCalendarLayout, AFontSizeNearTheIntegerRangeGivesASizeInRange) {
+  TCalendarForm f(ckDateTime);
+  f.Calendar->SetWeekNumbers(true);
+  TSize before{0, 0};
+  for (int height : {-2000000, -2147483647}) {
+    SCOPED_TRACE(height);
+    f.Calendar->Font()->SetHeight(height);
+    PumpQueuedMessages();
+    const TSize size = f.Calendar->CalculateSize();
+    EXPECT_GT(size.cx, 0);
+    EXPECT_GT(size.cy, 0);
+    EXPECT_EQ(f.Calendar->Width(), size.cx);
+    EXPECT_EQ(f.Calendar->Height(), size.cy);
+    EXPECT_GE(f.Calendar->ClockSize(), 0);
+    EXPECT_GE(size.cx, before.cx);
+    EXPECT_GE(size.cy, before.cy);
+    before = size;
+  }
+}
+
 TEST(cxCalendarLayout, WithoutFlatTheArrowsMoveInwardAndWideButtonsCentreTheMonth) {
   TCalendarForm form;
   TcxCustomCalendar* c = form.Calendar;
