@@ -527,6 +527,14 @@ void TcxContainer::CMParentFontChanged(TMessage& Message) {
   const bool wasAssigned = Style()->AssignedValues().Contains(csvFont);
   // The parent's font taken lays the container out anew: an OnResize may free it.
   TObjectWatch alive(this);
+  // A font read into the style is the container's own, though a container
+  // that does not publish ParentFont read none of False with it: the parent's
+  // font, told as the reading ends, neither replaces it nor clears its mark
+  // (which would leave it out of the next store).
+  if (wasAssigned && ParentFont() && ComponentState().Contains(csLoading)) {
+    SetParentFont(false);
+    if (!alive) return;
+  }
   DispatchInherited(TcxContainer::StaticClass(), &Message);
   if (!alive) return;
   if (!ParentFont()) Style()->ParentFontChanged();

@@ -253,6 +253,7 @@ int TcxCustomTextEdit::GetTextLineHeight() {
 }
 
 int TcxCustomTextEdit::ItemIndex() {
+  if (FLoadedItemIndex && ComponentState().Contains(csLoading)) return *FLoadedItemIndex;
   return FLookupData ? LookupKeyToItemIndex(FLookupData->GetCurrentKey()) : -1;
 }
 
@@ -862,6 +863,19 @@ void TcxCustomTextEdit::Activate(TcxCustomEditData*& AEditData) {
 void TcxCustomTextEdit::Loaded() {
   TcxObjectLinkScope link(this);
   inherited::Loaded();
+  if (!link.Alive()) return;
+  // The stored item goes in now that the items are there, as silently as the
+  // stored value did.
+  if (const std::optional<int> index = std::exchange(FLoadedItemIndex, std::nullopt)) {
+    LockChangeEvents(true);
+    LockClick(true);
+    TFinally unlock{[&] {
+      if (!link.Alive()) return;
+      LockClick(false);
+      LockChangeEvents(false, false);
+    }};
+    SetItemIndex(*index);
+  }
   if (link.Alive()) ShortRefreshContainer(false);
 }
 

@@ -10,6 +10,8 @@
 #include "editors/core/cxTextEditLookupData.h"
 #include "editors/core/cxTextEditProperties.h"
 
+#include <optional>
+
 class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListener {
   DECLARE_CLASS(TcxCustomTextEdit, TcxCustomEdit)
   explicit TcxCustomTextEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner, false) {}
@@ -175,6 +177,9 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   TcxCustomTextEditLookupData* FLookupData = nullptr;
   bool FLookupDataTextChangedLocked = false;
   bool FIsChangeBySpellChecker = false;
+  // An item index read from a stream, kept until loading ends: the items it
+  // names may be read after it.
+  std::optional<int> FLoadedItemIndex;
 
  private:
   friend class TcxCustomInnerTextEdit;

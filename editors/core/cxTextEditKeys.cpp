@@ -328,6 +328,12 @@ void TcxCustomTextEdit::HandleLookupCurrentChanged(TObject*) {
 }
 
 void TcxCustomTextEdit::SetItemIndex(int Value) {
+  // A stored index may come before the items it names (an editor's value is
+  // stored before its settings): it is applied once loading ends.
+  if (FLookupData && ComponentState().Contains(csLoading)) {
+    FLoadedItemIndex = Value;
+    return;
+  }
   const int old = ItemIndex();
   TcxObjectLinkScope link(this);
   if (FLookupData) {

@@ -70,7 +70,25 @@ TDateTime cxCalendarGridDate(TDateTime AFirstDate, int ACol, int ARow) {
 // TcxCustomCalendar
 // ---------------------------------------------------------------------------
 
+// The settings a form stores with a calendar it places. FirstDate comes
+// before SelectDate: reading the selection keeps the page that was read (see
+// InternalSetSelectDate), so a calendar turned away from its selection
+// comes back as it was.
 BEGIN_CLASS(TcxCustomCalendar, TcxControl, (ConstructWith<TcxCustomCalendar, TComponent>))
+  DefaultValue(b.Prop(L"ArrowsForYear", &TcxCustomCalendar::ArrowsForYear, &TcxCustomCalendar::SetArrowsForYear), true);
+  b.Prop(L"CalendarButtons", &TcxCustomCalendar::CalendarButtons, &TcxCustomCalendar::SetCalendarButtons);
+  b.Prop(L"FirstDate", &TcxCustomCalendar::FirstDate, &TcxCustomCalendar::SetFirstDate);
+  DefaultValue(b.Prop(L"Flat", &TcxCustomCalendar::Flat, &TcxCustomCalendar::SetFlat), true);
+  b.Publish(L"Font");
+  DefaultValue(b.Prop(L"Kind", &TcxCustomCalendar::Kind, &TcxCustomCalendar::SetKind), ckDate);
+  b.Prop(L"SelectDate", &TcxCustomCalendar::SelectDate, &TcxCustomCalendar::SetSelectDate);
+  DefaultValue(b.Prop(L"TimeFormat", &TcxCustomCalendar::TimeFormat, &TcxCustomCalendar::SetTimeFormat), tfHourMinSec);
+  DefaultValue(b.Prop(L"Use24HourFormat", &TcxCustomCalendar::Use24HourFormat, &TcxCustomCalendar::SetUse24HourFormat),
+               true);
+  DefaultValue(b.Prop(L"WeekNumbers", &TcxCustomCalendar::WeekNumbers, &TcxCustomCalendar::SetWeekNumbers), false);
+  DefaultValue(
+      b.Prop(L"YearsInMonthList", &TcxCustomCalendar::YearsInMonthList, &TcxCustomCalendar::SetYearsInMonthList), true);
+  b.Field(L"OnDateTimeChanged", &TcxCustomCalendar::OnDateTimeChanged);
 END_CLASS
 
 TcxCustomCalendar::TcxCustomCalendar(TComponent* AOwner) : TcxControl(AOwner) {
@@ -237,7 +255,8 @@ void TcxCustomCalendar::SetSelectDate(TDateTime AValue) { InternalSetSelectDate(
 void TcxCustomCalendar::InternalSetSelectDate(TDateTime ADate, bool ANavigate) {
   if (ADate == FSelectDate || !cxDateInSupportedRange(ADate)) return;
   FSelectDate = ADate;
-  if (ANavigate && ADate != NullDate) SetFirstDate(cxDatePart(ADate));
+  // A stored calendar reads the page it showed before the selection.
+  if (ANavigate && ADate != NullDate && !ComponentState().Contains(csLoading)) SetFirstDate(cxDatePart(ADate));
   if (!HandleAllocated()) return;
   if (ANavigate || FKind == ckDateTime) {
     Invalidate();

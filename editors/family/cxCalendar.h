@@ -234,6 +234,7 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   TRect PressableYearRegion() const;
   int TimeEditWidth();
   int TimeEditHeight();
+  int LayoutFontSize();
 
  private:
   friend class TcxMonthListBox;

@@ -30,12 +30,21 @@ bool TcxCustomCalendar::ButtonsRegionVisible() const {
   return FKind == ckDateTime || FCalendarButtons.Contains(btnToday) || FCalendarButtons.Contains(btnClear);
 }
 
+// The font size the metrics are reckoned from. A stored font may name a size
+// near the integer range, which no device draws; the offsets, gaps and
+// regions made from it, summed into the calendar's size, must stay within
+// the range: a size beyond a million points counts as a million.
+int TcxCustomCalendar::LayoutFontSize() {
+  constexpr int kLimit = 1 << 20;
+  return std::clamp(Font()->Size(), -kLimit, kLimit);
+}
+
 TPoint TcxCustomCalendar::GetDateAreaOffset() {
-  const int d = MulDiv(Font()->Size(), 3, 4);
+  const int d = MulDiv(LayoutFontSize(), 3, 4);
   return {d, d};
 }
 
-int TcxCustomCalendar::GetDateTimeAreaGap() { return Font()->Size() / 2; }
+int TcxCustomCalendar::GetDateTimeAreaGap() { return LayoutFontSize() / 2; }
 
 int TcxCustomCalendar::TimeEditHeight() {
   Canvas()->Font()->Assign(Font());
@@ -64,7 +73,7 @@ void TcxCustomCalendar::CalculateLayout() {
   TcxCanvas* canvas = Canvas();
   // 2. The week numbers use two thirds of the font.
   canvas->Font()->Assign(Font());
-  canvas->Font()->SetSize(MulDiv(Font()->Size(), 2, 3));
+  canvas->Font()->SetSize(MulDiv(LayoutFontSize(), 2, 3));
   FWeekNumberWidth = canvas->TextWidth(L"99");
   // 3.
   canvas->Font()->Assign(Font());
@@ -84,15 +93,15 @@ void TcxCustomCalendar::CalculateLayout() {
   if (dateTime) widest = std::max(widest, canvas->TextWidth(FOKButton->Caption()));
   FButtonWidth = widest + FColWidth;
   // 5.
-  FButtonsOffset = Font()->Size() / 2;
+  FButtonsOffset = LayoutFontSize() / 2;
   const int a = MulDiv(canvas->TextHeight(L"Wg"), 20, 13);
   FButtonsHeight = a + 1;
   // 6.
   if (dateTime) {
-    const int b = MulDiv(Font()->Size(), 5, 4);
+    const int b = MulDiv(LayoutFontSize(), 5, 4);
     FButtonsRegionHeight = b + 1 + (b % 2 != 0 ? 1 : 0) + FButtonsHeight;
   } else {
-    FButtonsRegionHeight = MulDiv(Font()->Size(), 3, 4) + a + FButtonsOffset;
+    FButtonsRegionHeight = MulDiv(LayoutFontSize(), 3, 4) + a + FButtonsOffset;
   }
   // 7.
   const TSize size = CalculateSize();
@@ -254,7 +263,7 @@ void TcxCustomCalendar::PlaceChildControls() {
     }
     return;
   }
-  const int g = MulDiv(Font()->Size(), 5, 4);
+  const int g = MulDiv(LayoutFontSize(), 5, 4);
   const int b = (FButtonsRegionHeight - FButtonsHeight - 1) / 2;
   const int top = H - FButtonsRegionHeight + 1 + b;
   std::vector<TcxButton*> inUse;

@@ -234,7 +234,7 @@ void TcxCustomCalendar::DrawWeekNumbers() {
   TcxCanvas* canvas = Canvas();
   TcxCustomCalendarTable* table = cxCurrentCalendarTable();
   canvas->Font()->Assign(Font());
-  canvas->Font()->SetSize(MulDiv(Font()->Size(), 2, 3));
+  canvas->Font()->SetSize(MulDiv(LayoutFontSize(), 2, 3));
   canvas->Font()->SetColor(ActivePainter()->DefaultDateNavigatorTextColor());
   canvas->Brush()->SetColor(ContentColor());
   TcxFormatController* formats = cxFormatControllerInstance();

@@ -709,8 +709,12 @@ void TcxCustomDateEdit::ApplyDisplayValuePreservingState(const Variant& AValue) 
     inherited::ApplyDisplayValuePreservingState(AValue);
     return;
   }
+  // The new value fires the change handlers, which may free the editor.
+  TcxObjectLinkScope link(this);
   PushModifiedState();
-  TFinally pop{[&] { PopModifiedState(); }};
+  TFinally pop{[&] {
+    if (link.Alive()) PopModifiedState();
+  }};
   SetInternalEditValue(AValue);
 }
 

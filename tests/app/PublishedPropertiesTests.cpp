@@ -248,6 +248,7 @@ const TExemption kExemptions[] = {
     {&TcxCustomBlobEditProperties::StaticClass, L"BlobEditKind",
      "the automatic kind becomes the data's kind when a value is first shown or compared"},
     {&TcxCustomBlobEdit::StaticClass, L"Text", "the editor shows an icon or a fixed text for its value"},
+    {&TcxCustomCalendar::StaticClass, L"FirstDate", "the page shown starts on the first day of its month"},
     {&TFont::StaticClass, L"Pitch", "a font taken from the system's keeps the system font's pitch"},
     {&TdxBarManager::StaticClass, L"Font.Size", "the height follows the system menu font while Scaled"},
     {&TdxBarManager::StaticClass, L"RegistryPath", "the path is normalised (a backslash at both ends)"},
@@ -769,6 +770,9 @@ const TPublishedList kPublished[] = {
      L"PopupMinHeight=100 PopupMinWidth=100 PopupSizeable=True PopupSysPanelStyle=False PopupWidth=250 "
      L"ImmediateDropDown=True ImmediatePopup=True ValidateOnEnter=True OnCloseQuery"},
     // The editor family.
+    {&TcxCustomCalendar::StaticClass,
+     L"ArrowsForYear=True CalendarButtons FirstDate Flat=True Font Kind=ckDate SelectDate TimeFormat=tfHourMinSec "
+     L"Use24HourFormat=True WeekNumbers=False YearsInMonthList=True OnDateTimeChanged"},
     {&TcxImage::StaticClass,
      L"Align Anchors AutoSize=False Constraints DragCursor DragKind DragMode Enabled ParentColor ParentShowHint "
      L"Picture PopupMenu Properties ShowHint Style StyleDisabled StyleFocused StyleHot TabOrder TabStop=True "

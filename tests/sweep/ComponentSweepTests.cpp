@@ -283,7 +283,7 @@ TEST(ComponentSweepCoverage, TheButtonTheControllerTheRepositoryItemsAndTheImage
   std::vector<std::wstring> names;
   for (TClass c : OtherComponentClasses()) names.push_back(c->Name);
   for (const wchar_t* expected : {L"TcxButton", L"TcxEditStyleController", L"TcxEditRepositoryTextItem",
-                                  L"TcxEditRepositoryDateItem", L"TcxImageList"})
+                                  L"TcxEditRepositoryDateItem", L"TcxImageList", L"TcxCustomCalendar"})
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << Narrow(expected) << " is not swept";
   for (const std::wstring& name : names) std::printf("[  CLASS   ] %s\n", Narrow(name).c_str());
 }

@@ -294,6 +294,21 @@ std::vector<TInput> EditorInputs(TSubject& ATemplate) {
   inputs.push_back({"EditValue from code", FocusSubject, [](TSubject& s) {
                       return TSteps{Code(AsEdit(s), [](TcxCustomEdit* e) { e->SetEditValue(Variant(String(L"34"))); })};
                     }});
+  // The program's own validation, post, revert and clear, after a typed
+  // character: no change is held back around these calls.
+  const auto typed = [](TSubject& s) -> TInputDriver::TStep {
+    return [&s] {
+      if (AsEdit(s).Live()) SendUnicodeChar(L'5');
+    };
+  };
+  const std::pair<const char*, std::function<void(TcxCustomEdit*)>> calls[] = {
+      {"ValidateEdit", [](TcxCustomEdit* e) { e->ValidateEdit(true); }},
+      {"CommitEditValue", [](TcxCustomEdit* e) { e->CommitEditValue(true); }},
+      {"Reset", [](TcxCustomEdit* e) { e->Reset(); }},
+      {"Clear", [](TcxCustomEdit* e) { e->Clear(); }}};
+  for (const auto& [name, call] : calls)
+    inputs.push_back({std::string("a character typed, ") + name + " from code", FocusSubject,
+                      [typed, call = call](TSubject& s) { return TSteps{typed(s), Code(AsEdit(s), call)}; }});
   if (dynamic_cast<TcxCustomTextEdit*>(subject.Edit)) {
     inputs.push_back({"SelText from code", FocusSubject, [](TSubject& s) {
                         return TSteps{Code(AsEdit(s), [](TcxCustomEdit* e) { static_cast<TcxCustomTextEdit*>(e)->SetSelText(L"x"); })};

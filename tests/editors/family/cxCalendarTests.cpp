@@ -5,6 +5,8 @@
 #include "editors/family/cxButtons.h"
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxLookAndFeelPainters.h"
+#include "platform/core/Filer.h"
+#include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxDateTestSupport.h"
@@ -186,6 +188,29 @@ TEST(cxCalendarLayout, TheCalendarSizesItselfAroundHeaderGridAndButtons) {
       EXPECT_GE(c->Clock()->Left(), vi.CalendarRect.Right);
       EXPECT_TRUE(c->Clock()->Visible());
     }
+  }
+}
+
+// A stored font may name a size near the integer range: the calendar still
+// takes the size its metrics give, in range, and a larger font never gives a
+// smaller calendar.
+TEST(cxCalendarLayout, AFontSizeNearTheIntegerRangeGivesASizeInRange) {
+  TCalendarForm f(ckDateTime);
+  f.Calendar->SetWeekNumbers(true);
+  TSize before{0, 0};
+  for (int height : {-2000000, -2147483647}) {
+    SCOPED_TRACE(height);
+    f.Calendar->Font()->SetHeight(height);
+    PumpQueuedMessages();
+    const TSize size = f.Calendar->CalculateSize();
+    EXPECT_GT(size.cx, 0);
+    EXPECT_GT(size.cy, 0);
+    EXPECT_EQ(f.Calendar->Width(), size.cx);
+    EXPECT_EQ(f.Calendar->Height(), size.cy);
+    EXPECT_GE(f.Calendar->ClockSize(), 0);
+    EXPECT_GE(size.cx, before.cx);
+    EXPECT_GE(size.cy, before.cy);
+    before = size;
   }
 }
 
@@ -718,4 +743,53 @@ TEST(cxCalendarPaint, WeekNumbersOnlyForRowsInsideTheSupportedRange) {
   };
   EXPECT_EQ(inkInWeekCell(0), 0);
   EXPECT_GT(inkInWeekCell(1), 0);
+}
+
+// ---- Stored settings
+
+// A form that places a calendar stores its settings and reads them back; the
+// page a user turned to stays, though the selection is read after it (and
+// the selection alone would turn the page to its own month).
+TEST(cxCalendarStream, StoredSettingsAndThePageShownReadBack) {
+  TcxDateTestNow now{EncodeDateTime(2024, 5, 10, 14, 30, 0, 0)};
+  struct TCase {
+    const char* Name;
+    TDateTime Select;
+  } cases[] = {{"a selection", EncodeDate(2024, 6, 15)}, {"no selection", NullDate}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TForm> form{Make<TForm>(nullptr, 0)};
+    auto* source = Make<TcxCustomCalendar>(form.get());
+    source->SetParent(form.get());
+    source->SetArrowsForYear(false);
+    source->SetCalendarButtons(TDateButtons{btnClear, btnNow});
+    source->SetFlat(false);
+    source->SetKind(ckDateTime);
+    source->SetTimeFormat(tfHourMin);
+    source->SetUse24HourFormat(false);
+    source->SetWeekNumbers(true);
+    source->SetYearsInMonthList(false);
+    source->SetSelectDate(c.Select);
+    source->SetFirstDate(EncodeDate(2024, 8, 1));
+    Owned<TMemoryStream> stream(Make<TMemoryStream>());
+    WriteComponentToStream(stream.get(), source);
+    stream->SetPosition(0);
+
+    auto* copy = Make<TcxCustomCalendar>(form.get());
+    copy->SetParent(form.get());
+    ReadComponentFromStream(stream.get(), copy);
+    EXPECT_FALSE(copy->ArrowsForYear());
+    EXPECT_TRUE(copy->CalendarButtons() == (TDateButtons{btnClear, btnNow}));
+    EXPECT_FALSE(copy->Flat());
+    EXPECT_EQ(copy->Kind(), ckDateTime);
+    EXPECT_EQ(copy->TimeFormat(), tfHourMin);
+    EXPECT_FALSE(copy->Use24HourFormat());
+    EXPECT_TRUE(copy->WeekNumbers());
+    EXPECT_FALSE(copy->YearsInMonthList());
+    EXPECT_EQ(copy->SelectDate(), c.Select);
+    EXPECT_EQ(copy->FirstDate(), EncodeDate(2024, 8, 1)) << "the page shown";
+    // Once read, the selection turns the page again.
+    copy->SetSelectDate(EncodeDate(2024, 3, 4));
+    EXPECT_EQ(copy->FirstDate(), EncodeDate(2024, 3, 1));
+  }
 }

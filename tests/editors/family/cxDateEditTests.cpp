@@ -17,7 +17,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -886,4 +889,35 @@ TEST(cxDateEditModule, PopupEventsAndAutoSizeAreStreamed) {
   auto edit = MakeOwned<TcxDateEdit>(nullptr);
   autoSize->SetOrd(edit.get(), 0);
   EXPECT_FALSE(edit->AutoSize());
+}
+
+// An emptied text of the date kind keeps the remembered time of day alone as
+// its value; the change handlers that the new value fires may free the
+// editor, whichever way the validation came (the keys, or the program's own
+// call while no change is held back): the validation ends there.
+TEST(cxDateEditTyping, AHandlerThatFreesTheEditorAsTheTimeAloneIsKeptEndsTheValidation) {
+  TcxDateTestLocale locale(cxDateTestEnglish);
+  const std::pair<const char*, std::function<void(TcxCustomEdit*)>> ways[] = {
+      {"Enter", [](TcxCustomEdit*) { cxtest::SendInputs(cxtest::KeyTapInputs({VK_RETURN})); }},
+      {"Tab", [](TcxCustomEdit*) { cxtest::SendInputs(cxtest::KeyTapInputs({VK_TAB})); }},
+      {"from code", [](TcxCustomEdit* AEdit) { AEdit->ValidateEdit(false); }}};
+  for (const auto& [way, act] : ways)
+    for (cxtest::TFreeingEvent event : {cxtest::TFreeingEvent::EditValueChanged, cxtest::TFreeingEvent::Change}) {
+      SCOPED_TRACE(std::string(way) + (event == cxtest::TFreeingEvent::Change ? ", OnChange" : ", OnEditValueChanged"));
+      THeapGuard guard;
+      cxtest::ExpectStepMayFreeEditor(
+          [](TForm* AForm) -> TcxCustomEdit* {
+            auto* edit = Make<TcxDateEdit>(AForm);
+            edit->Properties()->SetInputKind(ikStandard);
+            edit->SetDate(EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+            return edit;
+          },
+          event, 1,
+          [](cxtest::TEditTyping& t, TcxCustomEdit* AEdit) {
+            static_cast<TcxDateEdit*>(AEdit)->SelectAll();
+            t.Press(VK_DELETE);
+            ASSERT_EQ(t.InnerText(), L"");
+          },
+          act);
+    }
 }

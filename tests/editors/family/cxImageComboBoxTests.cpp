@@ -3,6 +3,8 @@
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxEditStyles.h"
 #include "editors/core/cxFilterEditsController.h"
+#include "platform/core/Filer.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
@@ -547,5 +549,34 @@ TEST(cxImageComboBox, AListHandlerThatFreesTheEditorOrItsFormEndsTheOpening) {
     }
     ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
     PumpQueuedMessages();
+  }
+}
+
+// A form stores the editor's value and chosen item before its settings, the
+// items among them: read back, the editor keeps its value and its item (and
+// a value that no item holds).
+TEST(cxImageComboBox, AStoredValueAndItemComeBackBeforeTheirItems) {
+  const std::pair<int, int> cases[] = {{20, 1}, {25, -1}};
+  for (const auto& [value, index] : cases) {
+    SCOPED_TRACE(value);
+    Owned<TForm> form(Make<TForm>(nullptr, 0));
+    auto* combo = Make<TcxImageComboBox>(form.get());
+    combo->SetName(L"Wood");
+    combo->SetParent(form.get());
+    ImageComboAddItem(combo->Properties(), L"Oak", Variant(10), -1);
+    ImageComboAddItem(combo->Properties(), L"Ash", Variant(20), -1);
+    ImageComboAddItem(combo->Properties(), L"Elm", Variant(30), -1);
+    combo->SetEditValue(Variant(value));
+    ASSERT_EQ(combo->ItemIndex(), index);
+    Owned<TMemoryStream> binary(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), form.get());
+    binary->SetPosition(0);
+    Owned<TForm> other(Make<TForm>(nullptr, 0));
+    ReadComponentFromStream(binary.get(), other.get());
+    auto* read = dynamic_cast<TcxImageComboBox*>(other->FindComponent(L"Wood"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Properties()->Items()->Count(), 3);
+    EXPECT_EQ(read->ItemIndex(), index);
+    EXPECT_EQ(VarToStr(read->EditValue()), IntToStr(value));
   }
 }
