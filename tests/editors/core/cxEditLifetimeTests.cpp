@@ -303,7 +303,7 @@ namespace {
 // Logs the handlers of a drop-down editor's Tab, and frees what it is given
 // from the one named, once.
 struct TLifetimeTabLog : TObject {
-  enum TEvent { None, CloseUp, Change, EditValueChanged, Exit };
+  enum TEvent { None, CloseUp, Change, EditValueChanged, Exit, AfterKeyDown };
   std::vector<TEvent> Events;
   TEvent FreeOn = None;
   TObject* Target = nullptr;
@@ -319,6 +319,9 @@ struct TLifetimeTabLog : TObject {
   void OnChange(TObject*) { Heard(Change); }
   void OnEditValueChanged(TObject*) { Heard(EditValueChanged); }
   void OnExit(TObject*) { Heard(Exit); }
+  void OnAfterKeyDown(TObject*, Word& AKey, TShiftState) {
+    if (AKey == VK_TAB) Heard(AfterKeyDown);
+  }
 };
 
 }  // namespace
@@ -343,6 +346,7 @@ TEST(cxEditLifetime, TabWithTheListOpenMovesOnWhateverItsHandlersFree) {
       {"posting, OnChange frees the editor", true, E::Change, false, false},
       {"posting, OnEditValueChanged frees the editor", true, E::EditValueChanged, false, false},
       {"posting, OnExit frees the editor", true, E::Exit, false, false},
+      {"posting, OnAfterKeyDown frees the editor", true, E::AfterKeyDown, false, false},
       {"posting, OnCloseUp frees the form", true, E::CloseUp, true, false},
       {"posting, OnChange frees the form", true, E::Change, true, false},
       {"posting, OnExit frees the form", true, E::Exit, true, false},
@@ -383,6 +387,7 @@ TEST(cxEditLifetime, TabWithTheListOpenMovesOnWhateverItsHandlersFree) {
     combo->Properties()->OnChange = TNotifyEvent::Bind<&TLifetimeTabLog::OnChange>(&log);
     combo->Properties()->OnEditValueChanged = TNotifyEvent::Bind<&TLifetimeTabLog::OnEditValueChanged>(&log);
     combo->OnExit = TNotifyEvent::Bind<&TLifetimeTabLog::OnExit>(&log);
+    if (c.FreeOn == E::AfterKeyDown) combo->OnAfterKeyDown = TKeyEvent::Bind<&TLifetimeTabLog::OnAfterKeyDown>(&log);
     TObjectWatch comboAlive(combo), formAlive(form);
     const HWND nextInner = next->InnerEdit()->GetControl()->Handle();
     cxtest::SendInputs(cxtest::KeyTapInputs({VK_TAB}));
