@@ -166,7 +166,11 @@ int TdxBarCustomEditControl::CaptionAreaWidth() {
   return indents.Left + (caption != 0 ? caption + indents.Right : 0);
 }
 
-int TdxBarCustomEditControl::ControlAreaWidth() { return ItemLink() ? ItemLink()->Width() : 0; }
+// No wider than the item can be: the field's rectangle, counted back from the
+// item's right edge, stays in range.
+int TdxBarCustomEditControl::ControlAreaWidth() {
+  return ItemLink() ? std::min(ItemLink()->Width(), dxBarMaxItemExtent) : 0;
+}
 
 int TdxBarCustomEditControl::IconAreaWidth() {
   if (!FDrawParams->ViewStructure.Contains(cpIcon)) return 0;

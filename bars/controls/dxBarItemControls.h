@@ -14,8 +14,14 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/StdCtrls.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
+
+// The widest an item's control is drawn on a bar or in a menu: the largest
+// extent a window takes. A wider item (an edit of the largest width) keeps
+// its own width and is shown this wide.
+constexpr int dxBarMaxItemExtent = 32767;
 
 class TCanvas;
 class TCustomImageList;
@@ -557,7 +563,12 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   virtual int LargeViewHeight();
   virtual int MenuItemHeight();
   virtual int MenuItemWidth();
-  int SumAreaWidths() { return IconAreaWidth() + CaptionAreaWidth() + ControlAreaWidth(); }
+  // Summed wide: a field of the largest width still leaves the item its
+  // caption and icon, and the item no wider than a window can be.
+  int SumAreaWidths() {
+    const long long sum = static_cast<long long>(IconAreaWidth()) + CaptionAreaWidth() + ControlAreaWidth();
+    return static_cast<int>(std::min<long long>(sum, dxBarMaxItemExtent));
+  }
   virtual int IconAreaWidth();
   virtual int CaptionAreaWidth();
   virtual int ControlAreaWidth() { return 0; }

@@ -987,14 +987,31 @@ void TcxCustomEdit::ProcessKeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_TAB) {
       if (Focused() && !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) && !active->WantsTabs()) {
         // Closing a popup on Tab runs its close handlers, and the after-key
-        // handler is the user's: either may free the editor.
+        // handler is the user's: either may free the editor. The Tab still
+        // takes the focus on, to the control that came after the editor
+        // (found now, while the editor is there to count from), when that
+        // control and its form are still there.
+        TCustomForm* tabForm = GetParentForm(this);
+        TWinControl* following = nullptr;
+        if (tabForm)
+          following = tabForm->FindNextControl(tabForm->ActiveControl() ? tabForm->ActiveControl() : this,
+                                               !Shift.Contains(ssShift), true, false);
+        TObjectWatch tabFormAlive(tabForm), followingAlive(following);
+        const auto moveOnWithoutEditor = [&] {
+          if (tabFormAlive.Alive() && followingAlive.Alive() && following->CanFocus()) following->SetFocus();
+        };
         PrepareTabNavigation(Shift);
         if (!link.Alive()) {
           Key = 0;
+          moveOnWithoutEditor();
           return;
         }
         FireAfterKeyDown(Key, Shift);
-        if (Key == 0 || !link.Alive()) return;
+        if (Key == 0) return;
+        if (!link.Alive()) {
+          moveOnWithoutEditor();
+          return;
+        }
         Key = 0;
         if (TCustomForm* form = GetParentForm(this)) {
           TWinControl* current = form->ActiveControl() ? form->ActiveControl() : this;

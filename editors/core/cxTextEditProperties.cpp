@@ -9,6 +9,8 @@
 #include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 
+#include <cmath>
+
 namespace {
 
 // The text of a date the editor does not take as valid. A date beyond the
@@ -227,8 +229,10 @@ void TcxCustomTextEditProperties::GetEffectiveEditFormat(bool& AIsCurrency, bool
 }
 
 bool TcxCustomTextEditProperties::IsValueBoundUsed(bool AMax) {
-  const bool minAssigned = AssignedValues()->MinValue();
-  const bool maxAssigned = AssignedValues()->MaxValue();
+  // A bound that is not a number (a damaged stored form) counts as not
+  // assigned: no value compares with it.
+  const bool minAssigned = AssignedValues()->MinValue() && !std::isnan(MinValue());
+  const bool maxAssigned = AssignedValues()->MaxValue() && !std::isnan(MaxValue());
   if (minAssigned != maxAssigned) return AMax ? maxAssigned : minAssigned;
   return MaxValue() > MinValue();
 }

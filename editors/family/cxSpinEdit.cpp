@@ -37,6 +37,19 @@ Int64 SpinRoundToInt64(double AValue) {
 
 bool SpinIsNumeric(const Variant& AValue) { return VarIsNumeric(AValue) && !VarIsType(AValue, varBoolean); }
 
+// A number the editor can count from: an infinite or not-a-number value (a
+// damaged stored or bound value) counts as no value, like Null.
+bool SpinIsCountable(const Variant& AValue) {
+  if (!SpinIsNumeric(AValue)) return false;
+  return !VarIsFloat(AValue) || std::isfinite(VarAsType(AValue, varDouble).AsDouble());
+}
+
+// Whether the properties' owner is being read from a stored form.
+bool SpinPropertiesAreRead(TPersistent* AProperties) {
+  TComponent* owning = cxFindOwningComponent(AProperties);
+  return owning && (owning->ComponentState().Contains(csLoading) || owning->ComponentState().Contains(csReading));
+}
+
 // Sums and differences of the integer value type never wrap: a result past
 // the type's range stays at its end.
 Int64 SpinSatAdd(Int64 A, Int64 B) {
@@ -155,9 +168,15 @@ void TcxCustomSpinEditProperties::GetValueTypeLimit(bool AHigh, Variant& AValue)
     AValue = Variant(Int64(AHigh ? LLONG_MAX : LLONG_MIN));
 }
 
+// An infinite bound holds at the end of the value type's range: a step
+// never counts past it to an infinite value.
+double TcxCustomSpinEditProperties::SpinBound(bool AMax) {
+  return std::clamp(AMax ? MaxValue() : MinValue(), -kSpinFloatLimit, kSpinFloatLimit);
+}
+
 void TcxCustomSpinEditProperties::GetSpinMaxValue(Variant& AValue) {
   if (IsValueBoundUsed(true))
-    AValue = ValueType() == vtInt ? Variant(SpinRoundToInt64(MaxValue())) : Variant(MaxValue());
+    AValue = ValueType() == vtInt ? Variant(SpinRoundToInt64(MaxValue())) : Variant(SpinBound(true));
   else
     GetValueTypeLimit(true, AValue);
   AValue = ConvertToValueType(AValue);
@@ -165,7 +184,7 @@ void TcxCustomSpinEditProperties::GetSpinMaxValue(Variant& AValue) {
 
 void TcxCustomSpinEditProperties::GetSpinMinValue(Variant& AValue) {
   if (IsValueBoundUsed(false))
-    AValue = ValueType() == vtInt ? Variant(SpinRoundToInt64(MinValue())) : Variant(MinValue());
+    AValue = ValueType() == vtInt ? Variant(SpinRoundToInt64(MinValue())) : Variant(SpinBound(false));
   else
     GetValueTypeLimit(false, AValue);
   AValue = ConvertToValueType(AValue);
@@ -224,10 +243,10 @@ Variant TcxCustomSpinEditProperties::ClampToBounds(const Variant& AValue) {
   Variant result = AValue;
   if (!SpinIsNumeric(result)) return result;
   const double d = VarAsType(result, varDouble).AsDouble();
-  if (IsValueBoundUsed(false) && d < MinValue())
-    result = Variant(MinValue());
-  else if (IsValueBoundUsed(true) && d > MaxValue())
-    result = Variant(MaxValue());
+  if (IsValueBoundUsed(false) && d < SpinBound(false))
+    result = Variant(SpinBound(false));
+  else if (IsValueBoundUsed(true) && d > SpinBound(true))
+    result = Variant(SpinBound(true));
   return result;
 }
 
@@ -395,12 +414,22 @@ void TcxCustomSpinEditProperties::SetExceptionOnInvalidInput(bool Value) {
   FExceptionOnInvalidInput = Value;
   Changed();
 }
+// A step that is no finite number would turn every value it is added to into
+// one that is no number either: refused from code, and a stored one (a
+// damaged form) leaves the step at its default so that the form still loads.
+void TcxCustomSpinEditProperties::AcceptIncrement(double& AValue, double ADefault) {
+  if (std::isfinite(AValue)) return;
+  if (!SpinPropertiesAreRead(this)) throw EcxEditError(cxLookUpResourceString(&cxSSpinEditInvalidNumericValue));
+  AValue = ADefault;
+}
 void TcxCustomSpinEditProperties::SetIncrement(double Value) {
+  AcceptIncrement(Value, 1.0);
   if (FIncrement == Value) return;
   FIncrement = Value;
   Changed();
 }
 void TcxCustomSpinEditProperties::SetLargeIncrement(double Value) {
+  AcceptIncrement(Value, 10.0);
   if (FLargeIncrement == Value) return;
   FLargeIncrement = Value;
   Changed();
@@ -459,11 +488,13 @@ Variant TcxCustomSpinEdit::Value() {
     } else {
       result = FInternalValue;
     }
-    if (!SpinIsNumeric(result)) result = properties->ZeroClamped();
+    if (!SpinIsCountable(result)) result = properties->ZeroClamped();
   } else {
     const Variant ev = EditValue();
-    if (SpinIsNumeric(ev))
+    if (SpinIsCountable(ev))
       result = ev;
+    else if (SpinIsNumeric(ev))
+      result = properties->ZeroClamped();
     else if (!VarIsStr(ev) || ev.AsString().empty())
       result = properties->ZeroClamped();
     else if (!properties->TryTextToValue(ev.AsString(), result))
@@ -579,8 +610,17 @@ bool TcxCustomSpinEdit::AddStepWithinRange(Variant& AValue, const Variant& AStep
         // Counting by whole units suits whole-number steps; a fractional step
         // would be thrown out of the range by the extra unit (0.95 + 0.1 in
         // [0, 1] would give -0.95): it wraps over the range's length instead.
-        if ((v < lower || v > upper) && std::fabs(delta) <= upper - lower)
+        if (v < lower || v > upper) {
           v = delta < lo.AsDouble() ? upper + (delta - lo.AsDouble()) : lower + (delta - hi.AsDouble());
+          // A step many lengths of the range long goes round as often as it
+          // fits and lands on what is left of it.
+          const double length = upper - lower;
+          const bool measurable = length > 0 && std::isfinite(length);
+          if (v > upper)
+            v = measurable ? lower + std::fmod(v - lower, length) : lower;
+          else if (v < lower)
+            v = measurable ? upper - std::fmod(upper - v, length) : upper;
+        }
         AValue = Variant(v);
       } else if (step < lo) {
         AValue = Variant(SpinSatAdd(maxV.AsInt64(), SpinSatAdd(SpinSatSub(step.AsInt64(), lo.AsInt64()), 1)));

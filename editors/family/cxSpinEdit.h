@@ -131,6 +131,9 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
   bool FUseCtrlIncrement = false;
   TcxSpinEditValueType FValueType = vtInt;
   TcxSpinEditGetValueEvent FOnGetValue;
+
+  double SpinBound(bool AMax);
+  void AcceptIncrement(double& AValue, double ADefault);
 };
 
 // Spin buttons draw arrows (double ones for the fast buttons), the skin's

@@ -255,6 +255,15 @@ std::vector<TInput> EditorInputs(TSubject& ATemplate) {
     inputs.push_back({"drop down from code, Escape", FocusSubject, [open](TSubject& s) { return TSteps{open(s), Keys({VK_ESCAPE})}; }});
     inputs.push_back({"drop down from code, Enter", FocusSubject, [open](TSubject& s) { return TSteps{open(s), Keys({VK_RETURN})}; }});
     inputs.push_back({"drop down from code, Alt+Up", FocusSubject, [open](TSubject& s) { return TSteps{open(s), Keys({VK_UP}, {VK_MENU})}; }});
+    // Tab with the list open: the focus leaves, and with PostPopupValueOnTab
+    // the popup first closes taking its value.
+    for (bool post : {false, true})
+      inputs.push_back({post ? "drop down from code, Tab, posting on Tab" : "drop down from code, Tab",
+                        [post](TSubject& s) {
+                          if (auto* e = DropDown(AsEdit(s))) e->ActiveProperties()->SetPostPopupValueOnTab(post);
+                          return FocusSubject(s);
+                        },
+                        [open](TSubject& s) { return TSteps{open(s), Keys({VK_DOWN}), Keys({VK_TAB})}; }});
     inputs.push_back({"drop down from code, close from code", FocusSubject, [open](TSubject& s) {
                         return TSteps{open(s), Code(AsEdit(s), [](TcxCustomEdit* e) {
                                         static_cast<TcxCustomDropDownEdit*>(e)->SetDroppedDown(false);

@@ -20,6 +20,7 @@
 #include "tests/support/TestText.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -728,6 +729,49 @@ TEST_F(TEditItemsBarTest, LayoutKeepsTheFieldAtLeastTwentyPixelsAndTheCaptionDoe
   Click(PartCenter(control, 2));
   EXPECT_FALSE(EditControl()->Focused());
   ClickField(EditControl());
+}
+
+// An edit of the largest width, set on the item or on its link, keeps that
+// width and is shown as wide as a window can be, its caption before the
+// field: not at its smallest, and no edge past the end of the numbers.
+TEST_F(TEditItemsBarTest, AnEditOfTheLargestWidthIsShownAsWideAsAWindowCanBe) {
+  struct Case {
+    const char* Name;
+    bool OnLink;
+    bool Caption;
+    int Width;
+  };
+  const Case cases[] = {
+      {"item, no caption", false, false, INT_MAX},
+      {"item, caption", false, true, INT_MAX},
+      {"item, caption, just below the largest", false, true, INT_MAX - 10},
+      {"link, caption", true, true, INT_MAX},
+  };
+  // Alone on its bar, so that no neighbour pushes it out of the row.
+  TdxBar* wide = AddToolbar({});
+  TdxBarItemLink* link = wide->ItemLinks()->Add(Edit);
+  Edit->SetCaption(L"订单号");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Edit->SetShowCaption(c.Caption);
+    if (c.OnLink)
+      link->SetUserWidth(c.Width);
+    else
+      Edit->SetWidth(c.Width);
+    PumpQueuedMessages();
+    EXPECT_EQ(c.Width, c.OnLink ? link->Width() : Edit->Width());
+    auto* control = dynamic_cast<TdxBarEditControl*>(link->Control());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(dxBarMaxItemExtent, control->Width());
+    const TRect bounds = control->ItemBounds();
+    EXPECT_EQ(dxBarMaxItemExtent, bounds.Right - bounds.Left);
+    TRect field;
+    control->GetFieldRect(field);
+    EXPECT_EQ(bounds.Right, field.Right);
+    EXPECT_EQ(bounds.Left + control->FieldOffset(), field.Left);
+    EXPECT_EQ(c.Caption, control->FieldOffset() > 0);
+    Edit->SetWidth(100);  // the link's own width comes last: it stays
+  }
 }
 
 TEST_F(TEditItemsBarTest, AnUnfocusedFieldIsPaintedByThePainterWithTheItemsText) {

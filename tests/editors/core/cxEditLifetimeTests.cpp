@@ -300,6 +300,129 @@ TEST(cxEditLifetime, DisablingOrHidingTheFocusedEditorMayFreeItOrItsForm) {
 
 namespace {
 
+// Logs the handlers of a drop-down editor's Tab, and frees what it is given
+// from the one named, once.
+struct TLifetimeTabLog : TObject {
+  enum TEvent { None, CloseUp, Change, EditValueChanged, Exit, AfterKeyDown };
+  std::vector<TEvent> Events;
+  TEvent FreeOn = None;
+  TObject* Target = nullptr;
+  int Frees = 0;
+  void Heard(TEvent AEvent) {
+    Events.push_back(AEvent);
+    if (AEvent != FreeOn || !Target) return;
+    ++Frees;
+    TFreeingScope freeing;
+    TObject::Free(std::exchange(Target, nullptr));
+  }
+  void OnCloseUp(TObject*) { Heard(CloseUp); }
+  void OnChange(TObject*) { Heard(Change); }
+  void OnEditValueChanged(TObject*) { Heard(EditValueChanged); }
+  void OnExit(TObject*) { Heard(Exit); }
+  void OnAfterKeyDown(TObject*, Word& AKey, TShiftState) {
+    if (AKey == VK_TAB) Heard(AfterKeyDown);
+  }
+};
+
+}  // namespace
+
+// Tab pressed while a combo's list is open, the list's next line chosen:
+// with PostPopupValueOnTab the line is taken over and posted as the focus
+// leaves, without it nothing is taken; either way the focus goes on to the
+// next control. A handler on that road may free the editor or its form:
+// nothing freed is touched, and the next control takes the focus and typing.
+TEST(cxEditLifetime, TabWithTheListOpenMovesOnWhateverItsHandlersFree) {
+  using E = TLifetimeTabLog;
+  const struct {
+    const char* Name;
+    bool PostOnTab;
+    E::TEvent FreeOn;
+    bool FreeForm;
+    bool TypeFirst;  // a letter typed in the open list: the exit posts it
+  } cases[] = {
+      {"posting, nothing freed", true, E::None, false, false},
+      {"not posting, nothing freed", false, E::None, false, false},
+      {"posting, OnCloseUp frees the editor", true, E::CloseUp, false, false},
+      {"posting, OnChange frees the editor", true, E::Change, false, false},
+      {"posting, OnEditValueChanged frees the editor", true, E::EditValueChanged, false, false},
+      {"posting, OnExit frees the editor", true, E::Exit, false, false},
+      {"posting, OnAfterKeyDown frees the editor", true, E::AfterKeyDown, false, false},
+      {"posting, OnCloseUp frees the form", true, E::CloseUp, true, false},
+      {"posting, OnChange frees the form", true, E::Change, true, false},
+      {"posting, OnExit frees the form", true, E::Exit, true, false},
+      {"not posting, OnCloseUp frees the editor", false, E::CloseUp, false, false},
+      {"not posting, OnEditValueChanged frees the editor", false, E::EditValueChanged, false, true},
+      {"not posting, OnExit frees the editor", false, E::Exit, false, false},
+      {"not posting, OnCloseUp frees the form", false, E::CloseUp, true, false},
+      {"not posting, OnExit frees the form", false, E::Exit, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeapGuard guard;
+    TNamedCase name(std::string("Tab with the list open, ") + c.Name);
+    const long faults = FaultsRaised();
+    cxtest::TEditTyping t;
+    TForm* form = t.Active.Form.get();
+    auto* before = Make<TcxTextEdit>(form);
+    auto* combo = static_cast<TcxComboBox*>(LifetimeCombo(form, c.PostOnTab));
+    auto* next = Make<TcxTextEdit>(form);
+    int top = 20;
+    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(before), static_cast<TcxCustomEdit*>(combo),
+                             static_cast<TcxCustomEdit*>(next)}) {
+      e->SetParent(form);
+      e->SetBounds(20, top, 200, 24);
+      top += 40;
+    }
+    t.FocusInner(combo);
+    LifetimeOpen(t, combo);
+    if (c.TypeFirst) t.Type(L"x");
+    t.Press(VK_DOWN);
+    TLifetimeTabLog log;
+    log.FreeOn = c.FreeOn;
+    if (c.FreeOn != E::None) {
+      if (c.FreeForm) t.Active.Form.release();
+      log.Target = c.FreeForm ? static_cast<TObject*>(form) : combo;
+    }
+    combo->Properties()->OnCloseUp = TNotifyEvent::Bind<&TLifetimeTabLog::OnCloseUp>(&log);
+    combo->Properties()->OnChange = TNotifyEvent::Bind<&TLifetimeTabLog::OnChange>(&log);
+    combo->Properties()->OnEditValueChanged = TNotifyEvent::Bind<&TLifetimeTabLog::OnEditValueChanged>(&log);
+    combo->OnExit = TNotifyEvent::Bind<&TLifetimeTabLog::OnExit>(&log);
+    if (c.FreeOn == E::AfterKeyDown) combo->OnAfterKeyDown = TKeyEvent::Bind<&TLifetimeTabLog::OnAfterKeyDown>(&log);
+    TObjectWatch comboAlive(combo), formAlive(form);
+    const HWND nextInner = next->InnerEdit()->GetControl()->Handle();
+    cxtest::SendInputs(cxtest::KeyTapInputs({VK_TAB}));
+    if (c.FreeForm)
+      ASSERT_TRUE(PumpUntil([&] { return !formAlive.Alive(); }));
+    else
+      ASSERT_TRUE(PumpUntil([&] { return GetFocus() == nextInner; }));
+    PumpQueuedMessages();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    EXPECT_EQ(log.Frees, c.FreeOn == E::None ? 0 : 1);
+    if (c.FreeOn != E::None) {
+      EXPECT_FALSE((c.FreeForm ? formAlive : comboAlive).Alive());
+    } else {
+      // The Part's reasons and values: the first line taken over and posted,
+      // or nothing taken and the list closed as the focus left.
+      EXPECT_FALSE(combo->DroppedDown());
+      EXPECT_EQ(combo->CloseUpReason(), c.PostOnTab ? crTab : crUnknown);
+      EXPECT_EQ(VarToStr(combo->EditValue()), c.PostOnTab ? L"ash" : L"");
+      const std::vector<E::TEvent> heard =
+          c.PostOnTab ? std::vector<E::TEvent>{E::Change, E::EditValueChanged, E::CloseUp, E::Exit}
+                      : std::vector<E::TEvent>{E::CloseUp, E::Exit};
+      EXPECT_EQ(log.Events, heard);
+    }
+    if (!c.FreeForm) {
+      EXPECT_EQ(GetFocus(), nextInner);
+      t.FocusInner(next);
+      t.Type(L"42");
+      EXPECT_EQ(t.InnerText(), L"42");
+    }
+  }
+}
+
+
+namespace {
+
 struct TLifetimeSizeFreer : TObject {
   TObject* Target = nullptr;
   void CanResize(TObject*, int&, int&, bool&) { Free(); }

@@ -26,7 +26,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -125,6 +128,10 @@ TEST(cxSpinEdit, StepsAtTheLimitsClampWrapOrStop) {
       {"integer bound 9.5 rounds to the even 10", vtInt, 0.0, 9.5, false, 1, Variant(9), sebForward, true, L"10"},
       {"float step past the type's highest value clamps", vtFloat, std::nullopt, std::nullopt, false, 1e308,
        Variant(1e308), sebForward, true, L"1.7E308"},
+      {"float step many ranges long goes round", vtFloat, 0.0, 10.0, true, 2500000.5, Variant(0.0), sebForward,
+       true, L"0.5"},
+      {"float step many ranges long goes round backward", vtFloat, 0.0, 10.0, true, 2500000.5, Variant(1.0),
+       sebBackward, true, L"0.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -138,6 +145,109 @@ TEST(cxSpinEdit, StepsAtTheLimitsClampWrapOrStop) {
     t.Edit->SetValue(c.Start);
     EXPECT_EQ(t.Edit->Increment(c.Button), c.Changed);
     EXPECT_EQ(t.InnerText(), c.Text);
+  }
+}
+
+// A step, a bound or a value that is no finite number never makes the value
+// one: an infinite bound holds at the end of the float range, a bound that is
+// not a number bounds nothing, and such a value counts as none. Given as the
+// user gives it: the Up key, then a click on the backward button.
+TEST(cxSpinEdit, NoFiniteSettingOrValueTurnsTheStepsIntoOne) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = HUGE_VAL;
+  struct Case {
+    const char* Name;
+    std::function<void(TcxSpinEdit*)> Set;
+    const wchar_t* AfterUp;
+    const wchar_t* AfterBack;
+  };
+  const Case cases[] = {
+      {"only bound not a number", [&](TcxSpinEdit* e) { e->Properties()->SetMinValue(nan); }, L"1", L"0"},
+      {"maximum not a number, minimum 0",
+       [&](TcxSpinEdit* e) { e->Properties()->SetMinMaxValues(0, nan); }, L"1", L"0"},
+      {"infinite maximum", [&](TcxSpinEdit* e) { e->Properties()->SetMaxValue(inf); }, L"1", L"0"},
+      {"infinite minimum", [&](TcxSpinEdit* e) { e->Properties()->SetMinValue(inf); }, L"1.7E308", L"1.7E308"},
+      {"negative infinite maximum", [&](TcxSpinEdit* e) { e->Properties()->SetMaxValue(-inf); }, L"-1.7E308",
+       L"-1.7E308"},
+      {"infinite bounds, circular",
+       [&](TcxSpinEdit* e) {
+         e->Properties()->SetMinMaxValues(-inf, inf);
+         e->Properties()->SetCircular(true);
+       },
+       L"1", L"0"},
+      {"infinite value", [&](TcxSpinEdit* e) { e->SetEditValue(Variant(inf)); }, L"1", L"0"},
+      {"value not a number", [&](TcxSpinEdit* e) { e->SetEditValue(Variant(nan)); }, L"1", L"0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSpinEdOnForm t;
+    t.Edit->Properties()->SetValueType(vtFloat);
+    c.Set(t.Edit);
+    t.Press(VK_UP);
+    EXPECT_EQ(t.InnerText(), c.AfterUp);
+    EXPECT_TRUE(std::isfinite(t.Edit->Value().AsDouble()));
+    const HWND wnd = t.Edit->Handle();
+    const LPARAM back = t.ButtonCentre(0);
+    SendMessageW(wnd, WM_MOUSEMOVE, 0, back);
+    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, back);
+    SendMessageW(wnd, WM_LBUTTONUP, 0, back);
+    EXPECT_EQ(t.InnerText(), c.AfterBack);
+    EXPECT_TRUE(std::isfinite(t.Edit->Value().AsDouble()));
+  }
+  // Unfocused, such a value reads as none too.
+  TSpinEdOnForm t;
+  auto* unfocused = Make<TcxSpinEdit>(t.Active.Form.get());
+  unfocused->SetParent(t.Active.Form.get());
+  unfocused->Properties()->SetValueType(vtFloat);
+  for (double bad : {nan, inf}) {
+    unfocused->SetEditValue(Variant(bad));
+    EXPECT_EQ(unfocused->Value().AsDouble(), 0.0) << bad;
+  }
+}
+
+// A step that is no finite number is refused from code, and the step stays;
+// one in a damaged stored form is read as the default step, and the form loads.
+TEST(cxSpinEdit, AStepThatIsNoFiniteNumberIsRefusedOrReadAsTheDefault) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = HUGE_VAL;
+  for (double bad : {nan, inf, -inf}) {
+    SCOPED_TRACE(bad);
+    TSpinEdOnForm t;
+    TcxSpinEditProperties* p = t.Edit->Properties();
+    p->SetValueType(vtFloat);
+    p->SetIncrement(2);
+    EXPECT_THROW(p->SetIncrement(bad), EcxEditError);
+    EXPECT_THROW(p->SetLargeIncrement(bad), EcxEditError);
+    EXPECT_EQ(p->Increment(), 2.0);
+    EXPECT_EQ(p->LargeIncrement(), 10.0);
+    t.Press(VK_UP);
+    t.Press(VK_PRIOR);
+    EXPECT_EQ(t.InnerText(), L"12");
+
+    // Written with marker steps whose stored bits are then damaged.
+    auto form = MakeOwned<TForm>(nullptr, 0);
+    auto* edit = Make<TcxSpinEdit>(form.get());
+    edit->SetName(L"Legs");
+    edit->SetParent(form.get());
+    edit->Properties()->SetValueType(vtFloat);
+    edit->Properties()->SetIncrement(12345.5);
+    edit->Properties()->SetLargeIncrement(23456.5);
+    Owned<TMemoryStream> binary(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), form.get());
+    for (double marker : {12345.5, 23456.5}) {
+      unsigned char pattern[sizeof marker];
+      std::memcpy(pattern, &marker, sizeof marker);
+      auto* bytes = static_cast<unsigned char*>(binary->Memory());
+      unsigned char* at = std::search(bytes, bytes + binary->Size(), pattern, pattern + sizeof marker);
+      ASSERT_NE(at, bytes + binary->Size());
+      std::memcpy(at, &bad, sizeof bad);
+    }
+    binary->SetPosition(0);
+    auto other = MakeOwned<TForm>(nullptr, 0);
+    ASSERT_NO_THROW(ReadComponentFromStream(binary.get(), other.get()));
+    auto* read = dynamic_cast<TcxSpinEdit*>(other->FindComponent(L"Legs"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Properties()->Increment(), 1.0);
+    EXPECT_EQ(read->Properties()->LargeIncrement(), 10.0);
+    EXPECT_EQ(read->Properties()->ValueType(), vtFloat);
   }
 }
 
