@@ -1110,9 +1110,12 @@ TEST(TdxBarDesignControllerTest, AViewLevelEntryWhoseDesignerFreesTheFormEndsThe
 // the host's designer, whose answer may free the designed form with the
 // manager, the toolbar and the command: the change ends there.
 TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
-  enum TWay { wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange, wyCategoryHidden };
+  enum TWay {
+    wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange, wyCategoryHidden,
+    wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed
+  };
   for (TWay way : {wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange,
-                   wyCategoryHidden}) {
+                   wyCategoryHidden, wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed}) {
     SCOPED_TRACE(static_cast<int>(way));
     THeapGuard guard;
     auto* form = Make<TDesignedCustomizedForm>();
@@ -1146,6 +1149,10 @@ TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
       case wyCategoryMove: manager->Categories()->Move(1, 0); break;
       case wyCategoryExchange: manager->Categories()->Exchange(0, 1); break;
       case wyCategoryHidden: manager->SetCategoryVisibleFlag(1, false); break;
+      // Its command goes with it: the designer hears first as the command's link leaves the toolbar.
+      case wyCategoryDeleted: manager->Categories()->Delete(1); break;
+      case wyEmptyCategoryDeleted: manager->Categories()->Delete(2); break;
+      case wyCommandFreed: TObject::Free(first); break;
     }
     PumpQueuedMessages();
     cxSetDesignerModifiedProc(previous);
