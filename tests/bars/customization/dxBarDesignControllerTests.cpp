@@ -1077,10 +1077,11 @@ TEST(TdxBarDesignControllerTest, AViewLevelEntryWhoseDesignerFreesTheFormEndsThe
 TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
   enum TWay {
     wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange, wyCategoryHidden,
-    wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed
+    wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed, wySelectedLinkDeleted, wySelectedCommandDeleted
   };
   for (TWay way : {wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange,
-                   wyCategoryHidden, wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed}) {
+                   wyCategoryHidden, wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed, wySelectedLinkDeleted,
+                   wySelectedCommandDeleted}) {
     SCOPED_TRACE(static_cast<int>(way));
     THeapGuard guard;
     TDesignControllerBars w({L"A", L"B"});
@@ -1090,6 +1091,8 @@ TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
     manager->Categories()->Add(L"Edit");
     TdxBarButton* first = w.Commands[0];
     w.Commands[1]->SetCategory(1);
+    if (way == wySelectedLinkDeleted || way == wySelectedCommandDeleted)
+      w.Controller()->SelectItem(static_cast<IdxBarSelectableItem*>(w.Link(1)), soExclusive);
     w.FreeFormOnModified();
     switch (way) {
       case wyCategory: first->SetCategory(1); break;
@@ -1104,6 +1107,9 @@ TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
       case wyCategoryDeleted: manager->Categories()->Delete(1); break;
       case wyEmptyCategoryDeleted: manager->Categories()->Delete(2); break;
       case wyCommandFreed: TObject::Free(first); break;
+      // The popup's "Delete Link" and "Delete Item".
+      case wySelectedLinkDeleted: w.Controller()->DeleteSelectedObjects(false, false); break;
+      case wySelectedCommandDeleted: w.Controller()->DeleteSelectedObjects(true, false); break;
     }
     PumpQueuedMessages();
     EXPECT_FALSE(w.FormAlive);
