@@ -463,7 +463,7 @@ void TdxBarCustomizationForm::aDeleteGroupExecute(TObject*) { DeleteListBoxSelec
 
 void TdxBarCustomizationForm::aMoveGroupExecute(TObject* Sender) {
   auto* action = dynamic_cast<TBasicAction*>(Sender);
-  MoveListBoxSelection(lbGroups, BarManager->GroupList(), action ? action->Tag() : 0);
+  (void)MoveListBoxSelection(lbGroups, BarManager->GroupList(), action ? action->Tag() : 0);
 }
 
 void TdxBarCustomizationForm::aAddGroupItemExecute(TObject*) {
@@ -513,7 +513,7 @@ void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* Sender) {
   TdxBarGroup* group = SelectedGroup();
   if (!group) return;
   auto* action = dynamic_cast<TBasicAction*>(Sender);
-  MoveListBoxSelection(lbGroupItems, group->ItemList(), action ? action->Tag() : 0);
+  if (!MoveListBoxSelection(lbGroupItems, group->ItemList(), action ? action->Tag() : 0)) return;
   SynchronizeListBox(lbGroupItems, nullptr, ccnChanged);
 }
 

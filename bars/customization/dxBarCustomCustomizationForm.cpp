@@ -470,7 +470,7 @@ void TdxBarCustomCustomizationForm::aDeleteItemExecute(TObject*) {
 void TdxBarCustomCustomizationForm::aMoveItemExecute(TObject* Sender) {
   auto* action = dynamic_cast<TBasicAction*>(Sender);
   TListBox* commands = GetCommandsListBox();
-  MoveListBoxSelection(commands, BarManager->ItemList(), action ? action->Tag() : 0);
+  if (!MoveListBoxSelection(commands, BarManager->ItemList(), action ? action->Tag() : 0)) return;
   if (commands->CanFocus()) commands->SetFocus();
 }
 
@@ -525,6 +525,8 @@ void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
       }
     }
   }
+  // The designer, told of the change as the commands went, may have freed this form.
+  if (!alive) return;
   if (commands->CanFocus()) commands->SetFocus();
 }
 

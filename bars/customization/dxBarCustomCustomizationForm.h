@@ -174,9 +174,12 @@ class TdxBarCustomCustomizationForm : public TForm {
   // Frees (or hands to AFreeProc) the selected objects, last first; the next row takes the selection.
   // False when freeing an object (its OnDestroy, OnBarDelete, OnItemLinkDelete) freed this
   // form or its manager: the caller stops there.
+  // The designer's answer to the change may free them too.
   bool DeleteListBoxSelection(TListBox* AListBox, bool AUpdateSelection, TdxBarListFreeProc AFreeProc = nullptr);
-  // Moves the selected objects one step up (-1) or down (+1) as one block inside AList.
-  void MoveListBoxSelection(TListBox* AListBox, TcxComponentList* AList, int ADirection);
+  // Moves the selected objects one step up (-1) or down (+1) as one block inside AList. False
+  // when the designer's answer to the move (or a change handler of AList) freed this form or
+  // its manager.
+  bool MoveListBoxSelection(TListBox* AListBox, TcxComponentList* AList, int ADirection);
   bool IsBarDeletable(TObject* ABar);
   // The designer the lists select through: the form designer in design mode,
   // the form's own run-time selection at run time.
@@ -209,6 +212,8 @@ class TdxBarCustomCustomizationForm : public TForm {
   // their menu is up, by the menu's popup handler.
   void DisablePopupButtons();
   void PopupMenuCloseUp(TObject* Sender);
+  // DeleteListBoxSelection's work before the designer is told.
+  bool DeleteListBoxRows(TListBox* AListBox, bool AUpdateSelection, TdxBarListFreeProc AFreeProc);
 
   std::vector<HWND> FDisabledWindows;
   int FDesignedHeight = 0;

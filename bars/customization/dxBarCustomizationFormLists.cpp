@@ -199,11 +199,23 @@ bool TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, b
                                                            TdxBarListFreeProc AFreeProc) {
   if (!AListBox) return true;
   // Freeing an object runs handlers (OnBarDelete, OnDestroy) that may free the customized
-  // form, and the manager and this form with it, or another object of the selection.
+  // form, and the manager and this form with it, or another object of the selection. The
+  // designer hears of the change in every case, and its answer may free them too: the
+  // caller learns of that as well, so the signal comes before the answer is given.
   TAliveScope alive{this, BarManager, AListBox};
-  TFinally signal{[&] {
-    if (alive) BarManager->SignalDesignerModified();
-  }};
+  bool left = false;
+  {
+    TFinally signal{[&] {
+      if (alive) BarManager->SignalDesignerModified();
+    }};
+    left = DeleteListBoxRows(AListBox, AUpdateSelection, AFreeProc);
+  }
+  return left && alive;
+}
+
+bool TdxBarCustomCustomizationForm::DeleteListBoxRows(TListBox* AListBox, bool AUpdateSelection,
+                                                      TdxBarListFreeProc AFreeProc) {
+  TAliveScope alive{this, BarManager, AListBox};
   TStrings* rows = AListBox->Items();
   const std::vector<int> selectedRows = CustListSelectedRows(AListBox);
   auto isSelected = [&](int ARow) {
@@ -246,15 +258,21 @@ bool TdxBarCustomCustomizationForm::DeleteListBoxSelection(TListBox* AListBox, b
   return !AUpdateSelection || PushListBoxSelection(AListBox);
 }
 
-void TdxBarCustomCustomizationForm::MoveListBoxSelection(TListBox* AListBox, TcxComponentList* AList, int ADirection) {
-  if (!AListBox || !AList || (ADirection != -1 && ADirection != 1)) return;
+bool TdxBarCustomCustomizationForm::MoveListBoxSelection(TListBox* AListBox, TcxComponentList* AList, int ADirection) {
+  if (!AListBox || !AList || (ADirection != -1 && ADirection != 1)) return true;
   std::vector<TObject*> objects;
   for (TObject* object : ListBoxSelectedObjects(AListBox))
     if (AList->TObjectList::IndexOf(object) >= 0) objects.push_back(object);
   const int n = static_cast<int>(objects.size());
+  // The list's change handlers, run as its update ends, and the host's designer, told of the
+  // move, may free the designed form with the manager, the list and this form.
+  TAliveScope alive{this, BarManager};
   if (n > 0) {
+    TObjectWatch listAlive(AList);
     AList->BeginUpdate();
-    TFinally done{[AList] { AList->EndUpdate(); }};
+    TFinally done{[&] {
+      if (listAlive) AList->EndUpdate();
+    }};
     auto indexOf = [AList](TObject* AObject) { return AList->TObjectList::IndexOf(AObject); };
     if (ADirection < 0) {
       const int first = std::max(indexOf(objects.front()) - 1, 0);
@@ -266,5 +284,7 @@ void TdxBarCustomCustomizationForm::MoveListBoxSelection(TListBox* AListBox, Tcx
       for (int i = n - 2; i >= 0; --i) AList->Move(indexOf(objects[i]), last - (n - 1) + i);
     }
   }
+  if (!alive) return false;
   BarManager->SignalDesignerModified();
+  return alive.Alive();
 }

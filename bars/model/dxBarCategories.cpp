@@ -98,8 +98,10 @@ void TdxBarManagerCategories::PutObject(int AIndex, TObject* AObject) {
 }
 
 void TdxBarManagerCategories::Changed() {
+  // OnChange is the application's: it may free the manager with this list.
+  TObjectWatch self(this);
   TStringList::Changed();
-  if (UpdateCount() == 0 && !FMakingData) FBarManager->SignalDesignerModified();
+  if (self && UpdateCount() == 0 && !FMakingData) FBarManager->SignalDesignerModified();
 }
 
 void TdxBarManagerCategories::Assign(TPersistent* ASource) {

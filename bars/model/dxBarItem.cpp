@@ -120,16 +120,19 @@ void TdxBarItem::BeforeDestruction() {
   // OnDestroy runs while the item still hears of what goes: once the component's own
   // destruction step has run it is told of nothing, and a handler freeing what the item
   // points at (its drop-down menu, its action) would leave the links dropped next reading it.
-  // The links go with the manager: a handler that frees it, or the form, frees it once the
-  // item has gone.
+  // The links go with the manager. The item leaves the manager's list first, and as each link
+  // leaves its toolbar the manager's OnItemLinkDelete runs and the host's designer is told of
+  // the change; any of them may free the manager or its form. Gone then, the manager could no
+  // more let go of an item it no longer lists, which would read it as it ends: the manager and
+  // the form are kept until the item has gone, and go then.
   if (!IsDestroying()) Destroying();
   CallUserCodeWhileFreeing({FBarManager, FBarManager ? FBarManager->Owner() : nullptr, Owner()}, [&] {
     if (OnDestroy) OnDestroy(this);
+    TdxBarComponent::BeforeDestruction();
+    FLeftItemList = true;
+    if (FBarManager && FBarManager->DraggedItem() == this) FBarManager->SetDraggingItem(nullptr);
+    DropAllLinks();
   });
-  TdxBarComponent::BeforeDestruction();
-  FLeftItemList = true;
-  if (FBarManager && FBarManager->DraggedItem() == this) FBarManager->SetDraggingItem(nullptr);
-  DropAllLinks();
 }
 
 TdxBarItem::~TdxBarItem() {

@@ -939,3 +939,99 @@ TEST(TCustomizationFormDesignTest, ADesignerThatFreesTheDesignedFormAsACategoryO
     }
   }
 }
+
+// Deleting on the form (a category with the commands in it, a category's
+// commands, a command, a group, a toolbar) or moving (a command, a category
+// dragged over another row) tells the host's designer, whose modified hook may
+// free the designed form with the manager, the commands on its toolbar and
+// this form: the input ends there, and nothing freed is read.
+TEST(TCustomizationFormDesignTest, ADeletionOrMoveWhoseDesignerFreesTheDesignedFormEndsTheInput) {
+  enum TWay { wyDeleteCategory, wyClearCategory, wyDeleteCommand, wyMoveCommand, wyDeleteGroup, wyDeleteToolbar, wyDragCategory };
+  const char* const names[] = {"delete category", "clear category", "delete command", "move command",
+                               "delete group",    "delete toolbar", "drag category"};
+  for (TWay way : {wyDeleteCategory, wyClearCategory, wyDeleteCommand, wyMoveCommand, wyDeleteGroup, wyDeleteToolbar,
+                   wyDragCategory}) {
+    SCOPED_TRACE(names[way]);
+    // A designer that echoes each selection to the form's lists, as the host's does: the
+    // lists' actions follow the rows clicked.
+    TListSyncDesigner designer;
+    TListSyncDesigner::Current = &designer;
+    TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &TListSyncDesigner::Lookup);
+    // Made inside the guard: a read of the freed manager, or of anything the form took
+    // with it, faults.
+    THeapGuard guard;
+    auto* form = Make<TDesignedCustForm>(nullptr);
+    auto* manager = Make<TdxBarManager>(form);
+    manager->Categories()->Add(L"File");
+    TdxBar* toolbar = manager->AddToolBar();
+    for (const wchar_t* caption : {L"Open", L"Save"}) {
+      TdxBarButton* button = manager->AddButton();
+      button->SetCaption(caption);
+      button->SetCategory(1);
+      toolbar->ItemLinks()->Add(button);
+    }
+    manager->CreateGroup();
+    dxBarShowCustomizationForm(manager, true);
+    auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+    ASSERT_NE(custom, nullptr);
+    custom->PageControl->SetActivePage(way == wyDeleteGroup     ? custom->tsGroups
+                                       : way == wyDeleteToolbar ? custom->tsToolbars
+                                                                : custom->tsItems);
+    PumpQueuedMessages();
+    // The window left behind takes the activation, so the input's end still reaches this thread.
+    auto spare = MakeOwned<TForm>(nullptr, 0);
+    spare->SetBounds(GetSystemMetrics(SM_CXSCREEN) - 130, GetSystemMetrics(SM_CYSCREEN) - 90, 120, 80);
+    spare->Show();
+    TListBox* categories = custom->lbCategories;
+    if (way == wyDeleteGroup) {
+      ClickListRow(custom->lbGroups, 0);
+    } else if (way == wyDeleteToolbar) {
+      ClickListRow(custom->lbBarsList, 0);
+    } else if (way != wyDragCategory) {
+      // "File", whose commands the commands list then shows.
+      ClickListRow(categories, 1);
+      ASSERT_EQ(custom->lbItems->Items()->Count(), 2);
+      if (way == wyDeleteCommand || way == wyMoveCommand) ClickListRow(custom->lbItems, 0);
+    }
+    auto rowPoint = [categories](int ARow) {
+      const TRect r = categories->ItemRect(ARow);
+      return categories->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    };
+    const TPoint from = rowPoint(1), to = rowPoint(0);
+    TObjectWatch formAlive(form);
+    gCustFormDesignerFrees = form;
+    const TcxDesignerModifiedProc previous = cxSetDesignerModifiedProc(&CustFormModifiedFree);
+    const TMessageBoxFunction previousBox = SetMessageBoxFunction(&CustFormAnswerOk);
+    {
+      switch (way) {
+        case wyDeleteCategory: PickFromModifyMenu(custom, custom->CategoriesPopupMenu, custom->CategoriesDelete); break;
+        case wyClearCategory: PickFromModifyMenu(custom, custom->CommandsPopupMenu, custom->CommandsClear); break;
+        case wyDeleteCommand: TypeKeyInto(custom->lbItems, VK_DELETE); break;
+        case wyMoveCommand: TypeKeyInto(custom->lbItems, VK_DOWN, true); break;
+        case wyDeleteGroup: TypeKeyInto(custom->lbGroups, VK_DELETE); break;
+        case wyDeleteToolbar: TypeKeyInto(custom->lbBarsList, VK_DELETE); break;
+        case wyDragCategory: {
+          // The press on "File" arms the drag; the move over "Default" carries it there.
+          TInputScript script({[&] { return MouseInputs({{from.X, from.Y, 0}, {from.X, from.Y, MOUSEEVENTF_LEFTDOWN}}); },
+                               [&] { return MouseInputs({{to.X, to.Y, 0}}); },
+                               [&] { return MouseInputs({{to.X, to.Y, MOUSEEVENTF_LEFTUP}}); }});
+          EXPECT_TRUE(script.Run(&ApplicationLoopStep));
+          break;
+        }
+      }
+      PumpQueuedMessages();
+    }
+    SetMessageBoxFunction(previousBox);
+    cxSetDesignerModifiedProc(previous);
+    EXPECT_EQ(gCustFormDesignerFrees, nullptr);
+    gCustFormDesignerFrees = nullptr;
+    EXPECT_FALSE(formAlive);
+    EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (formAlive) {
+      dxBarShowCustomizationForm(manager, false);
+      TObject::Free(form);
+    }
+    TListSyncDesigner::Current = nullptr;
+  }
+}

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -39,6 +40,139 @@ std::vector<String> DesignControllerCaptions(TdxBarItemLinks* ALinks) {
 
 struct TDesignControllerEmptier : TObject {
   void Empty(TdxBarManager*, TdxBarItemLinks* ALinks) { TdxBarDesignController::FreeItemsOfLinks(ALinks); }
+};
+
+class TDesignedCustomizedForm : public TCustomizedForm {
+ public:
+  TDesignedCustomizedForm() : TCustomizedForm(nullptr) {}
+  using TComponent::SetDesigning;
+};
+
+// The designed form the controller's tests customize: a manager with a top
+// toolbar of the given commands, shown (unless asked not to) and in design
+// mode, and the host's form designer for it. The designer keeps any number of
+// selected objects, a link counting as selected with its item; or it follows
+// the run-time selection rules (at most a toolbar and one other object) and
+// tells its listeners. Either may run AfterSelect once a selection call is
+// done. FreeFormOnModified makes the designer's modified notice free the form,
+// with the manager, the toolbar and the commands. What the test left goes
+// with the fixture.
+class TDesignControllerBars {
+ public:
+  enum TDesigner { dsMultiSelect, dsRunTimeRules };
+  explicit TDesignControllerBars(std::initializer_list<const wchar_t*> ACommands = {L"Open", L"Save"},
+                                 TDesigner ADesigner = dsMultiSelect, bool AShow = true) {
+    if (ADesigner == dsRunTimeRules)
+      RunTimeDesigner = MakeOwned<TRunTimeRulesDesigner>(this);
+    else
+      FLookup.emplace(dxBarDesignerLookup(), &MultiSelectLookup);
+    FCurrent = this;
+    Form->SetBounds(40, 40, 560, 300);
+    Toolbar->SetDockingStyle(dsTop);
+    for (const wchar_t* caption : ACommands) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(caption);
+      Toolbar->ItemLinks()->Add(button);
+      Commands.push_back(button);
+    }
+    Toolbar->SetVisible(true);
+    if (AShow) {
+      Form->Show();
+      PumpQueuedMessages();
+    }
+    Form->SetDesigning(true);
+  }
+  ~TDesignControllerBars() {
+    if (FModifiedHooked) cxSetDesignerModifiedProc(FPreviousModified);
+    FFreedOnModified = nullptr;
+    if (FormAlive) {
+      Form->SetDesigning(false);
+      TObject::Free(Form);
+    }
+    FCurrent = nullptr;
+  }
+  TDesignControllerBars(const TDesignControllerBars&) = delete;
+  TDesignControllerBars& operator=(const TDesignControllerBars&) = delete;
+
+  static TdxBarDesignController* Controller() {
+    return dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  }
+  // The toolbar's control; null while the form is not shown.
+  TCustomdxBarControl* Bar() const { return dynamic_cast<TCustomdxBarControl*>(Toolbar->Control()); }
+  TdxBarItemLink* Link(int AIndex) const { return Toolbar->ItemLinks()->Items(AIndex); }
+  // The link selected alone and its customization popup shown, as a right click on it does.
+  TdxBarSubMenuControl* ShowLinkPopup(int AIndex) {
+    Controller()->SelectItem(static_cast<IdxBarSelectableItem*>(Link(AIndex)), soExclusive);
+    Controller()->ShowCustomizePopup(Bar(), Link(AIndex));
+    return Controller()->CustomizationPopup();
+  }
+  void FreeFormOnModified() {
+    FFreedOnModified = Form;
+    FPreviousModified = cxSetDesignerModifiedProc(&FreeOnModified);
+    FModifiedHooked = true;
+  }
+
+  TDesignedCustomizedForm* Form = Make<TDesignedCustomizedForm>();
+  TObjectWatch FormAlive{Form};
+  TdxBarManager* Manager = Make<TdxBarManager>(Form);
+  TdxBar* Toolbar = Manager->AddToolBar();
+  std::vector<TdxBarButton*> Commands;
+  // The designer's selection (dsMultiSelect), and what runs after each selection call.
+  std::vector<TPersistent*> Selection;
+  std::function<void()> AfterSelect;
+  Owned<TTestFormDesigner> RunTimeDesigner;  // dsRunTimeRules
+
+ private:
+  struct TMultiSelectDesigner : IdxBarDesigner {
+    bool CanDeleteComponent(TComponent*) override { return true; }
+    TdxBarSelectionStatus GetSelectionStatus(TPersistent* AObject) override {
+      if (auto* link = dynamic_cast<TdxBarItemLink*>(AObject)) AObject = link->Item();
+      const std::vector<TPersistent*>& selection = FCurrent->Selection;
+      return std::find(selection.begin(), selection.end(), AObject) != selection.end() ? ssActiveSelected
+                                                                                        : ssUnselected;
+    }
+    void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
+      std::vector<TPersistent*>& selection = FCurrent->Selection;
+      if (AOperation == soExclusive) selection.clear();
+      const auto found = std::find(selection.begin(), selection.end(), AObject);
+      if (AOperation == soExclude) {
+        if (found != selection.end()) selection.erase(found);
+      } else if (found == selection.end()) {
+        selection.push_back(AObject);
+      }
+      FCurrent->RunAfterSelect();
+    }
+    String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
+    void ShowDefaultEventHandler(TComponent*) override {}
+    void GetSelection(TdxObjectList* AList) override {
+      for (TPersistent* object : FCurrent->Selection) AList->Add(object);
+    }
+  };
+  class TRunTimeRulesDesigner : public TTestFormDesigner {
+   public:
+    explicit TRunTimeRulesDesigner(TDesignControllerBars* AOwner) : FOwner(AOwner) {}
+    void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
+      TTestFormDesigner::SelectObject(AObject, AOperation);
+      FOwner->RunAfterSelect();
+    }
+
+   private:
+    TDesignControllerBars* FOwner;
+  };
+  void RunAfterSelect() {
+    if (AfterSelect) std::exchange(AfterSelect, nullptr)();
+  }
+  static IdxBarDesigner* MultiSelectLookup(TdxBarManager*) {
+    static TMultiSelectDesigner designer;
+    return FCurrent ? &designer : nullptr;
+  }
+  static void FreeOnModified(TCustomForm*) { TObject::Free(std::exchange(FFreedOnModified, nullptr)); }
+
+  static inline TDesignControllerBars* FCurrent = nullptr;
+  static inline TObject* FFreedOnModified = nullptr;
+  std::optional<TScopedHook<TdxBarDesignerLookup>> FLookup;
+  TcxDesignerModifiedProc FPreviousModified = nullptr;
+  bool FModifiedHooked = false;
 };
 
 }  // namespace
@@ -539,54 +673,13 @@ TEST_F(TCustomizePopupTest, AnOnHideCustomizingFormThatFreesTheFormAsTheManagerG
   }
 }
 
-namespace {
-
-class TDesignedCustomizedForm : public TCustomizedForm {
- public:
-  TDesignedCustomizedForm() : TCustomizedForm(nullptr) {}
-  using TComponent::SetDesigning;
-};
-
-// A designed form with a top toolbar of "Open" and "Save"; "Save" selected
-// and the customization popup of its link shown. Bar is null when the
-// toolbar has no control.
-struct TSavePopupWorld {
-  TObjectPtr<TDesignedCustomizedForm> Form{Make<TDesignedCustomizedForm>()};
-  TdxBarManager* Manager = Make<TdxBarManager>(Form.get());
-  TdxBar* Toolbar = Manager->AddToolBar();
-  TCustomdxBarControl* Bar = nullptr;
-  explicit TSavePopupWorld(TdxBarDesignController* AController) {
-    Form->SetBounds(40, 40, 560, 300);
-    Toolbar->SetDockingStyle(dsTop);
-    for (const wchar_t* caption : {L"Open", L"Save"}) {
-      TdxBarButton* button = Manager->AddButton();
-      button->SetCaption(caption);
-      Toolbar->ItemLinks()->Add(button);
-    }
-    Toolbar->SetVisible(true);
-    Form->SetDesigning(true);
-    Form->Show();
-    PumpQueuedMessages();
-    Bar = dynamic_cast<TCustomdxBarControl*>(Toolbar->Control());
-    if (!Bar) return;
-    TdxBarItemLink* save = Toolbar->ItemLinks()->Items(1);
-    AController->SelectItem(static_cast<IdxBarSelectableItem*>(save), soExclusive);
-    AController->ShowCustomizePopup(Bar, save);
-  }
-};
-
-}  // namespace
-
 TEST(TdxBarDesignControllerTest, InDesignModeAToolbarLinksPopupStartsWithTheAddCommandsAndAButtonIsAddedAfterTheLink) {
-  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  TDesignControllerBars w({L"Open", L"Save"}, TDesignControllerBars::dsRunTimeRules);
+  TdxBarDesignController* controller = w.Controller();
   ASSERT_NE(controller, nullptr);
-  auto designer = MakeOwned<TTestFormDesigner>();
-  TSavePopupWorld w(controller);
-  ASSERT_NE(w.Bar, nullptr);
-  TObjectPtr<TDesignedCustomizedForm>& form = w.Form;
-  TdxBarManager* manager = w.Manager;
+  ASSERT_NE(w.Bar(), nullptr);
   TdxBar* toolbar = w.Toolbar;
-  TdxBarSubMenuControl* popup = controller->CustomizationPopup();
+  TdxBarSubMenuControl* popup = w.ShowLinkPopup(1);
   ASSERT_NE(popup, nullptr);
   const std::vector<String> captions = DesignControllerCaptions(popup->ItemLinks());
   ASSERT_GE(captions.size(), 4u);
@@ -613,38 +706,30 @@ TEST(TdxBarDesignControllerTest, InDesignModeAToolbarLinksPopupStartsWithTheAddC
   EXPECT_EQ(added->Name(), L"dxBarButton1");
   EXPECT_EQ(added->Caption(), added->GetNewItemCaption());
   EXPECT_EQ(controller->LastSelectedItem(), static_cast<IdxBarSelectableItem*>(toolbar->ItemLinks()->Items(2)));
-  manager->HideAll();
+  w.Manager->HideAll();
   PumpQueuedMessages();
-  form->SetDesigning(false);
 }
 
 TEST(TdxBarDesignControllerTest, InDesignModeAMenuLinksPopupAddsSeparatorsAndOffersTheRecentListButNoPaintStyles) {
-  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  TDesignControllerBars w({}, TDesignControllerBars::dsRunTimeRules);
+  TdxBarDesignController* controller = w.Controller();
   ASSERT_NE(controller, nullptr);
-  auto designer = MakeOwned<TTestFormDesigner>();
-  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
-  form->SetBounds(40, 40, 560, 300);
-  TdxBarManager* manager = Make<TdxBarManager>(form.get());
-  TdxBar* toolbar = manager->AddToolBar();
-  toolbar->SetDockingStyle(dsTop);
+  TdxBarManager* manager = w.Manager;
   TdxBarSubItem* file = manager->AddSubItem();
   file->SetCaption(L"File");
-  toolbar->ItemLinks()->Add(file);
+  w.Toolbar->ItemLinks()->Add(file);
   for (const wchar_t* caption : {L"Open", L"Save"}) {
     TdxBarButton* button = manager->AddButton();
     button->SetCaption(caption);
     file->ItemLinks()->Add(button);
   }
-  toolbar->SetVisible(true);
-  form->Show();
   PumpQueuedMessages();
-  auto* fileControl = dynamic_cast<TdxBarSubItemControl*>(toolbar->ItemLinks()->Items(0)->Control());
+  auto* fileControl = dynamic_cast<TdxBarSubItemControl*>(w.Link(0)->Control());
   ASSERT_NE(fileControl, nullptr);
   fileControl->DropDown(true);
   PumpQueuedMessages();
   TdxBarSubMenuControl* menu = fileControl->SubMenu();
   ASSERT_NE(menu, nullptr);
-  form->SetDesigning(true);
   TdxBarItemLink* save = file->ItemLinks()->Items(1);
   controller->SelectItem(static_cast<IdxBarSelectableItem*>(save), soExclusive);
   controller->ShowCustomizePopup(menu, save);
@@ -656,7 +741,6 @@ TEST(TdxBarDesignControllerTest, InDesignModeAMenuLinksPopupAddsSeparatorsAndOff
                                  L"&Caption:", L"Begin a &Group", L"&Visible", L"&Most recently used"}));
   manager->HideAll();
   PumpQueuedMessages();
-  form->SetDesigning(false);
 }
 
 // A design helper that forbids nothing and changes view levels on the fly.
@@ -671,35 +755,6 @@ BEGIN_CLASS(TDesignControllerTestOpenHelper, TCustomdxBarControlDesignHelper,
 END_CLASS
 
 namespace {
-
-// A form designer that keeps any number of selected items; a link counts as
-// selected with its item.
-struct TDesignControllerMultiDesigner : IdxBarDesigner {
-  std::vector<TPersistent*> Selection;
-  bool CanDeleteComponent(TComponent*) override { return true; }
-  TdxBarSelectionStatus GetSelectionStatus(TPersistent* AObject) override {
-    if (auto* link = dynamic_cast<TdxBarItemLink*>(AObject)) AObject = link->Item();
-    return std::find(Selection.begin(), Selection.end(), AObject) != Selection.end() ? ssActiveSelected
-                                                                                      : ssUnselected;
-  }
-  void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
-    if (AOperation == soExclusive) Selection.clear();
-    const auto found = std::find(Selection.begin(), Selection.end(), AObject);
-    if (AOperation == soExclude) {
-      if (found != Selection.end()) Selection.erase(found);
-    } else if (found == Selection.end()) {
-      Selection.push_back(AObject);
-    }
-  }
-  String UniqueName(const String& ABaseName) override { return ABaseName + L"1"; }
-  void ShowDefaultEventHandler(TComponent*) override {}
-  void GetSelection(TdxObjectList* AList) override {
-    for (TPersistent* object : Selection) AList->Add(object);
-  }
-};
-
-TDesignControllerMultiDesigner* gDesignControllerMultiDesigner = nullptr;
-IdxBarDesigner* DesignControllerMultiDesigner(TdxBarManager*) { return gDesignControllerMultiDesigner; }
 
 TdxBarItem* DesignControllerSubEntry(TdxBarItemLinks* ALinks, const String& ASubMenu, const String& ACaption) {
   for (int i = 0; i < ALinks->Count(); ++i)
@@ -730,29 +785,13 @@ void ClickDesignSubEntry(TdxBarSubMenuControl* APopup, const String& ASubMenu, c
 }  // namespace
 
 TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelectedLinks) {
-  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  TdxBarDesignController* controller = TDesignControllerBars::Controller();
   ASSERT_NE(controller, nullptr);
-  TDesignControllerMultiDesigner designer;
-  gDesignControllerMultiDesigner = &designer;
-  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerMultiDesigner);
   controller->RegisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
-  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
-  form->SetBounds(40, 40, 560, 300);
-  TdxBarManager* manager = Make<TdxBarManager>(form.get());
-  TdxBar* toolbar = manager->AddToolBar();
-  toolbar->SetDockingStyle(dsTop);
-  for (const wchar_t* caption : {L"A", L"B", L"C", L"D"}) {
-    TdxBarButton* button = manager->AddButton();
-    button->SetCaption(caption);
-    toolbar->ItemLinks()->Add(button);
-  }
-  toolbar->SetVisible(true);
-  form->Show();
-  PumpQueuedMessages();
-  form->SetDesigning(true);
-  auto* bar = dynamic_cast<TCustomdxBarControl*>(toolbar->Control());
+  TDesignControllerBars w({L"A", L"B", L"C", L"D"});
+  TCustomdxBarControl* bar = w.Bar();
   ASSERT_NE(bar, nullptr);
-  TdxBarItemLinks* links = toolbar->ItemLinks();
+  TdxBarItemLinks* links = w.Toolbar->ItemLinks();
   // The link the popup customizes is selected last, as the right click on it does.
   controller->SelectItem(static_cast<IdxBarSelectableItem*>(links->Items(1)), soExclusive);
   for (int i : {2, 0}) controller->SelectItem(static_cast<IdxBarSelectableItem*>(links->Items(i)), soAdd);
@@ -791,9 +830,8 @@ TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelected
   ClickDesignSubEntry(popup, L"View&Levels", L"All");
   EXPECT_EQ(links->Items(0)->ViewLevels(), dxBarAllViewLevels);
 
-  manager->HideAll();
+  w.Manager->HideAll();
   PumpQueuedMessages();
-  form->SetDesigning(false);
   controller->UnregisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
 }
 
@@ -854,7 +892,7 @@ int DesignControllerAnswerBox(HWND, const String& AText, const String&, UINT) {
 }  // namespace
 
 TEST(TdxBarDesignControllerTest, DeletingTheLinksOfAnItemWithSeveralLinksAsksFirst) {
-  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  TdxBarDesignController* controller = TDesignControllerBars::Controller();
   ASSERT_NE(controller, nullptr);
   struct TCase {
     int Answer;
@@ -868,17 +906,12 @@ TEST(TdxBarDesignControllerTest, DeletingTheLinksOfAnItemWithSeveralLinksAsksFir
       TMessageBoxFunction Saved = SetMessageBoxFunction(&DesignControllerAnswerBox);
       ~TBoxScope() { SetMessageBoxFunction(Saved); }
     } box;
-    TDesignControllerMultiDesigner designer;
-    gDesignControllerMultiDesigner = &designer;
-    TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerMultiDesigner);
-    TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
-    TdxBarManager* manager = Make<TdxBarManager>(form.get());
-    TdxBar* toolbar = manager->AddToolBar();
+    TDesignControllerBars w({}, TDesignControllerBars::dsMultiSelect, false);
+    TdxBarManager* manager = w.Manager;
     TdxBarButton* twice = manager->AddButton();
-    toolbar->ItemLinks()->Add(twice);
-    toolbar->ItemLinks()->Add(twice);
-    form->SetDesigning(true);
-    controller->SelectItem(static_cast<IdxBarSelectableItem*>(toolbar->ItemLinks()->Items(0)), soExclusive);
+    w.Toolbar->ItemLinks()->Add(twice);
+    w.Toolbar->ItemLinks()->Add(twice);
+    controller->SelectItem(static_cast<IdxBarSelectableItem*>(w.Link(0)), soExclusive);
     EXPECT_TRUE(controller->DeleteSelectedObjects(false, false));
     EXPECT_EQ(gDesignControllerShownBox.Count, 1);
     EXPECT_EQ(gDesignControllerShownBox.Text,
@@ -886,9 +919,9 @@ TEST(TdxBarDesignControllerTest, DeletingTheLinksOfAnItemWithSeveralLinksAsksFir
               L"links?");
     EXPECT_EQ(twice->LinkCount(), c.LinksLeft);
     EXPECT_EQ(manager->ItemCount(), 1) << "only the links go";
-    form->SetDesigning(false);
   }
 }
+
 // The form whose bars are customized is freed: its toolbars and items go
 // while the customization form still lists them, and the manager closes that
 // form as it goes itself.
@@ -943,44 +976,26 @@ TEST_F(TCustomizePopupTest, ACommandFreedWhileAPopupIsFilledLeavesTheCommandList
 // frees the selected command (and its links with it), or the designed form,
 // leaves the controller with nothing freed to remember or redraw.
 TEST(TdxBarDesignControllerTest, ADesignerListenerThatFreesTheSelectedObjectOrTheFormLeavesNothingSelected) {
-  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  TdxBarDesignController* controller = TDesignControllerBars::Controller();
   ASSERT_NE(controller, nullptr);
   enum class TFrees { Item, Form };
   for (TFrees frees : {TFrees::Item, TFrees::Form}) {
     for (TdxBarSelectionOperation operation : {soExclusive, soAdd}) {
       SCOPED_TRACE(static_cast<int>(frees) * 10 + static_cast<int>(operation));
-      auto designer = MakeOwned<TTestFormDesigner>();
-      auto* form = Make<TDesignedCustomizedForm>();
-      form->SetBounds(40, 40, 560, 300);
-      TdxBarManager* manager = Make<TdxBarManager>(form);
-      TdxBar* toolbar = manager->AddToolBar();
-      toolbar->SetDockingStyle(dsTop);
-      TdxBarButton* button = manager->AddButton();
-      button->SetCaption(L"Open");
-      toolbar->ItemLinks()->Add(button);
-      toolbar->SetVisible(true);
-      form->SetDesigning(true);
-      form->Show();
-      PumpQueuedMessages();
-      TdxBarItemLink* link = toolbar->ItemLinks()->Items(0);
+      TDesignControllerBars w({L"Open"}, TDesignControllerBars::dsRunTimeRules);
       struct TFreer : TObject {
         TObject* Target = nullptr;
         void Changed(TObject*) { TObject::Free(std::exchange(Target, nullptr)); }
       } freer;
-      freer.Target = frees == TFrees::Item ? static_cast<TObject*>(button) : form;
-      designer->SetOnSelectionChanged(TNotifyEvent::Bind<&TFreer::Changed>(&freer));
-      TObjectWatch formAlive(form);
+      freer.Target = frees == TFrees::Item ? static_cast<TObject*>(w.Commands[0]) : w.Form;
+      w.RunTimeDesigner->SetOnSelectionChanged(TNotifyEvent::Bind<&TFreer::Changed>(&freer));
       {
         THeapGuard guard;
-        controller->SelectItem(static_cast<IdxBarSelectableItem*>(link), operation);
+        controller->SelectItem(static_cast<IdxBarSelectableItem*>(w.Link(0)), operation);
         PumpQueuedMessages();
       }
-      designer->SetOnSelectionChanged({});
+      w.RunTimeDesigner->SetOnSelectionChanged({});
       EXPECT_EQ(controller->LastSelectedItem(), nullptr);
-      if (formAlive) {
-        form->SetDesigning(false);
-        TObject::Free(form);
-      }
     }
   }
 }
@@ -990,49 +1005,32 @@ TEST(TdxBarDesignControllerTest, ADesignerListenerThatFreesTheSelectedObjectOrTh
 // its command; a listener that frees the command (and the link with it) as
 // the link goes out ends there.
 TEST(TdxBarDesignControllerTest, ALinkTakenOutOfTheSelectionWhoseDesignerFreesItEndsThere) {
-  struct TExcludingDesigner : TTestFormDesigner {
-    std::function<void()> AfterSelect;
-    void SelectObject(TPersistent* AObject, TdxBarSelectionOperation AOperation) override {
-      TTestFormDesigner::SelectObject(AObject, AOperation);
-      if (AfterSelect) std::exchange(AfterSelect, nullptr)();
-    }
-  };
-  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  TdxBarDesignController* controller = TDesignControllerBars::Controller();
   ASSERT_NE(controller, nullptr);
-  auto designer = MakeOwned<TExcludingDesigner>();
   // Made inside the guard: a read of the freed link faults.
   THeapGuard guard;
-  TObjectPtr<TDesignedCustomizedForm> form(Make<TDesignedCustomizedForm>());
-  TdxBarManager* manager = Make<TdxBarManager>(form.get());
-  TdxBar* toolbar = manager->AddToolBar();
-  TdxBarButton* button = manager->AddButton();
-  toolbar->ItemLinks()->Add(button);
-  form->SetDesigning(true);
-  TdxBarItemLink* link = toolbar->ItemLinks()->Items(0);
+  TDesignControllerBars w({L"Open"}, TDesignControllerBars::dsRunTimeRules, false);
+  TdxBarItemLink* link = w.Link(0);
   controller->SelectItem(static_cast<IdxBarSelectableItem*>(link), soExclusive);
-  designer->AfterSelect = [button] { TObject::Free(button); };
+  w.AfterSelect = [button = w.Commands[0]] { TObject::Free(button); };
   controller->SelectItem(static_cast<IdxBarSelectableItem*>(link), soExclude);
-  EXPECT_EQ(toolbar->ItemLinks()->Count(), 0);
+  EXPECT_EQ(w.Toolbar->ItemLinks()->Count(), 0);
   EXPECT_EQ(controller->LastSelectedItem(), nullptr);
-  form->SetDesigning(false);
 }
 
 // A timer frees the toolbar while the popup of one of its links is open in
 // design mode: the popup stays, and its add commands add nothing anywhere.
 TEST(TdxBarDesignControllerTest, AnAddEntryOfAPopupWhoseToolbarWentAddsNothing) {
-  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  TDesignControllerBars w({L"Open", L"Save"}, TDesignControllerBars::dsRunTimeRules);
+  TdxBarDesignController* controller = w.Controller();
   ASSERT_NE(controller, nullptr);
-  auto designer = MakeOwned<TTestFormDesigner>();
-  TSavePopupWorld w(controller);
-  ASSERT_NE(w.Bar, nullptr);
-  TObjectPtr<TDesignedCustomizedForm>& form = w.Form;
+  ASSERT_NE(w.Bar(), nullptr);
   TdxBarManager* manager = w.Manager;
-  TdxBar* toolbar = w.Toolbar;
-  ASSERT_NE(controller->CustomizationPopup(), nullptr);
+  ASSERT_NE(w.ShowLinkPopup(1), nullptr);
   const int items = manager->ItemCount();
   {
     THeapGuard guard;
-    TObject::Free(toolbar);
+    TObject::Free(w.Toolbar);
     PumpQueuedMessages();
     EXPECT_EQ(controller->CustomizingItemLinks(), nullptr);
     if (TdxBarSubMenuControl* popup = controller->CustomizationPopup())
@@ -1042,101 +1040,60 @@ TEST(TdxBarDesignControllerTest, AnAddEntryOfAPopupWhoseToolbarWentAddsNothing) 
   EXPECT_EQ(manager->ItemCount(), items);
   manager->HideAll();
   PumpQueuedMessages();
-  form->SetDesigning(false);
 }
 
 // A view-level entry sets the customized link's levels and then shows the new
 // state on the entries; the host's designer, told of the change, frees the
 // designed form, and the entries (the manager's internal items) go with it:
 // the entry's click ends without reading them.
-namespace {
-TObject* gDesignControllerModifiedFrees = nullptr;
-void DesignControllerModifiedFree(TCustomForm*) { TObject::Free(std::exchange(gDesignControllerModifiedFrees, nullptr)); }
-}  // namespace
-
 TEST(TdxBarDesignControllerTest, AViewLevelEntryWhoseDesignerFreesTheFormEndsThere) {
-  auto* controller = dynamic_cast<TdxBarDesignController*>(dxBarDesignControllerSlot());
+  TdxBarDesignController* controller = TDesignControllerBars::Controller();
   ASSERT_NE(controller, nullptr);
-  TDesignControllerMultiDesigner designer;
-  gDesignControllerMultiDesigner = &designer;
-  TScopedHook<TdxBarDesignerLookup> lookup(dxBarDesignerLookup(), &DesignControllerMultiDesigner);
   controller->RegisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
   // The window left behind takes the activation, so the click's end still reaches this thread.
   auto spare = MakeOwned<TForm>(nullptr, 0);
   spare->SetBounds(GetSystemMetrics(SM_CXSCREEN) - 130, GetSystemMetrics(SM_CYSCREEN) - 90, 120, 80);
   spare->Show();
-  auto* form = Make<TDesignedCustomizedForm>();
-  form->SetBounds(40, 40, 560, 300);
-  TdxBarManager* manager = Make<TdxBarManager>(form);
-  TdxBar* toolbar = manager->AddToolBar();
-  toolbar->SetDockingStyle(dsTop);
-  for (const wchar_t* caption : {L"A", L"B"}) {
-    TdxBarButton* button = manager->AddButton();
-    button->SetCaption(caption);
-    toolbar->ItemLinks()->Add(button);
-  }
-  toolbar->SetVisible(true);
-  form->Show();
-  PumpQueuedMessages();
-  form->SetDesigning(true);
-  auto* bar = dynamic_cast<TCustomdxBarControl*>(toolbar->Control());
-  ASSERT_NE(bar, nullptr);
-  TdxBarItemLink* link = toolbar->ItemLinks()->Items(0);
-  controller->SelectItem(static_cast<IdxBarSelectableItem*>(link), soExclusive);
-  controller->ShowCustomizePopup(bar, link);
-  TdxBarSubMenuControl* popup = controller->CustomizationPopup();
-  ASSERT_NE(popup, nullptr);
-  TObjectWatch formAlive(form);
-  gDesignControllerModifiedFrees = form;
-  const TcxDesignerModifiedProc previous = cxSetDesignerModifiedProc(&DesignControllerModifiedFree);
   {
-    TFreedMemoryKept kept;
-    ClickDesignSubEntry(popup, L"View&Levels", L"ivlSmallIcon ONLY");
-    PumpQueuedMessages();
+    TDesignControllerBars w({L"A", L"B"});
+    ASSERT_NE(w.Bar(), nullptr);
+    TdxBarSubMenuControl* popup = w.ShowLinkPopup(0);
+    ASSERT_NE(popup, nullptr);
+    w.FreeFormOnModified();
+    {
+      TFreedMemoryKept kept;
+      ClickDesignSubEntry(popup, L"View&Levels", L"ivlSmallIcon ONLY");
+      PumpQueuedMessages();
+    }
+    EXPECT_FALSE(w.FormAlive);
+    EXPECT_EQ(controller->CustomizationPopup(), nullptr);
   }
-  cxSetDesignerModifiedProc(previous);
-  gDesignControllerModifiedFrees = nullptr;
-  EXPECT_FALSE(formAlive);
-  EXPECT_EQ(controller->CustomizationPopup(), nullptr);
-  gDesignControllerMultiDesigner = nullptr;
   controller->UnregisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
-  if (formAlive) {
-    form->SetDesigning(false);
-    TObject::Free(form);
-  }
 }
 
 // A change to a toolbar, a command or the categories of a designed form tells
 // the host's designer, whose answer may free the designed form with the
 // manager, the toolbar and the command: the change ends there.
 TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
-  enum TWay { wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange, wyCategoryHidden };
+  enum TWay {
+    wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange, wyCategoryHidden,
+    wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed, wySelectedLinkDeleted, wySelectedCommandDeleted
+  };
   for (TWay way : {wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange,
-                   wyCategoryHidden}) {
+                   wyCategoryHidden, wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed, wySelectedLinkDeleted,
+                   wySelectedCommandDeleted}) {
     SCOPED_TRACE(static_cast<int>(way));
     THeapGuard guard;
-    auto* form = Make<TDesignedCustomizedForm>();
-    form->SetBounds(40, 40, 560, 300);
-    TdxBarManager* manager = Make<TdxBarManager>(form);
+    TDesignControllerBars w({L"A", L"B"});
+    TdxBarManager* manager = w.Manager;
+    TdxBar* toolbar = w.Toolbar;
     manager->Categories()->Add(L"File");
     manager->Categories()->Add(L"Edit");
-    TdxBar* toolbar = manager->AddToolBar();
-    toolbar->SetDockingStyle(dsTop);
-    TdxBarButton* first = nullptr;
-    for (const wchar_t* caption : {L"A", L"B"}) {
-      TdxBarButton* button = manager->AddButton();
-      button->SetCaption(caption);
-      toolbar->ItemLinks()->Add(button);
-      if (first) button->SetCategory(1);
-      if (!first) first = button;
-    }
-    toolbar->SetVisible(true);
-    form->Show();
-    PumpQueuedMessages();
-    form->SetDesigning(true);
-    TObjectWatch formAlive(form);
-    gDesignControllerModifiedFrees = form;
-    const TcxDesignerModifiedProc previous = cxSetDesignerModifiedProc(&DesignControllerModifiedFree);
+    TdxBarButton* first = w.Commands[0];
+    w.Commands[1]->SetCategory(1);
+    if (way == wySelectedLinkDeleted || way == wySelectedCommandDeleted)
+      w.Controller()->SelectItem(static_cast<IdxBarSelectableItem*>(w.Link(1)), soExclusive);
+    w.FreeFormOnModified();
     switch (way) {
       case wyCategory: first->SetCategory(1); break;
       case wyRow: toolbar->SetRow(1); break;
@@ -1146,14 +1103,15 @@ TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
       case wyCategoryMove: manager->Categories()->Move(1, 0); break;
       case wyCategoryExchange: manager->Categories()->Exchange(0, 1); break;
       case wyCategoryHidden: manager->SetCategoryVisibleFlag(1, false); break;
+      // Its command goes with it: the designer hears first as the command's link leaves the toolbar.
+      case wyCategoryDeleted: manager->Categories()->Delete(1); break;
+      case wyEmptyCategoryDeleted: manager->Categories()->Delete(2); break;
+      case wyCommandFreed: TObject::Free(first); break;
+      // The popup's "Delete Link" and "Delete Item".
+      case wySelectedLinkDeleted: w.Controller()->DeleteSelectedObjects(false, false); break;
+      case wySelectedCommandDeleted: w.Controller()->DeleteSelectedObjects(true, false); break;
     }
     PumpQueuedMessages();
-    cxSetDesignerModifiedProc(previous);
-    gDesignControllerModifiedFrees = nullptr;
-    EXPECT_FALSE(formAlive);
-    if (formAlive) {
-      form->SetDesigning(false);
-      TObject::Free(form);
-    }
+    EXPECT_FALSE(w.FormAlive);
   }
 }

@@ -232,4 +232,52 @@ TEST(dxBarCategoriesFreeing, AToolbarHandlerThatFreesEndsTheCategoryChange) {
   }
 }
 
+// A category goes with its commands: each command's link leaving its toolbar
+// tells OnItemLinkDelete, and the list's change tells its OnChange. A handler
+// that frees the form, or the manager, ends the deletion there; the command
+// whose free was under way still ends whole, and nothing freed is read.
+TEST(dxBarCategoriesFreeing, AHandlerThatFreesTheFormAsACategoryGoesEndsTheDeletion) {
+  struct TListFreer : TObject {
+    TFirstCallFreer* Freer = nullptr;
+    void Changed(TObject* Sender) { Freer->FreeAtFirstCall(Sender); }
+  };
+  const struct {
+    const char* what;
+    bool linkEvent;  // else the list's OnChange
+    TFirstCallFreer::TWhat freed;
+    int category;
+  } cases[] = {{"OnItemLinkDelete frees the form", true, TFirstCallFreer::kForm, 1},
+               {"OnItemLinkDelete frees the manager", true, TFirstCallFreer::kManager, 1},
+               {"OnChange frees the form", false, TFirstCallFreer::kForm, 2},
+               {"OnChange frees the manager", false, TFirstCallFreer::kManager, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TFirstCallFreer freer;
+    freer.Form = Make<TBarTestForm>(nullptr);
+    freer.Manager = Make<TdxBarManager>(freer.Form);
+    freer.What = c.freed;
+    TdxBarManager* manager = freer.Manager;
+    manager->Categories()->Add(L"Files");
+    manager->Categories()->Add(L"Empty");
+    TdxBar* bar = manager->AddToolBar();
+    for (int i = 0; i < 2; ++i) {
+      TdxBarItem* item = manager->AddButton();
+      item->SetCategory(1);
+      bar->ItemLinks()->Add(item);
+    }
+    TListFreer listFreer;
+    listFreer.Freer = &freer;
+    if (c.linkEvent)
+      manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TFirstCallFreer::Link>(&freer);
+    else
+      manager->Categories()->OnChange = TNotifyEvent::Bind<&TListFreer::Changed>(&listFreer);
+    TObjectWatch managerAlive(manager);
+    manager->Categories()->Delete(c.category);
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(managerAlive);
+    TObject::Free(freer.Form);
+  }
+}
+
 }  // namespace
