@@ -89,7 +89,8 @@ void TdxSkinLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R, c
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* element = info ? info->ButtonElements : nullptr;
   if (!element)
-    return inherited::DrawButton(ACanvas, R, ACaption, AState, ADrawBorder, AColor, ATextColor, AWordWrap, false);
+    return inherited::DrawButton(ACanvas, R, ACaption, AState, ADrawBorder, AColor, ATextColor, AWordWrap,
+                                 AIsToolButton);
   element->Draw(ACanvas->Handle(), R, 0, dxSkinButtonStateMap[AState]);
   const TRect& offset = element->ContentOffset();
   TRect text(R.Left + offset.Left, R.Top + offset.Top, R.Right - offset.Right, R.Bottom - offset.Bottom);

@@ -986,6 +986,32 @@ class TBarMoveCursorScope {
   TBarMoveCursorScope& operator=(const TBarMoveCursorScope&) = delete;
 };
 
+// The point the mouse move a bar window handles now carries, in screen coordinates. Kept
+// apart from the cursor record above: nested input does not change where this move went.
+struct TBarMovePoint {
+  const TCustomdxBarControl* Owner = nullptr;
+  TPoint Pos;
+};
+TBarMovePoint& BarMovePoint() {
+  static TBarMovePoint point;
+  return point;
+}
+
+// The move point of one mouse move; a move of another bar window handled meanwhile (from a
+// loop the move runs) has its own and gives this one back when it ends.
+class TBarMovePointScope {
+ public:
+  TBarMovePointScope(const TCustomdxBarControl* AOwner, const TPoint& AScreenPoint) : FPrevious(BarMovePoint()) {
+    BarMovePoint() = TBarMovePoint{AOwner, AScreenPoint};
+  }
+  ~TBarMovePointScope() { BarMovePoint() = FPrevious; }
+  TBarMovePointScope(const TBarMovePointScope&) = delete;
+  TBarMovePointScope& operator=(const TBarMovePointScope&) = delete;
+
+ private:
+  TBarMovePoint FPrevious;
+};
+
 }  // namespace
 
 // False when the mouse move this bar handles has asked for the rectangle already and no
@@ -1008,6 +1034,11 @@ TPoint TCustomdxBarControl::MoveCursorPos() {
     cursor.Known = true;
   }
   return cursor.Pos;
+}
+
+TPoint TCustomdxBarControl::MovePointerPos() {
+  const TBarMovePoint& point = BarMovePoint();
+  return point.Owner == this ? point.Pos : dxBarGetCursorPos();
 }
 
 HWND TCustomdxBarControl::MoveActiveWindow() {
@@ -1175,7 +1206,13 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
   if (Message.Msg != WM_LBUTTONUP) {
     TcxObjectLinkScope self(this);
     std::optional<TBarMoveCursorScope> move;
-    if (Message.Msg == WM_MOUSEMOVE) move.emplace(this);
+    std::optional<TBarMovePointScope> movePoint;
+    if (Message.Msg == WM_MOUSEMOVE) {
+      move.emplace(this);
+      POINT at{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
+      ::ClientToScreen(WindowHandle(), &at);
+      movePoint.emplace(this, TPoint(at.x, at.y));
+    }
     TCustomControl::WndProc(Message);
     if (Message.Msg == WM_MOUSEMOVE && self.Alive())
       BarMouseMove(TShiftState(), static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
@@ -1433,9 +1470,8 @@ bool TCustomdxBarControl::IsInActiveChain() {
 
 bool TCustomdxBarControl::IsMouseInputBlocked(bool ACheckPosition) {
   if (IsCustomizing() || !IsWindowVisible()) return true;
-  const TPoint cursor = MoveCursorPos();
-  if (ACheckPosition) return FHasLastMousePos && cursor == FLastMousePos;
-  return !dxBarGetWindowRect(WindowHandle()).Contains(cursor);
+  if (ACheckPosition) return FHasLastMousePos && MovePointerPos() == FLastMousePos;
+  return !dxBarGetWindowRect(WindowHandle()).Contains(MoveCursorPos());
 }
 
 void TCustomdxBarControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -1546,12 +1582,15 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomdxBarControl::BarMouseMove(TShiftState, int, int) {
   // The position that later moves compare with: a move to the very same
-  // place (a window appearing under the cursor) does not hot-track.
+  // place (a window appearing under the cursor) does not hot-track. It is
+  // the place this move went to; the cursor may be elsewhere by now, and
+  // recording that would make the move that takes it there look like no
+  // move at all.
   if (IsMouseInputBlocked(true)) {
     if (IsMouseInputBlocked(false)) MouseLeaveHandler();
     return;
   }
-  FLastMousePos = MoveCursorPos();
+  FLastMousePos = MovePointerPos();
   FHasLastMousePos = true;
 }
 

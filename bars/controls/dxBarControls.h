@@ -370,6 +370,10 @@ class TCustomdxBarControl : public TCustomControl,
   // (each question is a round trip to the window server), again outside a move or once
   // another mouse message or timer has reached a bar window since.
   TPoint MoveCursorPos();
+  // Where the mouse move this bar is handling took the pointer (the point its message
+  // carries), in screen coordinates; the cursor outside a move. What the last position is
+  // compared with: the cursor may have gone on while the move waited in the queue.
+  TPoint MovePointerPos();
   // False when the mouse move this bar is handling asked to repaint ARect already and no bar
   // window painted since; else notes it (always true outside a move).
   bool NoteMoveInvalidation(const TRect& ARect);

@@ -285,8 +285,7 @@ void TdxBarSubMenuControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxB
     TerminateAnimation();
   }
   TcxObjectLinkScope self(this);
-  const TPoint cursor = dxBarGetCursorPos();
-  const bool reallyMoved = !HasLastMousePos() || cursor != LastMousePos();
+  const bool reallyMoved = !HasLastMousePos() || MovePointerPos() != LastMousePos();
   if (FParentBar && IsCursorOverWindow()) {
     if (TdxBarItemControl* owner = ParentItemControl(); owner && FParentBar->OwnsItemControl(owner))
       FParentBar->SelectItemControlNavigated(owner);

@@ -633,7 +633,9 @@ bool TdxBarControl::TrackCaptionButton(int AButton, TPoint AWindowPoint) {
         const TPoint cursor = dxBarGetCursorPos();
         if (dxBarGetWindowRect(WindowHandle()).Contains(cursor)) {
           if (!FHasLastMousePos) HotTrackAt(TShiftState(), ScreenToClient(cursor), nullptr);
-          FLastMousePos = cursor;
+          // Where this move went, as later moves compare with it: the cursor may be on
+          // its way further already.
+          FLastMousePos = TPoint(msg.pt.x, msg.pt.y);
           FHasLastMousePos = true;
           UpdateCaptionButtonState(AButton, windowPoint(), true);
         }

@@ -175,6 +175,6 @@ TEST(EditorsFamilySkin, AnInPlaceLinkTakesTheSkinsLinkColour) {
   info->Paint(dib.Canvas());
   int inLinkColour = 0;
   for (int y = 0; y < dib.Height(); ++y)
-    for (int x = 0; x < dib.Width(); ++x) inLinkColour += dib.At(x, y) == ColorToRGB(link);
+    for (int x = 0; x < dib.Width(); ++x) inLinkColour += dib.At(x, y) == COLORREF(ColorToRGB(link));
   EXPECT_GT(inLinkColour, 10) << "the text and its underline in the skin's link colour";
 }

@@ -292,7 +292,9 @@ TEST(Program, ToolbarButtonsHotTrackAndOnlyTheExitButtonEndsTheProgram) {
     SendPointer(button.Left + 11, middle, 0);
     ASSERT_TRUE(WaitUntil([&] { return hot(button.Left) || !running(); }, [&] { WaitForSingleObject(program.Process(), 10); }));
     ASSERT_TRUE(running());
-    if (&button != &buttons[0]) EXPECT_FALSE(hot(buttons[0].Left));
+    if (&button != &buttons[0]) {
+      EXPECT_FALSE(hot(buttons[0].Left));
+    }
     SendPointer(button.Left + 11, middle, MOUSEEVENTF_LEFTDOWN);
     SendPointer(button.Left + 11, middle, MOUSEEVENTF_LEFTUP);
   }

@@ -10,6 +10,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/MouseInput.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/bars/controls/dxBarHintTimersHeld.h"
 
 #include "platform/core/Streams.h"
 #include "platform/gui/GdiAccounting.h"
@@ -249,8 +250,9 @@ TEST(Form5Window, ToolbarDocksAtTheTopAndItsExitButtonClosesTheWindow) {
 }
 
 // Real pointer input over the toolbar; the hint timers are run as their
-// window timers would run them, so nothing waits for the clock.
+// window timers would run them, and only so, so nothing waits for the clock.
 TEST(Form5Window, HoveredButtonsShowTheirCaptionAsHintAndButtonsWithoutAHintNone) {
+  const TdxBarHintTimersHeld hintTimersHeld;
   auto form = NewStoredForm5();
   form->SetWindowState(wsNormal);
   form->SetBounds(20, 20, 900, 500);

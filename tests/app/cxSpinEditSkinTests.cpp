@@ -35,8 +35,9 @@ TEST(cxSpinEditInTheBuiltInSkin, ButtonsShowTheSkinsSpinGlyphs) {
     data->Calculate(TRect(0, 0, 160, 22), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
     ASSERT_EQ(viewInfo->Painter, skin);
     ASSERT_EQ(viewInfo->ButtonCount(), 2);
-    if (c.Position != sbpVert)
+    if (c.Position != sbpVert) {
       EXPECT_EQ(viewInfo->ButtonsInfo[1]->Bounds.Width(), skin->EditButtonSize().cy / 2 + viewInfo->ArrowSize);
+    }
     cnvtest::TCanvasBitmap bitmap(160, 22);
     viewInfo->Paint(bitmap.Canvas());
     // Each button against the skin's own drawing of the expected glyph on the

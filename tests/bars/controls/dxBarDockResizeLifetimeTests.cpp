@@ -91,6 +91,8 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDockChangesItsSizeEndsTheChan
         }
         EXPECT_GE(freer.Calls, 1);
         EXPECT_EQ(TDockResizeFaults::Count, 0);
-        if (!placedDock && freed == TheOtherToolbar) EXPECT_NE(panel->Top(), panelTop) << "the panel followed the dock";
+        if (!placedDock && freed == TheOtherToolbar) {
+          EXPECT_NE(panel->Top(), panelTop) << "the panel followed the dock";
+        }
       }
 }

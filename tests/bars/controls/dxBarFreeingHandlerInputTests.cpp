@@ -5,6 +5,7 @@
 // bars' hooks and the loops the input starts), and freed memory stays
 // poisoned meanwhile, so a write to what went, or a call through it, fails.
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarHintTimersHeld.h"
 
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarSubItemControls.h"
@@ -430,6 +431,8 @@ TEST_F(TFreeingInputTest, ADetachingHandlerFreeingTheFormOrTheSubItemEndsTheTear
 // its actions first), and the hint of the button the pointer rests on (OnHint). What asked
 // the handler ends there.
 TEST_F(TFreeingInputTest, AnActionHandlerFreeingTheToolbarManagerOrFormEndsWhatAskedIt) {
+  // The hint's delay ends when the test says, not when the clock does.
+  const TdxBarHintTimersHeld hintTimersHeld;
   enum TRoad { rIdlePass, rSubItemDropDown, rEditFocus, rHint };
   const struct {
     const char* Name;

@@ -5,6 +5,7 @@
 #include "bars/controls/dxBarPainter.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarHintTimersHeld.h"
 
 #include <memory>
 
@@ -29,6 +30,8 @@ class dxBarHintWindowTest : public TBarWindowTest {
     PumpQueuedMessages();
   }
   bool HintShown() { return HintWindow() && HintWindow()->IsVisible(); }
+  // Only the test runs the hint timers.
+  TdxBarHintTimersHeld HintTimersHeld;
 };
 
 TEST_F(dxBarHintWindowTest, HoveredButtonShowsItsHintBelowTheCursorAndOneWithoutShowsNone) {

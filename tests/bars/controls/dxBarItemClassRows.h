@@ -28,7 +28,9 @@ inline int ExpectItemClassRows(TdxBarItemList* ARegistry, std::span<const TdxBar
   for (int i = 0; i < static_cast<int>(ARows.size()); ++i) {
     EXPECT_EQ(ARegistry->ItemClassAt(i), ARows[i].item) << i;
     EXPECT_EQ(ARegistry->ItemControlClassOf(ARows[i].item), ARows[i].control) << i;
-    if (ARows[i].offered) EXPECT_EQ(ARegistry->NthVisibleItemClass(offered++), ARows[i].item) << i;
+    if (ARows[i].offered) {
+      EXPECT_EQ(ARegistry->NthVisibleItemClass(offered++), ARows[i].item) << i;
+    }
   }
   return offered;
 }

@@ -361,8 +361,12 @@ TEST_F(dxBarMDIWindowTest, ASystemMenuEntryThatGoesWhileItsMenuIsMadeOrUsedEndsC
       }
       PumpQueuedMessages();
       EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
-      if (road <= rdAddInASubMenu) EXPECT_EQ(freer.Calls, 1);
-      if (road == rdRestorePicked) EXPECT_FALSE(IsZoomed(child->Handle()));
+      if (road <= rdAddInASubMenu) {
+        EXPECT_EQ(freer.Calls, 1);
+      }
+      if (road == rdRestorePicked) {
+        EXPECT_FALSE(IsZoomed(child->Handle()));
+      }
       if (Form) {
         Manager->OnItemLinkAdd = nullptr;
         Manager->OnItemLinkDelete = nullptr;

@@ -159,7 +159,9 @@ TEST_F(dxBarNavigationTest, KeyTipKeysWhileShown) {
     EXPECT_EQ(Executed(), expected);
     EXPECT_EQ(gNavTestBeeps, c.beeps);
     EXPECT_EQ(Nav->KeyTipsHandlingMode(), c.stillShown);
-    if (c.stillShown) EXPECT_EQ(Nav->KeyTipsShowingState().TypingString, c.typed);
+    if (c.stillShown) {
+      EXPECT_EQ(Nav->KeyTipsShowingState().TypingString, c.typed);
+    }
     Nav->StopKeyboardHandling();
   }
   // Asking (the hook does) never beeps; Alt keeps a letter from the key tips,
@@ -225,7 +227,9 @@ TEST_F(dxBarNavigationTest, ArrowsAndTabMoveTheSelection) {
     Key(c.key, c.shift);
     EXPECT_EQ(Nav->SelectedObject(), static_cast<IdxBarAccessibilityHelper*>(c.to));
     EXPECT_EQ(Nav->SelectedObjectParent(), static_cast<IdxBarAccessibilityHelper*>(Bar));
-    if (c.to != c.from) EXPECT_EQ(c.to->LastSetFocus, c.focus);
+    if (c.to != c.from) {
+      EXPECT_EQ(c.to->LastSetFocus, c.focus);
+    }
   }
   // Tab with Ctrl held is not a navigation key (it goes to the next toolbar).
   BYTE state[256], saved[256];

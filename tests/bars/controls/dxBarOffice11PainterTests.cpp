@@ -530,8 +530,12 @@ TEST_F(TOffice11PainterTest, SwitchingTheLookRepaintsDocksToolbarsAndOpenMenus) 
       // The dock's gradient (its first colour may match another look's plain fill).
       const std::set<COLORREF> dockColors = colorsOf(*dockPrint);
       EXPECT_FALSE(dockColors.count(kMarker));
-      if (s.Office11) EXPECT_TRUE(dockColors.size() > 1 && dockColors.count(dockFirst) == 1);
-      if (s.Style == bmsStandard) EXPECT_EQ(1u, dockColors.size());
+      if (s.Office11) {
+        EXPECT_TRUE(dockColors.size() > 1 && dockColors.count(dockFirst) == 1);
+      }
+      if (s.Style == bmsStandard) {
+        EXPECT_EQ(1u, dockColors.size());
+      }
       EXPECT_EQ(s.Office11, colorsOf(*barPrint).count(barFirst) == 1);
       EXPECT_EQ(s.Office11, colorsOf(*menuPrint).count(bandFirst) == 1);
       EXPECT_FALSE(colorsOf(*menuPrint).count(kMarker));

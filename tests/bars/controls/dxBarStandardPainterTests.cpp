@@ -85,7 +85,9 @@ TEST_F(TStandardPainterTest, MenuRowsOnTheButtonFace) {
       const TRect r = RowInPrint(menu, row);
       const int mid = (r.Top + r.Bottom) / 2;
       // the icon column (the checked entry's shows the checked pattern)
-      if (row != 1) EXPECT_EQ(face, dib.At(r.Left + 1, r.Top + 1));
+      if (row != 1) {
+        EXPECT_EQ(face, dib.At(r.Left + 1, r.Top + 1));
+      }
       EXPECT_EQ(face, dib.At(r.Left + band + 2, r.Top + 1));   // the column after the icon
       EXPECT_EQ(face, dib.At(r.Right - 3, mid));               // the text part
     }

@@ -361,7 +361,9 @@ TEST_F(dxBarSubItemControlsTest, ChoosingAListLineByMouseSetsTheIndexAndFiresThe
     // The menus closed and the generated links went with them.
     EXPECT_FALSE(IsWindowVisible(menu->WindowHandle()));
     EXPECT_EQ(opened->Count(), inSubMenu ? 1 : 0);
-    if (inSubMenu) EXPECT_EQ(opened->Items(0)->Item(), list);
+    if (inSubMenu) {
+      EXPECT_EQ(opened->Items(0)->Item(), list);
+    }
     EXPECT_EQ(Form->Clicks.size(), 0u);
     TObject::Free(bar);
     PumpQueuedMessages();

@@ -8,6 +8,7 @@
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/support/TimerMessagesHeld.h"
 #include "platform/gui/Messaging.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
@@ -215,6 +216,10 @@ TEST_F(dxBarSubMenuWindow, ScrollTimerStepsTheColumnWhileTheCursorIsOnAButton) {
   TRect workArea;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
   auto* menu = OpenMenu(80, TPoint(200, workArea.Bottom - 200));
+  // The column steps only when the test fires the scroll timer, not when the clock does.
+  const HWND menuWnd = menu->WindowHandle();
+  const TTimerMessagesHeld scrollTimerHeld(
+      [menuWnd](const MSG& AMsg) { return AMsg.hwnd == menuWnd && AMsg.wParam == dxBarSubMenuScrollTimerID; });
   ASSERT_TRUE(menu->IsScrollButtonVisible(true));
   const TRect lower = menu->GetScrollButtonRect(true);
   const TPoint onLower = menu->ClientToScreen(TPoint((lower.Left + lower.Right) / 2, (lower.Top + lower.Bottom) / 2));
@@ -251,6 +256,10 @@ TEST_F(dxBarSubMenuWindow, RecentItemsFirstExpandOnCtrlDownOrAfterTheDelayForThe
     menu->SetMenuOrigin(TPoint(150, 150));
     menu->SetShowAnimation(false);
     menu->Show();
+    // The menu expands only when the test fires the delay's timer, not when the clock does.
+    const HWND menuWnd = menu->WindowHandle();
+    const TTimerMessagesHeld expandTimerHeld(
+        [menuWnd](const MSG& AMsg) { return AMsg.hwnd == menuWnd && AMsg.wParam == dxBarSubMenuExpandTimerID; });
     PumpQueuedMessages();
     ASSERT_EQ(menu->ItemLinks()->VisibleItemCount(), 3);
     ASSERT_TRUE(menu->HasMark());

@@ -320,6 +320,32 @@ TEST_F(TBarWindowTest, HoverInvalidatesOnlyTheButtonsWhoseLookChanges) {
   PumpQueuedMessages();
 }
 
+// A move that waited in the queue while the pointer went on (the system's own move after a
+// released capture, read late on a busy machine) is followed by the move that took the
+// pointer further: that one still hot-tracks, though the cursor stood there already when the
+// late one was handled.
+TEST_F(TBarWindowTest, AMoveReadAfterThePointerWentOnLetsTheNextMoveHotTrack) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库", L"退出系统"});
+  TdxBarControl* control = ControlOf(bar);
+  const HWND wnd = control->WindowHandle();
+  PumpQueuedMessages();
+  const auto moveMessage = [&](int AIndex) {
+    const TPoint p = control->ScreenToClient(ScreenCenter(bar, AIndex));
+    SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.X, p.Y));
+  };
+  const TPoint next = ScreenCenter(bar, 1);
+  SetCursorPos(next.X, next.Y);
+  moveMessage(0);
+  EXPECT_EQ(ButtonControl(bar, 0), control->SelectedControl());
+  moveMessage(1);
+  EXPECT_EQ(ButtonControl(bar, 1), control->SelectedControl());
+  EXPECT_EQ(0, ButtonControl(bar, 1)->HotPartIndex());
+  // A second move to the very same place changes nothing.
+  moveMessage(1);
+  EXPECT_EQ(ButtonControl(bar, 1), control->SelectedControl());
+  PumpQueuedMessages();
+}
+
 // Moving from button to button, each move asks for the rectangles of the two buttons whose
 // look changes once, however many steps of the move ask for them: what the screen shows
 // afterwards is what the whole toolbar painted afresh shows.

@@ -180,7 +180,9 @@ TEST_F(TCustPainterTest, FocusMarksByLook) {
     c.Painter->DrawFocusedRect(dib.canvas.get(), entry, button);
     const bool marked = dib.At(c.Inset < 0 ? 0 : c.Inset, kEntryHeight / 2) != 0x563412;
     EXPECT_EQ(marked, c.Inset >= 0) << c.Inset;
-    if (c.Inset > 0) EXPECT_EQ(dib.At(c.Inset - 1, kEntryHeight / 2), 0x563412u);
+    if (c.Inset > 0) {
+      EXPECT_EQ(dib.At(c.Inset - 1, kEntryHeight / 2), 0x563412u);
+    }
   }
 }
 

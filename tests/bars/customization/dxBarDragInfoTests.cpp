@@ -294,7 +294,9 @@ TEST_P(TToolbarLinkDragTest, MovesCopiesRemovesOrLeavesTheLink) {
   EXPECT_FALSE(script.LoopStillRunning);
   EXPECT_EQ(BarLinkCaptions(Toolbar), c.Standard);
   EXPECT_EQ(BarLinkCaptions(Edit), c.EditLinks);
-  if (Toolbar->ItemLinks()->Count() == 2) EXPECT_EQ(Toolbar->ItemLinks()->Items(1)->BeginGroup(), c.SaveBeginsGroup);
+  if (Toolbar->ItemLinks()->Count() == 2) {
+    EXPECT_EQ(Toolbar->ItemLinks()->Items(1)->BeginGroup(), c.SaveBeginsGroup);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

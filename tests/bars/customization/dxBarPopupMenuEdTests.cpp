@@ -155,6 +155,8 @@ TEST_F(TSubMenuEditorFreeingTest, AHandlerRunAsTheEditorOpensMayFreeWhatItServes
       dxBarShowSubMenuEditor(sub->ItemLinks());
       PumpQueuedMessages();
       EXPECT_EQ(freer.Calls, 1);
-      if (frees != SubItem) EXPECT_EQ(dxBarGetSubMenuEditor(), nullptr);
+      if (frees != SubItem) {
+        EXPECT_EQ(dxBarGetSubMenuEditor(), nullptr);
+      }
     }
 }

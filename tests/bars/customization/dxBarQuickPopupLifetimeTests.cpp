@@ -160,7 +160,9 @@ TEST_F(TQuickPopupLifetimeTest, EntriesOfToolbarLinksThatWentLeaveTheOpenPopup) 
     }
     PumpQueuedMessages();
     EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
-    if (popupAlive.Alive()) EXPECT_FALSE(ShowsAGoneLink(popup));
+    if (popupAlive.Alive()) {
+      EXPECT_FALSE(ShowsAGoneLink(popup));
+    }
     // A check list entry clicked where the freed one was now shows or hides
     // the link the entry under the pointer stands for, at most one.
     int changed = 0;

@@ -280,7 +280,9 @@ TEST_F(dxBarMDITest, AMergeHandlerThatFreesTheChildOrTheFrameEndsTheCheck) {
       PumpQueuedMessages();
     }
     EXPECT_EQ(freer.Calls, 1);
-    if (c.frame) EXPECT_EQ(Application->MainForm(), nullptr);
+    if (c.frame) {
+      EXPECT_EQ(Application->MainForm(), nullptr);
+    }
     // The frame may take its child along.
     if (!childAlive) std::erase(children, a);
     TearDown();

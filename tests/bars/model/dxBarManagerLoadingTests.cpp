@@ -321,8 +321,12 @@ TEST(dxBarManagerLoading, AHandlerThatFreesWhatLoadsEndsTheLoading) {
       continue;
     }
     ASSERT_NE(form, nullptr);
-    if (c.freed == frManager) EXPECT_EQ(ManagerOf(form), nullptr);
-    if (c.freed == frToolbar) EXPECT_EQ(ManagerOf(form)->Bars()->Count(), 0);
+    if (c.freed == frManager) {
+      EXPECT_EQ(ManagerOf(form), nullptr);
+    }
+    if (c.freed == frToolbar) {
+      EXPECT_EQ(ManagerOf(form)->Bars()->Count(), 0);
+    }
     TObject::Free(form);
   }
 }
@@ -373,7 +377,9 @@ TEST(dxBarManagerLoading, ASubItemResetWhoseHandlerFreesItOrTheFormEndsTheReset)
         TdxBarItemLinkEvent::Bind<&TFreer::Link>(&freer);
     manager->Bars()->Items(0)->Reset();
     EXPECT_EQ(freer.Calls, 1);
-    if (!c.wholeForm) EXPECT_EQ(manager->GetItemByName(L"mnuTools"), nullptr);
+    if (!c.wholeForm) {
+      EXPECT_EQ(manager->GetItemByName(L"mnuTools"), nullptr);
+    }
     TObject::Free(freer.Form);
   }
 }

@@ -662,7 +662,9 @@ TEST(cxCustomEdit, ButtonAcceleratorsAndHints) {
     THintInfo info;
     info.CursorPos = c.At;
     EXPECT_EQ(f.Edit->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), c.Result);
-    if (c.Result == 0) EXPECT_EQ(info.HintStr, c.Text);
+    if (c.Result == 0) {
+      EXPECT_EQ(info.HintStr, c.Text);
+    }
   }
 }
 

@@ -323,8 +323,10 @@ TEST(cxEditViewInfoPainting, GradientAndSkinnedButtons) {
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 60; ++x) {
         const bool inside = x >= button.Left && x < button.Right;
-        if (!inside) EXPECT_EQ(bitmap.Pixel(x, y), ViewPaintRgb(clRed)) << x << "," << y;
-        if (inside && bitmap.Pixel(x, y) != ViewPaintRgb(clRed)) ++drawn;
+        if (!inside) {
+          EXPECT_EQ(bitmap.Pixel(x, y), ViewPaintRgb(clRed)) << x << "," << y;
+        }
+        if (inside && COLORREF(bitmap.Pixel(x, y)) != ViewPaintRgb(clRed)) ++drawn;
       }
     EXPECT_EQ(drawn, button.Width() * button.Height());
   }
@@ -539,7 +541,7 @@ TEST(cxEditViewInfoPainting, DropDownArrowIsCentredAndMovesWhenPressed) {
     TRect box(100, 100, -1, -1);
     for (int y = 0; y < 21; ++y)
       for (int x = 0; x < 17; ++x)
-        if (bitmap.Pixel(x, y) == ViewPaintRgb(clBtnText)) {
+        if (COLORREF(bitmap.Pixel(x, y)) == ViewPaintRgb(clBtnText)) {
           box.Left = std::min(box.Left, x);
           box.Top = std::min(box.Top, y);
           box.Right = std::max(box.Right, x + 1);
@@ -580,6 +582,6 @@ TEST(cxEditViewInfoPainting, ADisabledGlyphHasNoTransparentColour) {
   EXPECT_EQ(bitmap.Pixel(9, 9), ViewPaintRgb(clBtnShadow));
   int highlight = 0;
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x) highlight += bitmap.Pixel(x, y) == ViewPaintRgb(clBtnHighlight);
+    for (int x = 0; x < 20; ++x) highlight += COLORREF(bitmap.Pixel(x, y)) == ViewPaintRgb(clBtnHighlight);
   EXPECT_GT(highlight, 0);
 }

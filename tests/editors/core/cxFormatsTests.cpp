@@ -106,7 +106,9 @@ TEST(cxFormats, AnalysedFormatsGiveItemsMasksAndEditFormats) {
     EXPECT_EQ(FormatsItemsText(controller->TimeFormatInfo()), c.TimeItems) << Utf8(c.LongTime);
     EXPECT_EQ(controller->StandardDateEditMask(), c.StandardMask) << Utf8(c.ShortDate);
     EXPECT_EQ(controller->MaskedDateEditFormat(), c.MaskedFormat) << Utf8(c.ShortDate);
-    if (c.DateEditFormat) EXPECT_EQ(controller->DateEditFormat(), c.DateEditFormat) << Utf8(c.ShortDate);
+    if (c.DateEditFormat) {
+      EXPECT_EQ(controller->DateEditFormat(), c.DateEditFormat) << Utf8(c.ShortDate);
+    }
   }
 }
 

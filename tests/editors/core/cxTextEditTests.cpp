@@ -956,7 +956,9 @@ TEST(cxTextEdit, TabNeverAndEnterOnlyWhenWantedReachTheSystemEdit) {
     const bool reached = std::count(inner->Chars.begin(), inner->Chars.end(), c.key) > 0;
     EXPECT_EQ(reached, c.reaches) << "inplace " << c.inplace << " beep " << c.beepOnEnter << " closed "
                                   << c.popupJustClosed << " key " << c.key;
-    if (c.popupJustClosed && !c.reaches) EXPECT_FALSE(edit->IsPopupWindowJustClosed());
+    if (c.popupJustClosed && !c.reaches) {
+      EXPECT_FALSE(edit->IsPopupWindowJustClosed());
+    }
     TObject::Free(edit);
   }
 }
@@ -1426,7 +1428,9 @@ TEST(cxTextEdit, TabIsTheFormsInAStandaloneEditorAndTheEditorsInPlaceWhereItsHan
     PumpQueuedMessages();
     EXPECT_EQ(keeper.Seen, c.Seen);
     EXPECT_EQ(GetFocus() == focused, c.FocusStays);
-    if (!c.FocusStays) EXPECT_EQ(GetFocus(), other->Handle());
+    if (!c.FocusStays) {
+      EXPECT_EQ(GetFocus(), other->Handle());
+    }
     edit->OnAfterKeyDown = nullptr;
   }
 }

@@ -567,7 +567,9 @@ TEST(cxBarEditItemOnAToolbar, EachKindTakesRealInputOnAToolbarAndInAMenu) {
       EXPECT_TRUE(PumpUntil([&] { return t.EditOf(0) == nullptr; }));
       EXPECT_TRUE(cxVariantsMatchStrict(item->EditValue(), c.Expected)) << "value of type " << item->EditValue().VType();
       EXPECT_EQ(t.Changes.Count, 1);
-      if (t.Menu) EXPECT_FALSE(t.Menu->IsPopupVisible()) << "Enter closes the menu";
+      if (t.Menu) {
+        EXPECT_FALSE(t.Menu->IsPopupVisible()) << "Enter closes the menu";
+      }
       EXPECT_EQ(TBarEditFaultCounter::Count, 0);
     }
 }
@@ -1229,7 +1231,9 @@ TEST(cxBarEditItemOnAToolbar, InAMenuTheDropDownOpensToTheRight) {
     // editor's own closing.
     cxtest::SendInputs({cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
     EXPECT_TRUE(PumpUntil([&] { return !edit->HasPopupWindow() && t.EditOf(0) == nullptr; }));
-    if (t.Menu) EXPECT_FALSE(t.Menu->IsPopupVisible());
+    if (t.Menu) {
+      EXPECT_FALSE(t.Menu->IsPopupVisible());
+    }
     EXPECT_TRUE(cxVariantsMatchStrict(t.Items[0]->EditValue(), VarFromDateTime(EncodeDate(2024, 3, 5))));
     EXPECT_EQ(t.Changes.Count, 0);
   }
@@ -1746,7 +1750,9 @@ TEST(cxBarEditItemOnAToolbar, AHandlerThatFreesTheLentEditorEndsTheEditingCleanl
       PumpQueuedMessages();
       EXPECT_EQ(remover.Removals, c.OnKey ? 1 : 0);
       // The control may already have been left as the editor's window went.
-      if (c.OnKey) EXPECT_EQ(t.EditOf(0), nullptr) << "the control still holds the freed editor";
+      if (c.OnKey) {
+        EXPECT_EQ(t.EditOf(0), nullptr) << "the control still holds the freed editor";
+      }
       EXPECT_EQ(t.ControlOf(0)->Handle(), t.EditOf(0) ? t.EditOf(0)->Handle() : nullptr);
       POINT elsewhere{300, 250};
       ClientToScreen(t.Active.Form->Handle(), &elsewhere);
@@ -2494,7 +2500,9 @@ TEST(cxBarEditItemOnAToolbar, APressHandedToTheLentEditorEndsWhenItsHandlerFrees
     ASSERT_TRUE(PumpUntil([&] { return freer.Calls > 0; }));
     PumpQueuedMessages();
     // An editor handed back as its item goes loses the focus: its focus handler runs again.
-    if (c.Handler != FocusChanged || c.Frees != Item) EXPECT_EQ(freer.Calls, 1);
+    if (c.Handler != FocusChanged || c.Frees != Item) {
+      EXPECT_EQ(freer.Calls, 1);
+    }
     EXPECT_FALSE(victim.Alive());
     EXPECT_EQ(freer.Errors, 0) << "an error reached the application";
   }

@@ -197,8 +197,9 @@ TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) 
           cxtest::SendInputs({cxtest::KeyInput('7', false), cxtest::KeyInput('7', true)});
         }
         PumpQueuedMessages();
-        if (step == kDeactivate || step == kReassigned || step == kRemoved)
+        if (step == kDeactivate || step == kReassigned || step == kRemoved) {
           ASSERT_NE(edit->Text().find(L'7'), String::npos) << "the typed key reached the editor";
+        }
         TInplaceFreer freer;
         if (freeForm) active.Form.release();
         freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
@@ -235,7 +236,9 @@ TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) 
           if (freeForm) TObject::Free(form);
         } else {
           // The host's removal frees the editor itself.
-          if (step != kRemoved || freeForm) EXPECT_GE(freer.Calls, 1);
+          if (step != kRemoved || freeForm) {
+            EXPECT_GE(freer.Calls, 1);
+          }
           TObject::Free(list);
         }
         TObject::Free(data);

@@ -172,7 +172,7 @@ TEST(cxGroupBoxDrawing, AnOffice2003PanelFillsByItsBackgroundKind) {
     TcxPanelOffice11BackgroundKind Kind;
     COLORREF Middle;
   } cases[] = {
-      {pobkOffice11Color, ColorToRGB(dxMixColors(first, second, 50))},
+      {pobkOffice11Color, COLORREF(ColorToRGB(dxMixColors(first, second, 50)))},
       {pobkStyleColor, RGB(255, 255, 255)},
   };
   for (auto& c : cases) {
@@ -223,8 +223,8 @@ TEST(cxGroupBoxDrawing, SideCaptionsAreDrawnRotatedExceptInAPanel) {
   int top = 1000, bottom = -1, left = 1000, right = -1;
   for (int y = caption.Top; y < caption.Bottom; ++y)
     for (int x = caption.Left; x < caption.Right; ++x)
-      if (pixels.At(x, y) != RGB(255, 255, 255) && pixels.At(x, y) != ColorToRGB(clBtnShadow) &&
-          pixels.At(x, y) != ColorToRGB(clBtnHighlight)) {
+      if (pixels.At(x, y) != RGB(255, 255, 255) && pixels.At(x, y) != COLORREF(ColorToRGB(clBtnShadow)) &&
+          pixels.At(x, y) != COLORREF(ColorToRGB(clBtnHighlight))) {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
         left = std::min(left, x);

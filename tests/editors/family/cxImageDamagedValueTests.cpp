@@ -193,8 +193,9 @@ TEST_F(cxImageDamagedValues, ValuesThatOnceBrokeTheEditor) {
     for (bool stretch : {false, true}) {
       image->Properties()->SetStretch(stretch);
       ShowValue(graphicClass, bytes, false, what);
-      if (graphicClass == TMetafile::StaticClass())
+      if (graphicClass == TMetafile::StaticClass()) {
         EXPECT_TRUE(cxIsPictureBlank(image->Picture())) << "a metafile that cannot be played is refused";
+      }
     }
   }
 }

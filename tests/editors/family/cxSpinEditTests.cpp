@@ -875,7 +875,9 @@ TEST(cxSpinEditPainting, ThemedButtonsTakeTheSpinPartsAndADividingLine) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(t.ViewInfo->ButtonsInfo[i]->Data.NativePart, c.Parts[i]) << i;
     const bool line = c.Position != sbpHorzLeftRight;
     EXPECT_EQ(t.ViewInfo->DelimiterLine[0] != t.ViewInfo->DelimiterLine[1], line);
-    if (c.Position == sbpVert) EXPECT_EQ(t.Button(0).Top, t.Button(1).Bottom + 1);
+    if (c.Position == sbpVert) {
+      EXPECT_EQ(t.Button(0).Top, t.Button(1).Bottom + 1);
+    }
     if (c.Position == sbpHorzRight) {
       EXPECT_EQ(t.Button(0).Right + 1, t.Button(1).Left);
       cnvtest::TCanvasBitmap bitmap(160, 21);
@@ -954,7 +956,9 @@ TEST(cxSpinEdit, GetValueHandlerReadsWhatTheParserRefuses) {
     Variant value;
     EXPECT_EQ(t.Edit->TextToValue(Variant(String(c.Text)), false, error, value), c.Result);
     EXPECT_EQ(error, c.Error);
-    if (c.Result || String(c.Text) != L"boom") EXPECT_EQ(value.AsInt64(), c.Value);
+    if (c.Result || String(c.Text) != L"boom") {
+      EXPECT_EQ(value.AsInt64(), c.Value);
+    }
   }
   // Raising is passed on where the caller asks for it.
   String error;

@@ -698,7 +698,9 @@ TEST(FreeingFromInsideAFree, EachObjectEndsOnceWhateverTheHandlerFrees) {
     EXPECT_EQ(TCallingHolder::Ended, holderGone ? 1 : 0);
     EXPECT_EQ(ownerAlive.Alive(), c.freed != fOwner);
     EXPECT_EQ(g_freed.size(), c.freed == fOwner ? 1u : 0u);
-    if (c.whileFreeing && c.start == sItem) EXPECT_TRUE(wholeAfterTheHandler);
+    if (c.whileFreeing && c.start == sItem) {
+      EXPECT_TRUE(wholeAfterTheHandler);
+    }
     if (ownerAlive) {
       EXPECT_EQ(owner->ComponentCount(), holderGone ? 0 : 1);
       TObject::Free(owner);
@@ -828,7 +830,9 @@ TEST(FreeingFromInsideAFree, AListEmptiedWhileAnEntryIsKeptLetsItLeave) {
     }
     EXPECT_TRUE(wholeAfter) << "the kept entry waits for the keeping to end";
     EXPECT_FALSE(keptAlive.Alive());
-    if (c.emptying == eClear || c.emptying == eDestroyComponents) EXPECT_EQ(countAfter, 0);
+    if (c.emptying == eClear || c.emptying == eDestroyComponents) {
+      EXPECT_EQ(countAfter, 0);
+    }
     EXPECT_EQ(TCallingItem::Ended, 3) << "each item ends once";
     if (c.emptying == eClear) {
       EXPECT_EQ(holder->Items->Count(), 0);

@@ -631,7 +631,10 @@ TEST(ModuleSteps, StartInOrderStopInReverseAndUndoAFailedStart) {
 
 TEST(SystemLibraries, BindsAnEntryOnFirstUseAndAnswersNullForWhatIsMissing) {
   const auto beep = SystemLibraryFunction<decltype(&MessageBeep)>(L"user32.dll", "MessageBeep");
-  EXPECT_EQ(reinterpret_cast<FARPROC>(beep), GetProcAddress(GetModuleHandleW(L"user32.dll"), "MessageBeep"));
+  // Compared as the generic code pointer, which any entry converts to.
+  using TAnyEntry = void (*)();
+  EXPECT_EQ(reinterpret_cast<TAnyEntry>(beep),
+            reinterpret_cast<TAnyEntry>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "MessageBeep")));
   // A DLL not loaded yet is loaded, and stays.
   const FARPROC compress = SystemLibraryProc(L"cabinet.dll", "FDICreate");
   ASSERT_NE(compress, nullptr);

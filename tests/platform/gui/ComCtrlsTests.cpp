@@ -382,7 +382,9 @@ TEST_F(ComCtrlsTreeTest, ADeletionHandlerThatFreesTheTreeOrDeletesAnotherNodeEnd
     if (what == kTreeFreedDeletesAnother) TObject::Free(tree);
     if (what == kDeleteDeletesAnAncestor) nodes->Delete(c1);
     EXPECT_FALSE(deletion.Act) << "the handler did not run";
-    if (what == kTreeFreedDeletesAnother) EXPECT_EQ(deletion.Calls, 7) << "each node told once";
+    if (what == kTreeFreedDeletesAnother) {
+      EXPECT_EQ(deletion.Calls, 7) << "each node told once";
+    }
     if (what == kDeleteDeletesAnAncestor) {
       EXPECT_EQ(nodes->Count(), 2) << "R2 and R3 are left";
       EXPECT_EQ(nodes->GetFirstNode()->Text(), L"R2");

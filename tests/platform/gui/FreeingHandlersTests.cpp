@@ -341,7 +341,9 @@ TEST_F(FreeingHandlersTest, AnIdleActionUpdateThatFreesWhatItUpdatesEndsTheWalkT
     EXPECT_FALSE(alive.Alive());
     EXPECT_EQ(freeing.Calls, 1);
     EXPECT_FALSE(loop.Fired());
-    if (who == Button) EXPECT_TRUE(siblingAlive.Alive()) << "the walk went on to the next control";
+    if (who == Button) {
+      EXPECT_TRUE(siblingAlive.Alive()) << "the walk went on to the next control";
+    }
     FreeFormIfAlive(formAlive);
     PumpPending();
   }

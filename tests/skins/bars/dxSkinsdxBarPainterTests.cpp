@@ -19,6 +19,7 @@
 #include "skins/dxSkinInfo.h"
 #include "skins/dxSkinsDefaultPainters.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarHintTimersHeld.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/skins/SkinsTestSupport.h"
 #include "tests/support/FreedMemory.h"
@@ -623,6 +624,8 @@ TEST_F(TSkinBarWindowTest, ButtonFadeFrameIsTheToolbarBackgroundUnderTheButton) 
 // at its next paint instead of asking the freed painter. The next tip shows
 // in the new look.
 TEST_F(TSkinBarWindowTest, ATipWhosePainterGoesWithTheSkinHidesInsteadOfDrawing) {
+  // The tip shows and hides when the test fires its timers, not when the clock does.
+  const TdxBarHintTimersHeld hintTimersHeld;
   TcxLookAndFeel* lf = Manager->LookAndFeel();
   lf->SetNativeStyle(false);
   Manager->SetStyle(bmsUseLookAndFeel);
