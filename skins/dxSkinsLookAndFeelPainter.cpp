@@ -83,14 +83,14 @@ TColor TdxSkinLookAndFeelPainter::GetContainerBorderColor(bool AIsHighlightBorde
 
 void TdxSkinLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R, const String& ACaption,
                                            TcxButtonState AState, bool ADrawBorder, TColor AColor,
-                                           TColor ATextColor, bool AWordWrap, bool AIsToolButton) const {
+                                           TColor ATextColor, bool AWordWrap,
+                                           [[maybe_unused]] bool AIsToolButton) const {
   // A skin has one button element: a tool button wears it too, and the
   // fallback draws the push button look whatever AIsToolButton says.
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* element = info ? info->ButtonElements : nullptr;
   if (!element)
-    return inherited::DrawButton(ACanvas, R, ACaption, AState, ADrawBorder, AColor, ATextColor, AWordWrap,
-                                 AIsToolButton);
+    return inherited::DrawButton(ACanvas, R, ACaption, AState, ADrawBorder, AColor, ATextColor, AWordWrap, false);
   element->Draw(ACanvas->Handle(), R, 0, dxSkinButtonStateMap[AState]);
   const TRect& offset = element->ContentOffset();
   TRect text(R.Left + offset.Left, R.Top + offset.Top, R.Right - offset.Right, R.Bottom - offset.Bottom);
