@@ -96,20 +96,21 @@ void TcxComponent::Loaded() {
 void TcxComponent::CollectFakeComponentLinks(TList*) {}
 
 void TcxComponent::SetFakeComponentLink(int AIndex, TComponent* AValue) {
-  TComponent* old = FFakeComponentLinks[AIndex];
+  TComponent* old = FakeComponentLink(AIndex);
   if (old == AValue) return;
-  FFakeComponentLinks[AIndex] = AValue;
-  if (old && std::find(std::begin(FFakeComponentLinks), std::end(FFakeComponentLinks), old) ==
-                 std::end(FFakeComponentLinks))
-    old->RemoveFreeNotification(this);
+  if (!FFakeComponentLinks) FFakeComponentLinks = std::make_unique<std::array<TComponent*, 3>>();
+  std::array<TComponent*, 3>& links = *FFakeComponentLinks;
+  links[AIndex] = AValue;
+  if (old && std::find(links.begin(), links.end(), old) == links.end()) old->RemoveFreeNotification(this);
   if (AValue) AValue->FreeNotification(this);
 }
 
 void TcxComponent::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  for (TComponent*& link : FFakeComponentLinks)
-    if (link == AComponent) link = nullptr;
+  if (FFakeComponentLinks)
+    for (TComponent*& link : *FFakeComponentLinks)
+      if (link == AComponent) link = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "platform/core/Lists.h"
 #include "platform/core/StringLists.h"
 
+#include <array>
+#include <memory>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -57,9 +59,9 @@ class TcxComponent : public TComponent {
 
   // Up to three components this one depends on, filled at design time and
   // never stored; a linked component that is freed leaves its slot.
-  TComponent* FakeComponentLink1() const { return FFakeComponentLinks[0]; }
-  TComponent* FakeComponentLink2() const { return FFakeComponentLinks[1]; }
-  TComponent* FakeComponentLink3() const { return FFakeComponentLinks[2]; }
+  TComponent* FakeComponentLink1() const { return FakeComponentLink(0); }
+  TComponent* FakeComponentLink2() const { return FakeComponentLink(1); }
+  TComponent* FakeComponentLink3() const { return FakeComponentLink(2); }
   void SetFakeComponentLink1(TComponent* AValue) { SetFakeComponentLink(0, AValue); }
   void SetFakeComponentLink2(TComponent* AValue) { SetFakeComponentLink(1, AValue); }
   void SetFakeComponentLink3(TComponent* AValue) { SetFakeComponentLink(2, AValue); }
@@ -70,7 +72,10 @@ class TcxComponent : public TComponent {
 
  private:
   void SetFakeComponentLink(int AIndex, TComponent* AValue);
-  TComponent* FFakeComponentLinks[3] = {nullptr, nullptr, nullptr};
+  TComponent* FakeComponentLink(int AIndex) const { return FFakeComponentLinks ? (*FFakeComponentLinks)[AIndex] : nullptr; }
+  // Filled at design time only: made when the first link is given, so that the components
+  // of a running form keep no room for them.
+  std::unique_ptr<std::array<TComponent*, 3>> FFakeComponentLinks;
 };
 
 // ---------------------------------------------------------------------------

@@ -593,30 +593,32 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   bool HasLargeGlyph(TdxBarItemControlViewSize ASize);
   virtual TdxBarGlyphLayout GlyphLayout();
 
+  // Pointers, then the four-byte fields, then the flags (the private ones among them): a bar
+  // of thousands of buttons keeps no padding between them.
   TcxCanvas* FActiveCanvas = nullptr;
   HBRUSH FBkBrush = nullptr;
   mutable TdxCachedImageOptions* FCachedImageOptions = nullptr;
   IdxFadingElementData* FFadingElementData = nullptr;
   TObject* FIAccessibilityHelper = nullptr;
-  bool FIsActive = false;
   TCustomdxBarControl* FParent = nullptr;
-  bool FPressed = false;
-  bool FSelectedByMouse = false;
-  int FTextSize = 0;
-  TSize FKeptSize{0, 0};
-  unsigned FKeptSizeGeneration = 0;
   TdxBarItem* FKeptSizeItem = nullptr;
   TdxBarItemControlDrawParams* FDrawParams = nullptr;
-  int FHotPartIndex = -1;
   std::vector<TRect> FParts;
   TdxBarItemControlViewInfo* FViewInfo = nullptr;
+  TSize FKeptSize{0, 0};
+  unsigned FKeptSizeGeneration = 0;
+  int FTextSize = 0;
+  int FHotPartIndex = -1;
+  bool FIsActive = false;
+  bool FPressed = false;
+  bool FSelectedByMouse = false;
 
  private:
+  // Set once the control has let go of its accessible object: none is made again.
+  bool FAccessibilityReleased = false;
   // The object the fader animates for the control (made on the first fade).
   TObject* FFadingObject = nullptr;
   TObject* FadingObject();
-  // Set once the control has let go of its accessible object: none is made again.
-  bool FAccessibilityReleased = false;
   // Room in the control's own block for its draw parameters and its view info, which live
   // exactly as long as the control: a bar of thousands of buttons would otherwise make (and a
   // menu's close free) three blocks a control. Draw parameters of a kind larger than a

@@ -156,6 +156,10 @@ void TdxBarControl::FillLayout() {
   // happens (see ItemSizeGeneration), so a layout measures only new or changed
   // controls.
   const unsigned generation = ItemSizeGeneration();
+  // Sized once for the links that can be visible: grown entry by entry, a toolbar of
+  // thousands of buttons would keep up to twice the room for as long as it lives.
+  input.Items.reserve(static_cast<size_t>(FItemLinks->CanVisibleItemCount()));
+  FLayoutLinks.reserve(static_cast<size_t>(FItemLinks->CanVisibleItemCount()));
   // A group start on a link that is not shown passes to the next one that can be.
   bool pendingGroup = false;
   for (int i = 0; i < FItemLinks->Count(); ++i) {

@@ -556,9 +556,17 @@ void TdxBarItem::GetStyleViewParamsOf(TcxStyle* AStyle, TcxViewParams& AParams) 
 // Click path
 // ---------------------------------------------------------------------------
 
-TdxBarItemLink* TdxBarItem::ClickItemLink() const { return static_cast<TdxBarItemLink*>(FClickItemLink.Get()); }
+TdxBarItemLink* TdxBarItem::ClickItemLink() const {
+  return FClickItemLink ? static_cast<TdxBarItemLink*>(FClickItemLink->Get()) : nullptr;
+}
 
-void TdxBarItem::SetClickItemLink(TdxBarItemLink* ALink) { FClickItemLink.Reset(ALink); }
+void TdxBarItem::SetClickItemLink(TdxBarItemLink* ALink) {
+  if (!FClickItemLink) {
+    if (!ALink) return;
+    FClickItemLink = std::make_unique<TObjectWatch>();
+  }
+  FClickItemLink->Reset(ALink);
+}
 
 void TdxBarItem::Click() {
   if (CanClickByShortCut()) DirectClick();

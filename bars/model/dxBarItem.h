@@ -9,6 +9,7 @@
 #include "bars/model/dxBarSideBlock.h"
 #include "platform/core/CompactList.h"
 
+#include <memory>
 #include <vector>
 
 class TBasicAction;
@@ -292,26 +293,30 @@ class TdxBarItem : public TdxBarComponent {
     TdxBarItemMergeKind FMergeKind = mkAdd;
   };
   TdxBarSideBlock<TRareFields> FRare;
+  // Pointers and lists, then the four-byte fields, then the small ones: a form of thousands
+  // of items keeps no padding between them.
   TdxBarItemActionLink* FActionLink = nullptr;
-  TdxBarItemAlign FAlign = iaLeft;
-  bool FCanSelect = true;
+  // The link a click goes through, followed while the click runs: made on the first click,
+  // so that the items never clicked keep no watch.
+  std::unique_ptr<TObjectWatch> FClickItemLink;
+  mutable TBitmap* FGlyph = nullptr;
+  mutable TBitmap* FLargeGlyph = nullptr;
+  TdxBarItemStylesData* FStylesData = nullptr;
   String FCaption;
+  String FHint;
+  // Most items have one link.
+  TCompactList<TdxBarItemLink> FLinks;
+  TdxBarItemAlign FAlign = iaLeft;
   int FCategory = -1;
+  int FImageIndex = -1;
+  int FLargeImageIndex = -1;
+  int FWidth = 0;
+  TdxBarGlyphLayout FGlyphLayout = glTop;
+  TShortCut FShortCut = 0;
+  bool FCanSelect = true;
   bool FCheckDefaults = false;
   // The manager's list let the item go when it heard of its end (its free notification).
   bool FLeftItemList = false;
-  TObjectWatch FClickItemLink;
-  mutable TBitmap* FGlyph = nullptr;
-  String FHint;
-  int FImageIndex = -1;
-  mutable TBitmap* FLargeGlyph = nullptr;
-  int FLargeImageIndex = -1;
-  // Most items have one link.
-  TCompactList<TdxBarItemLink> FLinks;
-  TShortCut FShortCut = 0;
-  TdxBarItemStylesData* FStylesData = nullptr;
-  int FWidth = 0;
-  TdxBarGlyphLayout FGlyphLayout = glTop;
 };
 
 DECLARE_ENUM(TdxBarButtonStyle, bsDefault, bsChecked, bsDropDown, bsCheckedDropDown)
@@ -375,13 +380,13 @@ class TdxBarButton : public TdxBarItem, public IdxBarLinksOwner {
   template <class F>
   void ForEachGroupButton(F&& AProc);
 
+  TdxBarPopupMenu* FDropDownMenu = nullptr;
+  int FGroupIndex = 0;
+  TdxBarButtonStates FInternalStates;
   bool FAllowAllUp = false;
   bool FCloseSubMenuOnClick = true;
   bool FDown = false;
   bool FDropDownEnabled = true;
-  TdxBarPopupMenu* FDropDownMenu = nullptr;
-  int FGroupIndex = 0;
-  TdxBarButtonStates FInternalStates;
   bool FLowered = false;
 };
 

@@ -208,44 +208,46 @@ class TdxBarItemLink : public TcxInterfacedCollectionItem, public IdxBarSelectab
   };
   TdxBarSideBlock<TTexts> FTexts;
 
-  bool FBeginGroup = false;
-  TdxBarButtonGroupPosition FButtonGroup = bgpNone;
+  // Pointers, then the four-byte fields, then the flags: a form of thousands of links keeps
+  // no padding between them.
   TdxBarItemControlBase* FControl = nullptr;
-  int FData = 0;
-  bool FDistributed = true;
-  bool FIsMarkedForDeletion = false;
   TdxBarItem* FItem = nullptr;
-  int FLoadedRecentIndex = -1;
-  int FLoadedUseCount = 0;
-  bool FLoadedVisible = true;
-  bool FMostRecentlyUsed = true;
   // Made only for a copy: most links stand for no other.
   std::unique_ptr<TObjectWatch> FOriginalItemLink;
   TdxBar* FCreatedFromMergingWith = nullptr;
+  mutable TBitmap* FUserGlyph = nullptr;
+  // The owner's recent list is chained through its links; the place is true
+  // while the owner's recent vector is.
+  TdxBarItemLink* FRecentPrev = nullptr;
+  TdxBarItemLink* FRecentNext = nullptr;
+  TRect FItemRect;
+  TdxBarButtonGroupPosition FButtonGroup = bgpNone;
+  int FData = 0;
+  int FLoadedRecentIndex = -1;
+  int FLoadedUseCount = 0;
   TdxBarItemPosition FPosition = ipBeginsNewRow;
   int FPrevRecentIndex = -1;
   int FUseCount = 0;
-  TdxBarUserDefines FUserDefine;
-  mutable TBitmap* FUserGlyph = nullptr;
   TdxBarPaintStyle FUserPaintStyle = psStandard;
   int FUserWidth = 0;
-  TdxBarItemViewLevels FViewLevels = dxBarAllViewLevels;
-  bool FVisible = true;
-  TRect FItemRect;
   int FRowHeight = 0;
   // Places in the owner's derived lists, true while those are up to date
   // (-1: not in the list).
   int FAvailablePos = -1;
   int FCanVisiblePos = -1;
   int FVisiblePos = -1;
+  int FRecentPos = -1;
+  TdxBarUserDefines FUserDefine;
+  TdxBarItemViewLevels FViewLevels = dxBarAllViewLevels;
+  bool FBeginGroup = false;
+  bool FDistributed = true;
+  bool FIsMarkedForDeletion = false;
+  bool FLoadedVisible = true;
+  bool FMostRecentlyUsed = true;
+  bool FVisible = true;
   // Set once the link has left its owner's lists on its way out.
   bool FLeftLists = false;
-  // The owner's recent list is chained through its links; the place is true
-  // while the owner's recent vector is.
-  TdxBarItemLink* FRecentPrev = nullptr;
-  TdxBarItemLink* FRecentNext = nullptr;
   bool FInRecent = false;
-  int FRecentPos = -1;
 };
 
 // Menu options of a link collection; an option not assigned here takes the

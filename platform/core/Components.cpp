@@ -333,9 +333,8 @@ void TComponent::FreeNotification(TComponent* component) {
   // one to tell does not listen to it.
   const bool siblings = owner_ && component->owner_ == owner_;
   if (!siblings || !component->hearsSiblings_) {
-    if (!freeNotifies_) freeNotifies_ = new TFreeNotifyList;
-    if (!freeNotifies_->Contains(component)) {
-      freeNotifies_->Add(component);
+    if (!FreeNotifiesContain(component)) {
+      AddFreeNotify(component);
       component->FreeNotification(this);
     }
   } else if (!hearsSiblings_) {
@@ -352,27 +351,68 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 }
 
 void TComponent::RemoveNotification(TComponent* component) {
-  if (!freeNotifies_) return;
-  freeNotifies_->Remove(component);
   // csFreeNotification stays: it also stands for requests of sibling
   // components, which keep no list and are told through the owner.
-  if (freeNotifies_->Empty()) {
-    delete freeNotifies_;
-    freeNotifies_ = nullptr;
-  }
+  RemoveFreeNotify(component);
 }
 
 void TComponent::RemoveFreeNotifications() {
   // Each subscriber is unlinked before it is told, so an override of
   // Notification that does not call the inherited one cannot loop here.
-  while (freeNotifies_ && !freeNotifies_->Empty()) {
-    TComponent* c = freeNotifies_->Last();
-    freeNotifies_->Remove(c);
+  while (HasFreeNotifies()) {
+    TComponent* c = LastFreeNotify();
+    RemoveFreeNotify(c);
     c->RemoveNotification(this);
     c->Notification(this, opRemove);
   }
-  delete freeNotifies_;
-  freeNotifies_ = nullptr;
+  DropFreeNotifies();
+}
+
+// The single entry carries the tag bit; a list pointer and a component pointer are both
+// aligned, so the bit is free in either.
+namespace {
+constexpr uintptr_t kSingleFreeNotify = 1;
+}  // namespace
+
+bool TComponent::FreeNotifiesContain(TComponent* component) const {
+  if (!freeNotifies_) return false;
+  if (freeNotifies_ & kSingleFreeNotify) return freeNotifies_ == (reinterpret_cast<uintptr_t>(component) | kSingleFreeNotify);
+  return reinterpret_cast<TFreeNotifyList*>(freeNotifies_)->Contains(component);
+}
+
+void TComponent::AddFreeNotify(TComponent* component) {
+  if (!freeNotifies_) {
+    freeNotifies_ = reinterpret_cast<uintptr_t>(component) | kSingleFreeNotify;
+    return;
+  }
+  if (freeNotifies_ & kSingleFreeNotify) {
+    auto* list = new TFreeNotifyList;
+    list->Add(reinterpret_cast<TComponent*>(freeNotifies_ & ~kSingleFreeNotify));
+    freeNotifies_ = reinterpret_cast<uintptr_t>(list);
+  }
+  reinterpret_cast<TFreeNotifyList*>(freeNotifies_)->Add(component);
+}
+
+void TComponent::RemoveFreeNotify(TComponent* component) {
+  if (!freeNotifies_) return;
+  if (freeNotifies_ & kSingleFreeNotify) {
+    if (FreeNotifiesContain(component)) freeNotifies_ = 0;
+    return;
+  }
+  auto* list = reinterpret_cast<TFreeNotifyList*>(freeNotifies_);
+  list->Remove(component);
+  if (list->Empty()) DropFreeNotifies();
+}
+
+TComponent* TComponent::LastFreeNotify() const {
+  if (!freeNotifies_) return nullptr;
+  if (freeNotifies_ & kSingleFreeNotify) return reinterpret_cast<TComponent*>(freeNotifies_ & ~kSingleFreeNotify);
+  return reinterpret_cast<TFreeNotifyList*>(freeNotifies_)->Last();
+}
+
+void TComponent::DropFreeNotifies() {
+  if (freeNotifies_ && !(freeNotifies_ & kSingleFreeNotify)) delete reinterpret_cast<TFreeNotifyList*>(freeNotifies_);
+  freeNotifies_ = 0;
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -402,7 +442,7 @@ void TComponent::Insert(TComponent* component) {
   if (!component->hearsSiblings_) {
     if (quietCount_++ == 0) RebuildListeners();
   } else if (quietCount_) {
-    hearing_.push_back(component);
+    Hearing().push_back(component);
   }
 }
 
@@ -421,19 +461,20 @@ bool EraseLastOf(std::vector<TComponent*>& AList, TComponent* AComponent) {
 void TComponent::Remove(TComponent* component) {
   if (EraseLastOf(components_, component)) {
     if (!component->hearsSiblings_) {
-      if (--quietCount_ == 0) hearing_.clear();
+      if (--quietCount_ == 0) hearing_.reset();
     } else if (quietCount_) {
-      EraseLastOf(hearing_, component);
+      EraseLastOf(Hearing(), component);
     }
   }
   component->owner_ = nullptr;
 }
 
 void TComponent::RebuildListeners() {
-  hearing_.clear();
+  hearing_.reset();
   if (!quietCount_) return;
+  std::vector<TComponent*>& hearing = Hearing();
   for (TComponent* c : components_)
-    if (c->hearsSiblings_) hearing_.push_back(c);
+    if (c->hearsSiblings_) hearing.push_back(c);
 }
 
 void TComponent::SetHearsSiblings(bool value) {
@@ -442,7 +483,7 @@ void TComponent::SetHearsSiblings(bool value) {
   if (!owner_) return;
   owner_->quietCount_ += value ? -1 : 1;
   if (!value && owner_->quietCount_ > 1)
-    EraseLastOf(owner_->hearing_, this);
+    EraseLastOf(owner_->Hearing(), this);
   else
     owner_->RebuildListeners();
 }
@@ -565,7 +606,7 @@ void TComponentList::Notify(void* ptr, TListNotification action) {
   auto* c = static_cast<TComponent*>(ptr);
   if (!nexus_) nexus_ = Make<Nexus>(this);
   if (action == lnAdded) {
-    if (c && nexus_->freeNotifies_ && nexus_->freeNotifies_->Contains(c))
+    if (c && nexus_->FreeNotifiesContain(c))
       ++extra_[c];
     else
       c->FreeNotification(nexus_);

@@ -6,8 +6,10 @@
 #include "platform/core/Lists.h"
 #include "platform/core/Persistent.h"
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -144,21 +146,38 @@ class TComponent : public TPersistent {
 
   // The owned components that hear of the others, in their order; kept
   // while some owned component does not (quietCount_).
-  std::vector<TComponent*>& Listeners() { return quietCount_ ? hearing_ : components_; }
+  std::vector<TComponent*>& Listeners() { return quietCount_ ? Hearing() : components_; }
   void RebuildListeners();
+  std::vector<TComponent*>& Hearing() {
+    if (!hearing_) hearing_ = std::make_unique<std::vector<TComponent*>>();
+    return *hearing_;
+  }
 
   TComponent* owner_ = nullptr;
   String name_;
   NativeInt tag_ = 0;
-  int designInfo_ = 0;
   std::vector<TComponent*> components_;
-  std::vector<TComponent*> hearing_;
+  // Made only while some owned component does not hear of the others: most components own
+  // none, and an empty list would take its room in each of them.
+  std::unique_ptr<std::vector<TComponent*>> hearing_;
+  // The small fields side by side, so that they share their padding.
   int quietCount_ = 0;
-  bool hearsSiblings_ = true;
+  int designInfo_ = 0;
   class TFreeNotifyList;
-  TFreeNotifyList* freeNotifies_ = nullptr;
+  // The components to tell when this one goes. Most components are told of by one other
+  // (the list that holds them), which is kept here as such, its lowest bit set; a list is
+  // made only for a second one. A form of thousands of items would otherwise hold a list
+  // block per item for one entry.
+  uintptr_t freeNotifies_ = 0;
+  bool HasFreeNotifies() const { return freeNotifies_ != 0; }
+  bool FreeNotifiesContain(TComponent* component) const;
+  void AddFreeNotify(TComponent* component);
+  void RemoveFreeNotify(TComponent* component);
+  TComponent* LastFreeNotify() const;
+  void DropFreeNotifies();
   TComponentStateSet state_;
   TComponentStyles style_ = {csInheritable};
+  bool hearsSiblings_ = true;
   bool goneNotified_ = false;
 
   friend class TReader;

@@ -662,8 +662,15 @@ inline const TTypeInfo& EnumTypeInfo(bool*) {
 template <class E, int N = 64>
 class TSet {
   static_assert(N > 0 && N <= 256);
-  static constexpr int Words = (N + 63) / 64;
-  UInt64 bits_[Words] = {};
+  // A set of a few elements takes the smallest word that holds them: sets are fields of
+  // objects a form makes by the thousand, where a 64-bit word for eight flags would be
+  // padding.
+  using Word = std::conditional_t<(N <= 8), uint8_t,
+                                  std::conditional_t<(N <= 16), uint16_t, std::conditional_t<(N <= 32), uint32_t, UInt64>>>;
+  static constexpr int WordBits = static_cast<int>(sizeof(Word)) * 8;
+  static constexpr int Words = (N + WordBits - 1) / WordBits;
+  static constexpr Word Bit(int i) { return static_cast<Word>(Word(1) << (i % WordBits)); }
+  Word bits_[Words] = {};
 
  public:
   constexpr TSet() = default;
@@ -674,20 +681,20 @@ class TSet {
 
   constexpr bool Contains(E e) const {
     const int i = static_cast<int>(e);
-    return i >= 0 && i < N && ((bits_[i >> 6] >> (i & 63)) & 1u);
+    return i >= 0 && i < N && (bits_[i / WordBits] & Bit(i)) != 0;
   }
   constexpr TSet& Include(E e) {
     const int i = static_cast<int>(e);
-    if (i >= 0 && i < N) bits_[i >> 6] |= UInt64(1) << (i & 63);
+    if (i >= 0 && i < N) bits_[i / WordBits] |= Bit(i);
     return *this;
   }
   constexpr TSet& Exclude(E e) {
     const int i = static_cast<int>(e);
-    if (i >= 0 && i < N) bits_[i >> 6] &= ~(UInt64(1) << (i & 63));
+    if (i >= 0 && i < N) bits_[i / WordBits] &= static_cast<Word>(~Bit(i));
     return *this;
   }
   constexpr bool Empty() const {
-    for (UInt64 w : bits_)
+    for (Word w : bits_)
       if (w) return false;
     return true;
   }
@@ -699,17 +706,17 @@ class TSet {
   // Set union, difference, intersection, as the platform writes them.
   constexpr TSet operator+(const TSet& o) const {
     TSet r;
-    for (int i = 0; i < Words; ++i) r.bits_[i] = bits_[i] | o.bits_[i];
+    for (int i = 0; i < Words; ++i) r.bits_[i] = static_cast<Word>(bits_[i] | o.bits_[i]);
     return r;
   }
   constexpr TSet operator-(const TSet& o) const {
     TSet r;
-    for (int i = 0; i < Words; ++i) r.bits_[i] = bits_[i] & ~o.bits_[i];
+    for (int i = 0; i < Words; ++i) r.bits_[i] = static_cast<Word>(bits_[i] & ~o.bits_[i]);
     return r;
   }
   constexpr TSet operator*(const TSet& o) const {
     TSet r;
-    for (int i = 0; i < Words; ++i) r.bits_[i] = bits_[i] & o.bits_[i];
+    for (int i = 0; i < Words; ++i) r.bits_[i] = static_cast<Word>(bits_[i] & o.bits_[i]);
     return r;
   }
   constexpr TSet operator+(E e) const { TSet r = *this; return r.Include(e); }
@@ -724,10 +731,10 @@ class TSet {
   constexpr bool operator>=(const TSet& o) const { return o <= *this; }
 
   // The low 64 elements as bits, as the component stream stores them.
-  constexpr UInt64 ToBits() const { return bits_[0]; }
+  constexpr UInt64 ToBits() const { return static_cast<UInt64>(bits_[0]); }
   static constexpr TSet FromBits(UInt64 bits) {
     TSet r;
-    r.bits_[0] = N >= 64 ? bits : (bits & ((UInt64(1) << N) - 1));
+    r.bits_[0] = static_cast<Word>(N >= 64 ? bits : (bits & ((UInt64(1) << N) - 1)));
     return r;
   }
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <map>
 #include <vector>
 
 namespace comptest {
@@ -367,6 +368,45 @@ TEST(ComponentNotification, ManySubscribersAreToldOnceTheLastFirst) {
   g_told.clear();
   for (TLogProbe* w : watchers) TObject::Free(w);
   EXPECT_TRUE(g_told.empty()) << "no one is left to tell of the watchers";
+}
+
+// Requests made and withdrawn in turn (a name asks, "-name" withdraws), then the watched
+// component goes: who is told, last first. The first request is kept apart from the later
+// ones, so the cases cross between one and more.
+TEST(ComponentNotification, RequestsMadeAndWithdrawnInTurnAreToldOnce) {
+  struct TCase {
+    std::vector<String> Steps;
+    std::vector<String> Told;
+  };
+  const TCase cases[] = {
+      {{L"A"}, {L"A"}},
+      {{L"A", L"-A"}, {}},
+      {{L"A", L"-B"}, {L"A"}},  // withdrawing one that never asked leaves the one that did
+      {{L"A", L"A"}, {L"A"}},
+      {{L"A", L"B"}, {L"B", L"A"}},
+      {{L"A", L"B", L"-A"}, {L"B"}},
+      {{L"A", L"B", L"-B", L"-A", L"C"}, {L"C"}},
+      {{L"A", L"B", L"-A", L"C"}, {L"C", L"B"}},
+      {{L"A", L"-A", L"B", L"C"}, {L"C", L"B"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Steps));
+    g_told.clear();
+    std::map<String, TLogProbe*> watchers;
+    for (const wchar_t* name : {L"A", L"B", L"C"}) watchers[name] = Make<TLogProbe>(nullptr, name);
+    auto* watched = Make<TProbe>(nullptr, L"Watched");
+    for (const String& step : c.Steps) {
+      if (step[0] == L'-')
+        watched->RemoveFreeNotification(watchers[step.substr(1)]);
+      else
+        watched->FreeNotification(watchers[step]);
+    }
+    TObject::Free(watched);
+    EXPECT_EQ(g_told, c.Told);
+    g_told.clear();
+    for (auto& [name, watcher] : watchers) TObject::Free(watcher);
+    EXPECT_TRUE(g_told.empty()) << "the watched one is gone: no one is left to tell";
+  }
 }
 
 TEST(ComponentNotification, AComponentThatDoesNotHearSiblingsHearsWhatItAskedFor) {

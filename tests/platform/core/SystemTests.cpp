@@ -343,6 +343,47 @@ TEST(ObjectModel, EnumerationNamesAndSets) {
   EXPECT_TRUE(TTones::FromBits(a.ToBits()) == a);
 }
 
+// A set of N elements at each width its storage takes: the last element and the one past it,
+// the operators across the whole width, and the bits the stream stores.
+template <int N>
+void CheckSetOfWidth() {
+  SCOPED_TRACE(N);
+  using S = TSet<int, N>;
+  S s{0, N - 1};
+  EXPECT_TRUE(s.Contains(0) && s.Contains(N - 1));
+  EXPECT_EQ(s.Contains(N - 2), N == 2);
+  s.Include(N).Include(-1);
+  EXPECT_FALSE(s.Contains(N)) << "past the end: ignored";
+  EXPECT_FALSE(s.Contains(-1));
+  EXPECT_TRUE((s - S{N - 1}) == S{0});
+  EXPECT_TRUE((s + S{N / 2}).Contains(N / 2));
+  EXPECT_TRUE((s * S{N - 1, 1}) == S{N - 1});
+  EXPECT_TRUE(S{N - 1} <= s);
+  s.Exclude(N - 1);
+  EXPECT_FALSE(s.Contains(N - 1));
+  EXPECT_FALSE(s.Empty());
+  EXPECT_TRUE((s - S{0}).Empty());
+  const int low = std::min(N, 64);
+  const S top{low - 1, 0};
+  EXPECT_EQ(top.ToBits(), (UInt64(1) << (low - 1)) | 1u);
+  EXPECT_TRUE(S::FromBits(top.ToBits()) == top);
+  EXPECT_TRUE(S::FromBits(~UInt64(0)).Contains(low - 1));
+  if (N < 64) EXPECT_FALSE(S::FromBits(~UInt64(0)).Contains(N)) << "bits past the set are dropped";
+}
+
+TEST(ObjectModel, SetsOfEveryWidthKeepTheirElements) {
+  CheckSetOfWidth<2>();
+  CheckSetOfWidth<8>();
+  CheckSetOfWidth<9>();
+  CheckSetOfWidth<16>();
+  CheckSetOfWidth<17>();
+  CheckSetOfWidth<32>();
+  CheckSetOfWidth<33>();
+  CheckSetOfWidth<64>();
+  CheckSetOfWidth<65>();
+  CheckSetOfWidth<256>();
+}
+
 // ---------------------------------------------------------------------------
 // Typed class references
 // ---------------------------------------------------------------------------
