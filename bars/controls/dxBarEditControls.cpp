@@ -166,7 +166,11 @@ int TdxBarCustomEditControl::CaptionAreaWidth() {
   return indents.Left + (caption != 0 ? caption + indents.Right : 0);
 }
 
-int TdxBarCustomEditControl::ControlAreaWidth() { return ItemLink() ? ItemLink()->Width() : 0; }
+// A stored width is kept as read, but a field is no wider than a window can
+// be: added to its caption and icon, a larger one would wrap round to nothing.
+int TdxBarCustomEditControl::ControlAreaWidth() {
+  return ItemLink() ? std::clamp(ItemLink()->Width(), 0, 32767) : 0;
+}
 
 int TdxBarCustomEditControl::IconAreaWidth() {
   if (!FDrawParams->ViewStructure.Contains(cpIcon)) return 0;

@@ -730,6 +730,51 @@ TEST_F(TEditItemsBarTest, LayoutKeepsTheFieldAtLeastTwentyPixelsAndTheCaptionDoe
   ClickField(EditControl());
 }
 
+// A stored field width is read as it was written, whatever its size; the
+// field of one beyond what a window can show is as wide as a window can be,
+// after its caption, not a field wrapped round to the narrowest. Made narrow
+// again it is back on the bar and a click puts the edit window on it.
+TEST_F(TEditItemsBarTest, AFieldOfTheLargestStoredWidthIsAsWideAsAWindowCanBe) {
+  Edit->SetShowCaption(true);
+  Edit->SetCaption(L"订单号");
+  PumpQueuedMessages();
+  ASSERT_NE(EditControl(), nullptr);
+  // What the caption and its indents take besides the field.
+  const int besides = EditControl()->Width() - Edit->Width();
+  TdxBarItemLink* link = Bar->ItemLinks()->Items(1);
+  const struct {
+    const char* Name;
+    int ItemWidth;
+    int UserWidth;  // 0: the link keeps the item's width
+  } cases[] = {
+      {"the item's largest width", 2147483647, 0},
+      {"the link's largest width", 100, 2147483647},
+      {"a width the caption carries past the largest", 2147483647 - 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Edit->SetWidth(c.ItemWidth);
+    if (c.UserWidth > 0) {
+      link->SetUserWidth(c.UserWidth);
+      link->SetUserDefine(link->UserDefine() + udWidth);
+    } else {
+      link->SetUserDefine(link->UserDefine() - udWidth);
+    }
+    PumpQueuedMessages();
+    EXPECT_EQ(link->Width(), c.UserWidth > 0 ? c.UserWidth : c.ItemWidth) << "stored as given";
+    TdxBarEditControl* control = EditControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Width(), besides + 32767);
+  }
+  link->SetUserDefine(link->UserDefine() - udWidth);
+  Edit->SetWidth(100);
+  PumpQueuedMessages();
+  TRect field;
+  EditControl()->GetFieldRect(field);
+  EXPECT_EQ(field.Width(), 100);
+  ClickField(EditControl());
+}
+
 TEST_F(TEditItemsBarTest, AnUnfocusedFieldIsPaintedByThePainterWithTheItemsText) {
   TdxBarEditControl* control = EditControl();
   ASSERT_NE(control, nullptr);
