@@ -91,15 +91,24 @@ void TdxBarPainter::GetTextColors(TdxBarItemControl* AControl, bool AEnabled, bo
 int TdxBarPainter::GetButtonWidth(int AIconSize, int) const { return AIconSize + GetButtonBorderWidth(); }
 int TdxBarPainter::GetButtonHeight(int AIconSize, int) const { return AIconSize + GetButtonBorderHeight(); }
 
+namespace {
+
+// A stored arrow width is kept as read, but an arrow is no wider than a window
+// can be: doubled or added to its button's face, a larger one would wrap round
+// to a sliver of a button.
+constexpr int MaxArrowWidth = 32767;
+
+}  // namespace
+
 int TdxBarPainter::RealButtonArrowWidth(TdxBarManager* AManager, bool ALargeIcons) const {
-  int width = AManager ? AManager->ButtonArrowWidth() : 11;
-  if (ALargeIcons || (AManager && AManager->LargeIcons())) width *= 2;
+  int width = std::min(AManager ? AManager->ButtonArrowWidth() : 11, MaxArrowWidth);
+  if (ALargeIcons || (AManager && AManager->LargeIcons())) width = std::min(width * 2, MaxArrowWidth);
   if (width % 2 == 0) ++width;
   return width;
 }
 
 int TdxBarPainter::RealLargeButtonArrowWidth(TdxBarManager* AManager) const {
-  return AManager ? AManager->LargeButtonArrowWidth() : 13;
+  return std::min(AManager ? AManager->LargeButtonArrowWidth() : 13, MaxArrowWidth);
 }
 
 void TdxBarPainter::AddArrowWidth(TdxBarButtonLikeControlDrawParams* AParams, int& AWidth) const {
