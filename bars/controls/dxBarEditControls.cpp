@@ -166,10 +166,9 @@ int TdxBarCustomEditControl::CaptionAreaWidth() {
   return indents.Left + (caption != 0 ? caption + indents.Right : 0);
 }
 
-// A stored width is kept as read, but a field is no wider than a window can
-// be: added to its caption and icon, a larger one would wrap round to nothing.
+// A field is no wider than a window can be, whatever width is stored.
 int TdxBarCustomEditControl::ControlAreaWidth() {
-  return ItemLink() ? std::clamp(ItemLink()->Width(), 0, 32767) : 0;
+  return ItemLink() ? std::clamp(ItemLink()->Width(), 0, dxBarMaxWindowExtent) : 0;
 }
 
 int TdxBarCustomEditControl::IconAreaWidth() {

@@ -119,7 +119,7 @@ TdxBarSubMenuScrollState dxBarCalcSubMenuScrollState(int ATopIndex, int ALaidOut
 // far from wrapping round.
 int TdxBarSubMenuControl::BandSize() {
   IdxBarSubMenuOwner* owner = SubMenuOwner();
-  return owner ? std::clamp(owner->GetBarSize(), 0, 32767 / 2) : 0;
+  return owner ? std::clamp(owner->GetBarSize(), 0, dxBarMaxWindowExtent / 2) : 0;
 }
 
 int TdxBarSubMenuControl::PainterBandSize() { return Painter()->SubMenuControlGetBandSize(MenuFrame()); }
