@@ -1095,12 +1095,15 @@ bool TdxBarItemLinks::AccelMatches(TdxBarItemLink* ALink, Word AKey, TShiftState
 
 TdxBarItemLink* TdxBarControlItemLinks::LocateAccelLink(Word AKey, TShiftState AShift, TdxBarItemLink* AStartLink) {
   if (!BarControl() || !BarControl()->IsWindowVisible()) return nullptr;
-  TdxBarItemLink* stop = AStartLink;
+  // The walk goes among the links it can select: one it started from that it
+  // cannot select (a disabled one) it never meets again, so it also ends at
+  // the first link it met.
+  TdxBarItemLink* first = nullptr;
   TdxBarItemLink* link = AStartLink;
   for (;;) {
     link = NextSelectableLink(link);
-    if (!link || link == stop) return nullptr;
-    if (!stop) stop = link;
+    if (!link || link == AStartLink || link == first) return nullptr;
+    if (!first) first = link;
     if (AccelMatches(link, AKey, AShift)) return link;
   }
 }

@@ -598,6 +598,44 @@ TEST_F(dxBarLinkNavigationTest, AcceleratorsFindTheNextMatchingLink) {
   }
 }
 
+// A toolbar's walk starts after the start link and ends where it began, also
+// when it starts at a link it cannot select (a disabled one): a key no link
+// takes then finds nothing instead of going round for ever.
+TEST_F(dxBarLinkNavigationTest, AToolbarsAcceleratorWalkEndsAlsoFromALinkItCannotSelect) {
+  struct TToolbarLinksOwner : IdxBarLinksOwner {
+    explicit TToolbarLinksOwner(TdxBarManager* AManager) : Links(Make<TdxBarControlItemLinks>(AManager, this)) {}
+    ~TToolbarLinksOwner() { TObject::Free(Links); }
+    TdxBarItemLinks* GetItemLinks() override { return Links; }
+    IdxBarControl* CreateBarControl() override { return Make<TFakeBarControl>(); }
+    bool CanContainItem(TdxBarItem*, String&) override { return true; }
+    TComponent* GetInstance() override { return nullptr; }
+    TdxBarItemLinks* Links;
+  } toolbar(manager);
+  Link(L"A")->Item()->SetCaption(L"&File");
+  Link(L"C")->Item()->SetCaption(L"F&ind");
+  Link(L"D")->Item()->SetCaption(L"&Fit");
+  for (int i = 0; i < menu->Links->Count(); ++i) toolbar.Links->Add(menu->Links->Items(i)->Item());
+  toolbar.Links->CreateBarControl();
+  for (int i = 0; i < toolbar.Links->Count(); ++i) toolbar.Links->Items(i)->CreateControl();
+  auto on = [&](const wchar_t* AName) {
+    for (int i = 0; i < toolbar.Links->Count(); ++i)
+      if (toolbar.Links->Items(i)->Item()->Name() == AName) return toolbar.Links->Items(i);
+    return static_cast<TdxBarItemLink*>(nullptr);
+  };
+  const struct {
+    Word key;
+    const wchar_t *start, *found;
+  } cases[] = {
+      {'F', nullptr, L"A"}, {'F', L"A", L"D"}, {'F', L"D", L"A"}, {'X', L"A", L"nil"},
+      // B is disabled: the walk never comes back to it.
+      {'F', L"B", L"D"}, {'I', L"B", L"C"}, {'X', L"B", L"nil"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << char(c.key) << " from " << (c.start ? String(c.start) : String(L"nil")));
+    EXPECT_EQ(NameOf(toolbar.Links->FindLinkByAccel(c.key, {}, c.start ? on(c.start) : nullptr)), c.found);
+  }
+}
+
 TEST_F(dxBarLinkNavigationTest, ItemChangesReachTheControlsOfLinksWithoutOverrides) {
   TdxBarItem* item = Link(L"A")->Item();
   TdxBarItemLink* second = menu->Links->Add(item);
