@@ -1020,14 +1020,20 @@ TdxBarItemLink* TdxBarItemLinks::AddItemOfClass(TClass AItemClass, TComponent* A
 
 void TdxBarItemLinks::FreeForeignItems(TdxBarManager* AForeignManager) {
   TdxBarManager* bracket = dynamic_cast<TdxBar*>(Owner()) ? FBarManager : nullptr;
+  // Each link freed tells OnItemLinkDelete, whose handler may free these
+  // links (their toolbar, the form) or the other manager: the freeing ends
+  // there, and the bracket closes on a manager that is still there.
+  TObjectWatch self(this), bracketAlive(bracket), foreignAlive(AForeignManager);
   if (bracket) bracket->BeginUpdate();
-  TFinally done{[bracket] {
-    if (bracket) bracket->EndUpdate();
+  TFinally done{[&] {
+    if (bracket && bracketAlive) bracket->EndUpdate();
   }};
   for (int i = Count() - 1; i >= 0; --i) {
     TdxBarItemLink* link = Items(i);
     TdxBarManager* manager = link->FItem ? link->FItem->BarManager() : link->BarManager();
     if (AForeignManager ? manager == AForeignManager : manager != FBarManager) TObject::Free(link);
+    if (!self || (AForeignManager && !foreignAlive)) return;
+    i = std::min(i, Count());
   }
 }
 

@@ -827,6 +827,54 @@ TEST(dxBarItemLinkEvents, AHandlerThatFreesTheFormEndsACopyOfLinks) {
   }
 }
 
+// Links to another manager's items are freed from the last, each telling
+// OnItemLinkDelete; a handler that frees the toolbar, the manager's form or
+// the other form ends the freeing, and nothing that went is touched.
+TEST(dxBarItemLinkEvents, AHandlerThatFreesWhileForeignLinksGoEndsTheFreeing) {
+  struct TFreer : TObject {
+    TComponent* Victim = nullptr;
+    int Calls = 0;
+    void Free(TdxBarManager*, TdxBarItemLink*) {
+      ++Calls;
+      TFreeingScope freeing;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  enum TVictim { vToolbar, vForm, vOtherForm };
+  const struct {
+    const char* what;
+    TVictim victim;
+    bool all;  // nil: every link whose items are not this manager's
+  } cases[] = {{"the toolbar", vToolbar, false}, {"the form", vForm, false}, {"the form, all foreign", vForm, true},
+               {"the other manager's form", vOtherForm, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TComponent* form = Make<TBarTestForm>(nullptr);
+    TComponent* otherForm = Make<TBarTestForm>(nullptr);
+    auto* manager = Make<TdxBarManager>(form);
+    auto* other = Make<TdxBarManager>(otherForm);
+    TdxBar* bar = manager->AddToolBar();
+    bar->ItemLinks()->Add(other->AddButton());
+    bar->ItemLinks()->Add(manager->AddButton());
+    bar->ItemLinks()->Add(other->AddButton());
+    bar->ItemLinks()->Add(other->AddButton());
+    TFreer freer;
+    freer.Victim = c.victim == vToolbar ? static_cast<TComponent*>(bar) : c.victim == vForm ? form : otherForm;
+    manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TFreer::Free>(&freer);
+    bar->ItemLinks()->FreeForeignItems(c.all ? nullptr : other);
+    // Links that go with what the handler freed tell the event too.
+    EXPECT_GE(freer.Calls, 1);
+    EXPECT_EQ(freer.Victim, nullptr);
+    if (c.victim == vToolbar) {
+      manager->OnItemLinkDelete = nullptr;
+      EXPECT_EQ(manager->Bars()->Count(), 0);
+    }
+    if (c.victim != vForm) TObject::Free(form);
+    if (c.victim != vOtherForm) TObject::Free(otherForm);
+  }
+}
+
 // A handler of the manager's link events frees the whole form, from the link
 // that is being added or changed: the collection, its toolbar and the link
 // are not touched afterwards, and the adding code gets no link back.
