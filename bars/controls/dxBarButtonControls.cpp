@@ -585,13 +585,16 @@ TdxBarItemViewLevels TdxBarLargeButtonControl::GetPossibleViewLevels() {
   return TdxBarButtonControl::GetPossibleViewLevels() + TdxBarItemViewLevels{ivlLargeIconWithText};
 }
 
+// An own size is no larger than a window can be, whatever is stored.
 int TdxBarLargeButtonControl::HeightForViewSize() {
   TdxBarLargeButton* item = LargeButtonItem();
-  return item && item->Height() != 0 ? item->Height() : TdxBarButtonControl::HeightForViewSize();
+  return item && item->Height() != 0 ? std::min(item->Height(), dxBarMaxWindowExtent)
+                                     : TdxBarButtonControl::HeightForViewSize();
 }
 
 int TdxBarLargeButtonControl::WidthForViewSize() {
-  return Item() && Item()->Width() != 0 ? Item()->Width() : TdxBarButtonControl::WidthForViewSize();
+  return Item() && Item()->Width() != 0 ? std::min(Item()->Width(), dxBarMaxWindowExtent)
+                                        : TdxBarButtonControl::WidthForViewSize();
 }
 
 bool TdxBarLargeButtonControl::OnVerticalBar() {
@@ -623,7 +626,8 @@ TdxBarItemControlViewStructure TdxBarApplicationMenuButtonControl::DefaultViewSt
 }
 
 int TdxBarApplicationMenuButtonControl::WidthForViewSize() {
-  return Item() && Item()->Width() != 0 ? Item()->Width() : TdxBarButtonLikeControl::WidthForViewSize();
+  return Item() && Item()->Width() != 0 ? std::min(Item()->Width(), dxBarMaxWindowExtent)
+                                        : TdxBarButtonLikeControl::WidthForViewSize();
 }
 
 void TdxBarApplicationMenuButtonControl::RepaintParentWindow() {

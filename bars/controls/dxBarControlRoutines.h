@@ -56,3 +56,7 @@ TRect dxBarGetWindowRect(HWND AWnd);
 TRect dxBarPlaceableBounds(const TRect& ABounds);
 // Where the mouse pointer is on the screen.
 TPoint dxBarGetCursorPos();
+// The widest and highest a window can be. A stored size beyond it (an item's,
+// a link's, an arrow's) is kept as read, but a control is laid out no larger:
+// added to what lies beside it, a larger one would wrap round.
+inline constexpr int dxBarMaxWindowExtent = 32767;

@@ -263,13 +263,14 @@ void TdxDockControl::FreeRows() {
 }
 
 void TdxDockControl::FreeEmptyRows() {
+  // In one pass: an update may leave many rows made up to a row asked for.
   std::vector<TdxDockRow*> empty;
-  for (TdxDockRow* row : FRowList)
-    if (row->BarCount() == 0 && row->ColCount() == 0) empty.push_back(row);
-  for (TdxDockRow* row : empty) {
-    FRowList.erase(std::remove(FRowList.begin(), FRowList.end(), row), FRowList.end());
-    TObject::Free(row);
-  }
+  std::erase_if(FRowList, [&empty](TdxDockRow* ARow) {
+    const bool isEmpty = ARow->BarCount() == 0 && ARow->ColCount() == 0;
+    if (isEmpty) empty.push_back(ARow);
+    return isEmpty;
+  });
+  for (TdxDockRow* row : empty) TObject::Free(row);
 }
 
 void TdxDockControl::SetBarManager(TdxBarManager* AValue) {

@@ -166,10 +166,9 @@ int TdxBarCustomEditControl::CaptionAreaWidth() {
   return indents.Left + (caption != 0 ? caption + indents.Right : 0);
 }
 
-// No wider than the item can be: the field's rectangle, counted back from the
-// item's right edge, stays in range.
+// A field is no wider than a window can be, whatever width is stored.
 int TdxBarCustomEditControl::ControlAreaWidth() {
-  return ItemLink() ? std::min(ItemLink()->Width(), dxBarMaxItemExtent) : 0;
+  return ItemLink() ? std::clamp(ItemLink()->Width(), 0, dxBarMaxWindowExtent) : 0;
 }
 
 int TdxBarCustomEditControl::IconAreaWidth() {

@@ -6,6 +6,7 @@
 // checking, fading and drop-downs.
 #pragma once
 
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/model/dxBar.h"
 #include "bars/model/dxBarHints.h"
@@ -18,10 +19,6 @@
 #include <cstddef>
 #include <vector>
 
-// The widest an item's control is drawn on a bar or in a menu: the largest
-// extent a window takes. A wider item (an edit of the largest width) keeps
-// its own width and is shown this wide.
-constexpr int dxBarMaxItemExtent = 32767;
 
 class TCanvas;
 class TCustomImageList;
@@ -567,7 +564,7 @@ class TdxBarItemControl : public TdxBarItemControlBase, public IdxBarHintSource 
   // caption and icon, and the item no wider than a window can be.
   int SumAreaWidths() {
     const long long sum = static_cast<long long>(IconAreaWidth()) + CaptionAreaWidth() + ControlAreaWidth();
-    return static_cast<int>(std::min<long long>(sum, dxBarMaxItemExtent));
+    return static_cast<int>(std::min<long long>(sum, dxBarMaxWindowExtent));
   }
   virtual int IconAreaWidth();
   virtual int CaptionAreaWidth();

@@ -1,5 +1,6 @@
 #include "bars/controls/dxBarPainter.h"
 
+#include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarControls.h"
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
@@ -91,15 +92,18 @@ void TdxBarPainter::GetTextColors(TdxBarItemControl* AControl, bool AEnabled, bo
 int TdxBarPainter::GetButtonWidth(int AIconSize, int) const { return AIconSize + GetButtonBorderWidth(); }
 int TdxBarPainter::GetButtonHeight(int AIconSize, int) const { return AIconSize + GetButtonBorderHeight(); }
 
+// An arrow is no wider than a window can be, whatever width is stored:
+// doubled or added to its button's face, a larger one would wrap round to a
+// sliver of a button.
 int TdxBarPainter::RealButtonArrowWidth(TdxBarManager* AManager, bool ALargeIcons) const {
-  int width = AManager ? AManager->ButtonArrowWidth() : 11;
-  if (ALargeIcons || (AManager && AManager->LargeIcons())) width *= 2;
+  int width = std::min(AManager ? AManager->ButtonArrowWidth() : 11, dxBarMaxWindowExtent);
+  if (ALargeIcons || (AManager && AManager->LargeIcons())) width = std::min(width * 2, dxBarMaxWindowExtent);
   if (width % 2 == 0) ++width;
   return width;
 }
 
 int TdxBarPainter::RealLargeButtonArrowWidth(TdxBarManager* AManager) const {
-  return AManager ? AManager->LargeButtonArrowWidth() : 13;
+  return std::min(AManager ? AManager->LargeButtonArrowWidth() : 13, dxBarMaxWindowExtent);
 }
 
 void TdxBarPainter::AddArrowWidth(TdxBarButtonLikeControlDrawParams* AParams, int& AWidth) const {

@@ -114,9 +114,12 @@ TdxBarSubMenuScrollState dxBarCalcSubMenuScrollState(int ATopIndex, int ALaidOut
 // The window's geometry (client coordinates unless named otherwise)
 // ---------------------------------------------------------------------------
 
+// A stored band is kept as read, but it takes at most half of the widest
+// window a menu can have: the entries keep the other half, and the sum stays
+// far from wrapping round.
 int TdxBarSubMenuControl::BandSize() {
   IdxBarSubMenuOwner* owner = SubMenuOwner();
-  return owner ? std::max(0, owner->GetBarSize()) : 0;
+  return owner ? std::clamp(owner->GetBarSize(), 0, dxBarMaxWindowExtent / 2) : 0;
 }
 
 int TdxBarSubMenuControl::PainterBandSize() { return Painter()->SubMenuControlGetBandSize(MenuFrame()); }

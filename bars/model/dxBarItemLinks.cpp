@@ -1020,14 +1020,20 @@ TdxBarItemLink* TdxBarItemLinks::AddItemOfClass(TClass AItemClass, TComponent* A
 
 void TdxBarItemLinks::FreeForeignItems(TdxBarManager* AForeignManager) {
   TdxBarManager* bracket = dynamic_cast<TdxBar*>(Owner()) ? FBarManager : nullptr;
+  // Each link freed tells OnItemLinkDelete, whose handler may free these
+  // links (their toolbar, the form) or the other manager: the freeing ends
+  // there, and the bracket closes on a manager that is still there.
+  TObjectWatch self(this), bracketAlive(bracket), foreignAlive(AForeignManager);
   if (bracket) bracket->BeginUpdate();
-  TFinally done{[bracket] {
-    if (bracket) bracket->EndUpdate();
+  TFinally done{[&] {
+    if (bracket && bracketAlive) bracket->EndUpdate();
   }};
   for (int i = Count() - 1; i >= 0; --i) {
     TdxBarItemLink* link = Items(i);
     TdxBarManager* manager = link->FItem ? link->FItem->BarManager() : link->BarManager();
     if (AForeignManager ? manager == AForeignManager : manager != FBarManager) TObject::Free(link);
+    if (!self || (AForeignManager && !foreignAlive)) return;
+    i = std::min(i, Count());
   }
 }
 
@@ -1095,12 +1101,15 @@ bool TdxBarItemLinks::AccelMatches(TdxBarItemLink* ALink, Word AKey, TShiftState
 
 TdxBarItemLink* TdxBarControlItemLinks::LocateAccelLink(Word AKey, TShiftState AShift, TdxBarItemLink* AStartLink) {
   if (!BarControl() || !BarControl()->IsWindowVisible()) return nullptr;
-  TdxBarItemLink* stop = AStartLink;
+  // The walk goes among the links it can select: one it started from that it
+  // cannot select (a disabled one) it never meets again, so it also ends at
+  // the first link it met.
+  TdxBarItemLink* first = nullptr;
   TdxBarItemLink* link = AStartLink;
   for (;;) {
     link = NextSelectableLink(link);
-    if (!link || link == stop) return nullptr;
-    if (!stop) stop = link;
+    if (!link || link == AStartLink || link == first) return nullptr;
+    if (!first) first = link;
     if (AccelMatches(link, AKey, AShift)) return link;
   }
 }

@@ -630,8 +630,12 @@ IdxBarDockRow* TdxBar::OwnDockRow() const {
   return FDockRow && dock && FDockRow->RowDockControl() == dock ? FDockRow : nullptr;
 }
 
+// A dock has no more rows than a window has pixels: a larger row asked for
+// inside an update would make rows without end before the update drops them.
+constexpr int MaxDockRow = 32767;
+
 void TdxBar::SetRow(int AValue) {
-  AValue = std::max(AValue, 0);
+  AValue = std::clamp(AValue, 0, MaxDockRow);
   if (AValue == Row() && OwnDockRow()) return;
   FRow = AValue;
   TdxBarManager* manager = BarManager();

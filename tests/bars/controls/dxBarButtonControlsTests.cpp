@@ -392,6 +392,43 @@ TEST_F(TBarWindowTest, LargeButtonSizesFollowItsImageCaptionAndOwnSize) {
   EXPECT_EQ(60, control()->Height());
 }
 
+// A stored size beyond what a window can show is kept as read and gives a
+// button as large as a window can be: the bar keeps its height and the button
+// after it its place, not sizes wrapped round to a bar of no height or a
+// button behind the bar's start.
+TEST_F(TBarWindowTest, ALargeButtonOfTheLargestStoredSizeIsAsLargeAsAWindowCanBe) {
+  TdxBar* bar = AddToolbar({});
+  auto* large = static_cast<TdxBarLargeButton*>(Manager->AddItem(TdxBarLargeButton::StaticClass()));
+  large->SetCaption(L"材料库");
+  bar->ItemLinks()->Add(large);
+  TdxBarButton* after = Manager->AddButton();
+  after->SetCaption(L"退出");
+  bar->ItemLinks()->Add(after);
+  PumpQueuedMessages();
+  auto control = [&] { return dynamic_cast<TdxBarLargeButtonControl*>(bar->ItemLinks()->Items(0)->Control()); };
+  ASSERT_NE(control(), nullptr);
+  const int width = control()->Width(), height = control()->Height();
+  const struct {
+    int Width, Height;
+    int ShownWidth, ShownHeight;
+  } cases[] = {{2147483647, 0, 32767, height}, {0, 2147483647, width, 32767}, {2147483647, 2147483647, 32767, 32767}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+    large->SetWidth(c.Width);
+    large->SetHeight(c.Height);
+    PumpQueuedMessages();
+    EXPECT_EQ(large->Width(), c.Width) << "stored as given";
+    EXPECT_EQ(large->Height(), c.Height) << "stored as given";
+    ASSERT_NE(control(), nullptr);
+    EXPECT_EQ(c.ShownWidth, control()->Width());
+    EXPECT_EQ(c.ShownHeight, control()->Height());
+    EXPECT_GT(ControlOf(bar)->Height(), 0);
+    const TRect r = after->LinkAt(0)->ItemRect();
+    EXPECT_GE(r.Left, 0);
+    EXPECT_LE(r.Left, r.Right);
+  }
+}
+
 TEST_F(TBarWindowTest, LargeButtonTakesItsHotImageFirstWhenHotAndItsLargeImageOtherwise) {
   auto makeList = [&](int ASize) {
     auto* list = Make<TImageList>(Form);

@@ -136,6 +136,24 @@ TEST_F(TDockTest, RowBeyondTheDockInsideAnUpdateWithOneToolbar) {
   EXPECT_EQ(GetParent(Window(a)), top->WindowHandle());
 }
 
+// A row asked for inside an update is made with the rows before it, but a dock
+// has no more rows than a window has pixels: the largest row number makes rows
+// up to that many, not rows without end, and they go again with the update.
+TEST_F(TDockTest, TheLargestRowInsideAnUpdateMakesNoMoreRowsThanADockCanShow) {
+  TdxBar* a = AddToolbar({L"订单查询"});
+  TdxBar* b = AddToolbar({L"材料库"});
+  TdxDockControl* top = Dock(dsTop);
+  Manager->BeginUpdate();
+  b->SetRow(2147483647);
+  EXPECT_EQ(b->Row(), 32767);
+  EXPECT_EQ(top->RowCount(), 32768);
+  Manager->EndUpdate();
+  EXPECT_EQ(top->RowCount(), 2);
+  EXPECT_EQ(a->Row(), 0);
+  EXPECT_EQ(b->Row(), 1);
+  EXPECT_EQ(Bounds(b).Top, Bounds(a).Bottom);
+}
+
 TEST_F(TDockTest, MoveDocksNextToAnotherToolbarOrAtARowAndPlace) {
   TdxBar* a = AddToolbar({L"订单查询", L"材料库"});
   TdxBar* b = AddToolbar({L"退出系统"}, dsLeft);

@@ -762,9 +762,9 @@ TEST_F(TEditItemsBarTest, AnEditOfTheLargestWidthIsShownAsWideAsAWindowCanBe) {
     EXPECT_EQ(c.Width, c.OnLink ? link->Width() : Edit->Width());
     auto* control = dynamic_cast<TdxBarEditControl*>(link->Control());
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(dxBarMaxItemExtent, control->Width());
+    EXPECT_EQ(dxBarMaxWindowExtent, control->Width());
     const TRect bounds = control->ItemBounds();
-    EXPECT_EQ(dxBarMaxItemExtent, bounds.Right - bounds.Left);
+    EXPECT_EQ(dxBarMaxWindowExtent, bounds.Right - bounds.Left);
     TRect field;
     control->GetFieldRect(field);
     EXPECT_EQ(bounds.Right, field.Right);
@@ -772,6 +772,16 @@ TEST_F(TEditItemsBarTest, AnEditOfTheLargestWidthIsShownAsWideAsAWindowCanBe) {
     EXPECT_EQ(c.Caption, control->FieldOffset() > 0);
     Edit->SetWidth(100);  // the link's own width comes last: it stays
   }
+  // Made narrow again, it is back on the bar and a click puts the edit window on it.
+  link->SetUserDefine(link->UserDefine() - udWidth);
+  Edit->SetWidth(100);
+  PumpQueuedMessages();
+  auto* narrow = dynamic_cast<TdxBarEditControl*>(link->Control());
+  ASSERT_NE(narrow, nullptr);
+  TRect field;
+  narrow->GetFieldRect(field);
+  EXPECT_EQ(field.Width(), 100);
+  ClickField(narrow);
 }
 
 TEST_F(TEditItemsBarTest, AnUnfocusedFieldIsPaintedByThePainterWithTheItemsText) {

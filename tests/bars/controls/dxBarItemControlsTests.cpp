@@ -176,6 +176,20 @@ TEST_F(TBarWindowTest, ButtonWidthsAndPartsFollowTheStyle) {
   EXPECT_EQ(1u, Form->Clicks.size());
 }
 
+// A drop-down button under the largest stored arrow width is as wide as its
+// face and the widest arrow, not wrapped round to a sliver.
+TEST_F(TBarWindowTest, ADropDownButtonOfTheLargestStoredArrowWidthKeepsItsFace) {
+  TdxBar* bar = AddToolbar({L"生产排单", L"工艺设置"});
+  auto* dropDown = static_cast<TdxBarButton*>(bar->ItemLinks()->Items(1)->Item());
+  const int plain = ButtonControl(bar, 1)->Width();
+  dropDown->SetButtonStyle(bsDropDown);
+  Manager->SetButtonArrowWidth(2147483647);
+  PumpQueuedMessages();
+  TdxBarButtonControl* control = ButtonControl(bar, 1);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(plain + 32767, control->Width());
+}
+
 // ---------------------------------------------------------------------------
 // Clicks, hot parts, style fonts, painting, the glyph cache and fade frames
 // ---------------------------------------------------------------------------

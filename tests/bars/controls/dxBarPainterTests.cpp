@@ -74,18 +74,24 @@ TEST(dxBarPainterMetrics, BaseAndFlatAnswers) {
   EXPECT_EQ(TPoint(-1, 2), TdxBarPainter::SplitInThirds(2));
 }
 
+// A stored arrow width beyond what a window can show gives the widest arrow a
+// window can take, doubled or not, not one wrapped round to a sliver.
 TEST_F(TBarWindowTest, ButtonArrowWidthIsOddAndDoublesWithLargeIcons) {
-  Manager->SetButtonArrowWidth(10);
   const struct {
+    int Stored;
     bool LargeIcons;
     int Base, Flat;
-  } cases[] = {{false, 11, 10}, {true, 21, 20}};
+  } cases[] = {{10, false, 11, 10}, {10, true, 21, 20}, {2147483647, false, 32767, 32766}, {2147483647, true, 32767, 32766}};
   for (const auto& c : cases) {
+    Manager->SetButtonArrowWidth(c.Stored);
     Manager->SetLargeIcons(c.LargeIcons);
-    EXPECT_EQ(c.Base, Base()->RealButtonArrowWidth(Manager)) << c.LargeIcons;
-    EXPECT_EQ(c.Flat, Flat()->RealButtonArrowWidth(Manager)) << c.LargeIcons;
+    EXPECT_EQ(c.Base, Base()->RealButtonArrowWidth(Manager)) << c.Stored << " " << c.LargeIcons;
+    EXPECT_EQ(c.Flat, Flat()->RealButtonArrowWidth(Manager)) << c.Stored << " " << c.LargeIcons;
   }
   Manager->SetLargeIcons(false);
+  Manager->SetLargeButtonArrowWidth(2147483647);
+  EXPECT_EQ(32767, Base()->RealLargeButtonArrowWidth(Manager));
+  EXPECT_EQ(32766, Flat()->RealLargeButtonArrowWidth(Manager));
 }
 
 TEST_F(TBarWindowTest, ToolbarContentOffsetsByStyleBorderAndCloseability) {

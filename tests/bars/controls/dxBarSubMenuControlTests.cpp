@@ -188,6 +188,39 @@ TEST_F(dxBarSubMenuWindow, OpensMeasuredAtItsPointAndEscapeFreesIt) {
   EXPECT_TRUE(closed);
 }
 
+// A stored side band is kept as read, whatever its size; one beyond what a
+// window can show still leaves the menu its entries, inside its window after
+// the band, not a menu wrapped round to nothing or entries past its edge.
+TEST_F(dxBarSubMenuWindow, ASideBandOfTheLargestStoredSizeLeavesTheEntriesInTheMenu) {
+  TdxBar* bar = AddToolbar({L"保存"});
+  TdxBarSubItem* sub = Manager->AddSubItem();
+  sub->SetCaption(L"文件");
+  bar->ItemLinks()->Add(sub);
+  TdxBarButton* entry = Manager->AddButton();
+  entry->SetCaption(L"打开");
+  sub->ItemLinks()->Add(entry);
+  for (const int size : {2147483647, 2147483647 - 100, 40000}) {
+    SCOPED_TRACE(size);
+    sub->SetBarSize(size);
+    EXPECT_EQ(sub->BarSize(), size) << "stored as given";
+    SetForegroundWindow(Form->Handle());
+    sub->DropDown(false);
+    PumpQueuedMessages();
+    auto* menu = dynamic_cast<TdxBarSubMenuControl*>(sub->ItemLinks()->BarControl());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->HandleAllocated());
+    const TRect client = menu->ClientRect();
+    const TRect r = entry->LinkAt(0)->ItemRect();
+    EXPECT_FALSE(r.IsEmpty());
+    EXPECT_GT(r.Left, menu->BandSize() - 1) << "after the band";
+    EXPECT_LE(r.Right, client.Right) << "inside the window";
+    EXPECT_EQ(menu->BandRect().Right, menu->ItemsRect().Left);
+    EXPECT_GT(menu->BandRect().Width(), 0);
+    Manager->HideAll();
+    PumpQueuedMessages();
+  }
+}
+
 TEST_F(dxBarSubMenuWindow, ArrowKeysMoveTheSelectionAndScrollItIntoView) {
   // A menu taller than the work area below the point is cut and scrolls.
   TRect workArea;

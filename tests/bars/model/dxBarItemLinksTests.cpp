@@ -598,6 +598,44 @@ TEST_F(dxBarLinkNavigationTest, AcceleratorsFindTheNextMatchingLink) {
   }
 }
 
+// A toolbar's walk starts after the start link and ends where it began, also
+// when it starts at a link it cannot select (a disabled one): a key no link
+// takes then finds nothing instead of going round for ever.
+TEST_F(dxBarLinkNavigationTest, AToolbarsAcceleratorWalkEndsAlsoFromALinkItCannotSelect) {
+  struct TToolbarLinksOwner : IdxBarLinksOwner {
+    explicit TToolbarLinksOwner(TdxBarManager* AManager) : Links(Make<TdxBarControlItemLinks>(AManager, this)) {}
+    ~TToolbarLinksOwner() { TObject::Free(Links); }
+    TdxBarItemLinks* GetItemLinks() override { return Links; }
+    IdxBarControl* CreateBarControl() override { return Make<TFakeBarControl>(); }
+    bool CanContainItem(TdxBarItem*, String&) override { return true; }
+    TComponent* GetInstance() override { return nullptr; }
+    TdxBarItemLinks* Links;
+  } toolbar(manager);
+  Link(L"A")->Item()->SetCaption(L"&File");
+  Link(L"C")->Item()->SetCaption(L"F&ind");
+  Link(L"D")->Item()->SetCaption(L"&Fit");
+  for (int i = 0; i < menu->Links->Count(); ++i) toolbar.Links->Add(menu->Links->Items(i)->Item());
+  toolbar.Links->CreateBarControl();
+  for (int i = 0; i < toolbar.Links->Count(); ++i) toolbar.Links->Items(i)->CreateControl();
+  auto on = [&](const wchar_t* AName) {
+    for (int i = 0; i < toolbar.Links->Count(); ++i)
+      if (toolbar.Links->Items(i)->Item()->Name() == AName) return toolbar.Links->Items(i);
+    return static_cast<TdxBarItemLink*>(nullptr);
+  };
+  const struct {
+    Word key;
+    const wchar_t *start, *found;
+  } cases[] = {
+      {'F', nullptr, L"A"}, {'F', L"A", L"D"}, {'F', L"D", L"A"}, {'X', L"A", L"nil"},
+      // B is disabled: the walk never comes back to it.
+      {'F', L"B", L"D"}, {'I', L"B", L"C"}, {'X', L"B", L"nil"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << char(c.key) << " from " << (c.start ? String(c.start) : String(L"nil")));
+    EXPECT_EQ(NameOf(toolbar.Links->FindLinkByAccel(c.key, {}, c.start ? on(c.start) : nullptr)), c.found);
+  }
+}
+
 TEST_F(dxBarLinkNavigationTest, ItemChangesReachTheControlsOfLinksWithoutOverrides) {
   TdxBarItem* item = Link(L"A")->Item();
   TdxBarItemLink* second = menu->Links->Add(item);
@@ -786,6 +824,54 @@ TEST(dxBarItemLinkEvents, AHandlerThatFreesTheFormEndsACopyOfLinks) {
     EXPECT_EQ(freer.Calls, 1);
     EXPECT_EQ(freer.Form, nullptr);
     TObject::Free(freer.Form);
+  }
+}
+
+// Links to another manager's items are freed from the last, each telling
+// OnItemLinkDelete; a handler that frees the toolbar, the manager's form or
+// the other form ends the freeing, and nothing that went is touched.
+TEST(dxBarItemLinkEvents, AHandlerThatFreesWhileForeignLinksGoEndsTheFreeing) {
+  struct TFreer : TObject {
+    TComponent* Victim = nullptr;
+    int Calls = 0;
+    void Free(TdxBarManager*, TdxBarItemLink*) {
+      ++Calls;
+      TFreeingScope freeing;
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  enum TVictim { vToolbar, vForm, vOtherForm };
+  const struct {
+    const char* what;
+    TVictim victim;
+    bool all;  // nil: every link whose items are not this manager's
+  } cases[] = {{"the toolbar", vToolbar, false}, {"the form", vForm, false}, {"the form, all foreign", vForm, true},
+               {"the other manager's form", vOtherForm, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TComponent* form = Make<TBarTestForm>(nullptr);
+    TComponent* otherForm = Make<TBarTestForm>(nullptr);
+    auto* manager = Make<TdxBarManager>(form);
+    auto* other = Make<TdxBarManager>(otherForm);
+    TdxBar* bar = manager->AddToolBar();
+    bar->ItemLinks()->Add(other->AddButton());
+    bar->ItemLinks()->Add(manager->AddButton());
+    bar->ItemLinks()->Add(other->AddButton());
+    bar->ItemLinks()->Add(other->AddButton());
+    TFreer freer;
+    freer.Victim = c.victim == vToolbar ? static_cast<TComponent*>(bar) : c.victim == vForm ? form : otherForm;
+    manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TFreer::Free>(&freer);
+    bar->ItemLinks()->FreeForeignItems(c.all ? nullptr : other);
+    // Links that go with what the handler freed tell the event too.
+    EXPECT_GE(freer.Calls, 1);
+    EXPECT_EQ(freer.Victim, nullptr);
+    if (c.victim == vToolbar) {
+      manager->OnItemLinkDelete = nullptr;
+      EXPECT_EQ(manager->Bars()->Count(), 0);
+    }
+    if (c.victim != vForm) TObject::Free(form);
+    if (c.victim != vOtherForm) TObject::Free(otherForm);
   }
 }
 
