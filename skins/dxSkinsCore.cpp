@@ -225,7 +225,7 @@ TClass TdxSkinProperty::FindRegistered(const String& AClassName) {
 
 TdxSkinProperty* TdxSkinProperty::Create(TClass APropertyClass, TPersistent* AOwner, const String& AName) {
   if (!APropertyClass || !APropertyClass->InheritsFrom(TdxSkinProperty::StaticClass()) || !APropertyClass->Create)
-    throw EdxSkin(L"Not a skin property class");
+    throw EdxSkin(cxLookUpResourceString(&sdxSkinNotPropertyClass));
   auto* result = static_cast<TdxSkinProperty*>(APropertyClass->NewInstance());
   result->Init(AOwner, AName);
   return result;
@@ -487,7 +487,7 @@ TdxSkinElement* TdxSkinControlGroup::AddElement(const String& AName) {
 
 TdxSkinElement* TdxSkinControlGroup::AddElementEx(const String& AName, TdxSkinElementClass AElementClass) {
   if (!AElementClass || !AElementClass->InheritsFrom(TdxSkinElement::StaticClass()) || !AElementClass->Create)
-    throw EdxSkin(L"Not a skin element class");
+    throw EdxSkin(cxLookUpResourceString(&sdxSkinNotElementClass));
   auto* result = static_cast<TdxSkinElement*>(AElementClass->NewInstance());
   result->Init(this, AName);
   Adopt(result);

@@ -37,6 +37,10 @@ RESOURCESTRING(sdxSkinCountDoesNotFit, 64905, "a count does not fit in the data"
 RESOURCESTRING(sdxSkinNoPropertyClass, 64906, "\"%s\" is not a skin property class")
 RESOURCESTRING(sdxSkinPictureIsNoPng, 64907, "a picture is no PNG data")
 RESOURCESTRING(sdxSkinImageCountBelowOne, 64908, "element \"%s\" has an image count below 1")
+// Mistakes of the program that uses the skin engine, told in its own texts.
+RESOURCESTRING(sdxSkinNotPropertyClass, 64909, "Not a skin property class")
+RESOURCESTRING(sdxSkinNotElementClass, 64910, "Not a skin element class")
+RESOURCESTRING(sdxSkinCacheListLimitBelowOne, 64911, "A cache list keeps at least one rendering, not %d")
 
 enum TdxSkinElementState {
   esNormal, esHot, esPressed, esDisabled, esActive, esFocused, esDroppedDown, esChecked,

@@ -524,7 +524,7 @@ void TdxSkinElementCacheList::DrawElement(HDC DC, TdxSkinElement* AElement, cons
 }
 
 void TdxSkinElementCacheList::SetCacheListLimit(int AValue) {
-  if (AValue < 1) throw EdxSkin(Format(L"A cache list keeps at least one rendering, not %d", {AValue}));
+  if (AValue < 1) throw EdxSkin(Format(cxLookUpResourceString(&sdxSkinCacheListLimitBelowOne), {AValue}));
   FCacheListLimit = AValue;
   RemoveOldest();
 }

@@ -7,6 +7,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 
+#include <functional>
+
 using namespace skintest;
 
 namespace {
@@ -338,6 +340,32 @@ TEST(dxSkinStream, TheReasonsAStreamIsRefusedAreTranslated) {
       EXPECT_EQ(e.Message, String(message));
     }
   }
+}
+
+// A program that hands the engine a class or a limit it cannot use reads why
+// in the engine's own texts, so a translation applies there too.
+TEST(dxSkinObjectModel, RefusedArgumentsAreToldInTheEnginesTexts) {
+  TScopedTranslation translation{{&sdxSkinNotPropertyClass, L"不是皮肤属性类"},
+                                 {&sdxSkinNotElementClass, L"不是皮肤元素类"},
+                                 {&sdxSkinCacheListLimitBelowOne, L"缓存列表至少保留一个渲染，而不是 %d"}};
+  auto skin = NewSkin();
+  TdxSkinControlGroup* group = skin->AddGroup(L"G");
+  TdxSkinElementCacheList list;
+  const std::pair<const wchar_t*, std::function<void()>> cases[] = {
+      {L"不是皮肤属性类", [&] { skin->AddProperty(L"P", TdxSkinElement::StaticClass()); }},
+      {L"不是皮肤元素类", [&] { group->AddElementEx(L"E", TdxSkinImage::StaticClass()); }},
+      {L"缓存列表至少保留一个渲染，而不是 0", [&] { list.SetCacheListLimit(0); }},
+  };
+  for (const auto& [message, act] : cases) {
+    try {
+      act();
+      ADD_FAILURE() << "no error";
+    } catch (EdxSkin& e) {
+      EXPECT_EQ(e.Message, String(message));
+    }
+  }
+  EXPECT_EQ(skin->PropertyCount(), 0);
+  EXPECT_EQ(group->Count(), 0);
 }
 
 TEST(dxSkinStream, AGoodLoadIsAnnouncedOnce) {
