@@ -345,6 +345,9 @@ class TdxSkinImage : public TPersistent {
   };
   TPendingBytes FPendingPng;
   TSize FPendingSize{};
+  // PNG data read that did not decode: nothing is drawn from them, but a
+  // save writes them back as they were rather than dropping the picture.
+  AnsiString FUndecodedPng;
   String FSourceName;
   bool FIsDirty = false;
   TSize FSize{};

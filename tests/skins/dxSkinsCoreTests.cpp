@@ -419,3 +419,49 @@ TEST(dxSkinPartStream, ReadsAndSeeksStayInTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t PngCrc(const unsigned char* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+// PNG data whose chunks are sound but whose compressed pixels are not: the
+// picture cannot be decoded, and a save keeps the bytes as they were read.
+TEST(dxSkinStream, APictureThatDoesNotDecodeIsWrittenBackAsItWasRead) {
+  REQUIRE_SKIN_ENGINE();
+  auto skin = NewSkin(L"P");
+  TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+  SetTexture(e->Image(), 8, 8, [](int x, int y) { return Rgb(Byte(x * 30), Byte(y * 30), 7); });
+  TMemoryStream saved;
+  skin->SaveToStream(&saved);
+  std::string bytes = Bytes(saved);
+  const size_t idat = bytes.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  const uint32_t length = uint32_t(Byte(bytes[idat - 4])) << 24 | uint32_t(Byte(bytes[idat - 3])) << 16 |
+                          uint32_t(Byte(bytes[idat - 2])) << 8 | Byte(bytes[idat - 1]);
+  for (uint32_t i = 0; i < length; ++i) bytes[idat + 4 + i] = char(0xA5 ^ i);
+  const uint32_t crc = PngCrc(reinterpret_cast<const unsigned char*>(bytes.data() + idat), 4 + length);
+  for (int i = 0; i < 4; ++i) bytes[idat + 4 + length + i] = char(crc >> (24 - 8 * i));
+  auto loaded = NewSkin(L"Other");
+  auto stream = StreamOf(bytes);
+  loaded->LoadFromStream(stream.get());
+  TdxSkinElement* le = loaded->Groups(0)->Elements(0);
+  TSkinDib dib(10, 10);
+  le->Draw(dib.DC(), TRect(0, 0, 10, 10));
+  TMemoryStream again;
+  loaded->SaveToStream(&again);
+  EXPECT_TRUE(Bytes(again) == bytes);
+  // A copy of the skin keeps them too.
+  TObjectPtr<TdxSkin> copy(loaded->Clone(String()));
+  TMemoryStream copied;
+  copy->SaveToStream(&copied);
+  EXPECT_TRUE(Bytes(copied) == bytes);
+}
+
+}  // namespace
