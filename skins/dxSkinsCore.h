@@ -59,6 +59,10 @@ class IdxSkinChangeListener {
  public:
   virtual ~IdxSkinChangeListener() = default;
   virtual void HandleSkinChange(TdxSkin* ASkin) = 0;
+  // Groups, elements or properties of the skin were freed while its changes
+  // are held back (a lock): whoever points at them lets go now, before the
+  // change is announced.
+  virtual void HandleSkinContentFreed(TdxSkin*) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -132,6 +136,8 @@ class TdxSkinPersistent : public TdxSkinCustomPersistentObject {
   TdxSkinProperty* Properties(int AIndex) const;
 
   virtual void Changed();
+  // Tells the skin that owns this object that content was freed.
+  void ContentFreed();
   // The stream form of the property list.
   void ReadProperties(class TdxSkinReader& AReader);
   void WriteProperties(TStream* AStream);
@@ -486,6 +492,8 @@ class TdxSkin : public TdxSkinPersistent {
   // A new skin with this skin's name and content; AName is not used.
   virtual TdxSkin* Clone(const String& AName);
   void AddListener(IdxSkinChangeListener* AListener);
+  // Tells the listeners at once when content went while changes are held back.
+  void AnnounceContentFreed();
   void RemoveListener(IdxSkinChangeListener* AListener);
 
   // The skin stream. A failed load leaves the skin as it was and raises EdxSkin.
