@@ -97,6 +97,11 @@ void TdxSkinInfo::HandleSkinChange(TdxSkin*) {
   Rebuild();
 }
 
+void TdxSkinInfo::HandleSkinContentFreed(TdxSkin*) {
+  ReleaseScrollInfos();
+  static_cast<TdxSkinInfoMembers&>(*this) = TdxSkinInfoMembers();
+}
+
 void TdxSkinInfo::ReleaseScrollInfos() {
   for (auto& row : ScrollBar_Elements)
     for (TdxSkinScrollInfo*& info : row) FreeAndNil(info);

@@ -182,6 +182,8 @@ class TdxSkinInfo : public TcxIUnknownObject, public IdxSkinChangeListener, publ
   TdxSkin* Skin() const { return FSkin; }
   void SetSkin(TdxSkin* AValue);
   void HandleSkinChange(TdxSkin* ASkin) override;
+  // Every member is nil until the change is announced and resolved anew.
+  void HandleSkinContentFreed(TdxSkin* ASkin) override;
   virtual void Rebuild();
   virtual void ReleaseScrollInfos();
 
@@ -203,4 +205,5 @@ class TdxSkinLookAndFeelPainterInfo : public TdxSkinInfo {
   using TdxSkinInfo::TdxSkinInfo;
   ~TdxSkinLookAndFeelPainterInfo() override;
   void HandleSkinChange(TdxSkin* ASkin) override;
+  void HandleSkinContentFreed(TdxSkin* ASkin) override;
 };

@@ -117,14 +117,28 @@ void TdxSkinPersistent::CancelUpdate() {
   if (FLockCount > 0) --FLockCount;
 }
 
-void TdxSkinPersistent::Clear() { FProperties->Clear(); }
+void TdxSkinPersistent::Clear() {
+  if (FProperties->Count() == 0) return;
+  FProperties->Clear();
+  ContentFreed();
+}
 
 void TdxSkinPersistent::DeleteProperty(TdxSkinProperty* AProperty) {
   const int index = FProperties->IndexOf(AProperty);
   if (index < 0) return;
   FProperties->Delete(index);
   TObject::Free(AProperty);
+  ContentFreed();
   Changed();
+}
+
+void TdxSkinPersistent::ContentFreed() {
+  TPersistent* owner = this;
+  while (owner) {
+    if (auto* skin = dynamic_cast<TdxSkin*>(owner)) return skin->AnnounceContentFreed();
+    auto* object = dynamic_cast<TdxSkinCustomPersistentObject*>(owner);
+    owner = object ? object->Owner() : nullptr;
+  }
 }
 
 void TdxSkinPersistent::ExchangeProperty(int AIndex1, int AIndex2) {
@@ -225,7 +239,7 @@ TClass TdxSkinProperty::FindRegistered(const String& AClassName) {
 
 TdxSkinProperty* TdxSkinProperty::Create(TClass APropertyClass, TPersistent* AOwner, const String& AName) {
   if (!APropertyClass || !APropertyClass->InheritsFrom(TdxSkinProperty::StaticClass()) || !APropertyClass->Create)
-    throw EdxSkin(L"Not a skin property class");
+    throw EdxSkin(cxLookUpResourceString(&sdxSkinNotPropertyClass));
   auto* result = static_cast<TdxSkinProperty*>(APropertyClass->NewInstance());
   result->Init(AOwner, AName);
   return result;
@@ -487,7 +501,7 @@ TdxSkinElement* TdxSkinControlGroup::AddElement(const String& AName) {
 
 TdxSkinElement* TdxSkinControlGroup::AddElementEx(const String& AName, TdxSkinElementClass AElementClass) {
   if (!AElementClass || !AElementClass->InheritsFrom(TdxSkinElement::StaticClass()) || !AElementClass->Create)
-    throw EdxSkin(L"Not a skin element class");
+    throw EdxSkin(cxLookUpResourceString(&sdxSkinNotElementClass));
   auto* result = static_cast<TdxSkinElement*>(AElementClass->NewInstance());
   result->Init(this, AName);
   Adopt(result);
@@ -500,6 +514,7 @@ void TdxSkinControlGroup::Delete(int AIndex) {
   TObject* element = FElements->Items(AIndex);
   FElements->TList::Delete(AIndex);
   TObject::Free(element);
+  ContentFreed();
   Changed();
 }
 
@@ -525,7 +540,9 @@ void TdxSkinControlGroup::DoSort() {
 
 void TdxSkinControlGroup::Clear() {
   inherited::Clear();
+  if (FElements->Count() == 0) return;
   FElements->Clear();
+  ContentFreed();
 }
 
 void TdxSkinControlGroup::ClearModified() {
@@ -614,6 +631,7 @@ void TdxSkin::DeleteProperty(TdxSkinProperty* AProperty) {
   if (index < 0) return;
   FColors->TList::Delete(index);
   TObject::Free(AProperty);
+  ContentFreed();
   Changed();
 }
 
@@ -635,8 +653,10 @@ void TdxSkin::DoSort() {
 
 void TdxSkin::Clear() {
   inherited::Clear();
+  if (FGroups->Count() == 0 && FColors->Count() == 0) return;
   FGroups->Clear();
   FColors->Clear();
+  ContentFreed();
 }
 
 void TdxSkin::ClearModified() {
@@ -670,6 +690,16 @@ TdxSkin* TdxSkin::Clone(const String&) {
 
 void TdxSkin::AddListener(IdxSkinChangeListener* AListener) {
   if (AListener) FListeners.push_back(AListener);
+}
+
+// Without a lock the change that follows the free is announced at once.
+// Letting go runs no user code, so nothing here can free the skin.
+void TdxSkin::AnnounceContentFreed() {
+  if (LockCount() == 0) return;
+  const std::vector<IdxSkinChangeListener*> listeners = FListeners;
+  for (IdxSkinChangeListener* listener : listeners)
+    if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end())
+      listener->HandleSkinContentFreed(this);
 }
 
 void TdxSkin::RemoveListener(IdxSkinChangeListener* AListener) {

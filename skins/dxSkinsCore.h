@@ -37,6 +37,10 @@ RESOURCESTRING(sdxSkinCountDoesNotFit, 64905, "a count does not fit in the data"
 RESOURCESTRING(sdxSkinNoPropertyClass, 64906, "\"%s\" is not a skin property class")
 RESOURCESTRING(sdxSkinPictureIsNoPng, 64907, "a picture is no PNG data")
 RESOURCESTRING(sdxSkinImageCountBelowOne, 64908, "element \"%s\" has an image count below 1")
+// Mistakes of the program that uses the skin engine, told in its own texts.
+RESOURCESTRING(sdxSkinNotPropertyClass, 64909, "Not a skin property class")
+RESOURCESTRING(sdxSkinNotElementClass, 64910, "Not a skin element class")
+RESOURCESTRING(sdxSkinCacheListLimitBelowOne, 64911, "A cache list keeps at least one rendering, not %d")
 
 enum TdxSkinElementState {
   esNormal, esHot, esPressed, esDisabled, esActive, esFocused, esDroppedDown, esChecked,
@@ -55,6 +59,10 @@ class IdxSkinChangeListener {
  public:
   virtual ~IdxSkinChangeListener() = default;
   virtual void HandleSkinChange(TdxSkin* ASkin) = 0;
+  // Groups, elements or properties of the skin were freed while its changes
+  // are held back (a lock): whoever points at them lets go now, before the
+  // change is announced.
+  virtual void HandleSkinContentFreed(TdxSkin*) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -128,6 +136,8 @@ class TdxSkinPersistent : public TdxSkinCustomPersistentObject {
   TdxSkinProperty* Properties(int AIndex) const;
 
   virtual void Changed();
+  // Tells the skin that owns this object that content was freed.
+  void ContentFreed();
   // The stream form of the property list.
   void ReadProperties(class TdxSkinReader& AReader);
   void WriteProperties(TStream* AStream);
@@ -341,6 +351,9 @@ class TdxSkinImage : public TPersistent {
   };
   TPendingBytes FPendingPng;
   TSize FPendingSize{};
+  // PNG data read that did not decode: nothing is drawn from them, but a
+  // save writes them back as they were rather than dropping the picture.
+  AnsiString FUndecodedPng;
   String FSourceName;
   bool FIsDirty = false;
   TSize FSize{};
@@ -479,6 +492,8 @@ class TdxSkin : public TdxSkinPersistent {
   // A new skin with this skin's name and content; AName is not used.
   virtual TdxSkin* Clone(const String& AName);
   void AddListener(IdxSkinChangeListener* AListener);
+  // Tells the listeners at once when content went while changes are held back.
+  void AnnounceContentFreed();
   void RemoveListener(IdxSkinChangeListener* AListener);
 
   // The skin stream. A failed load leaves the skin as it was and raises EdxSkin.

@@ -74,22 +74,28 @@ void GdiDrawImage(HDC DC, TdxSkinImage* AImage, const TRect& R, int AImageIndex,
 
 void dxSkinCutNineParts(const TRect& R, const TRect& AMargins, bool AShrink, TdxSkinPartsVisibility& AVisibility,
                         TdxSkinNineParts& AParts) {
-  int mL = AMargins.Left, mT = AMargins.Top, mR = AMargins.Right, mB = AMargins.Bottom;
-  auto shrink = [](int& a, int& b, int extent) {
-    const int excess = a + b - extent;
-    if (excess <= 0 || a + b <= 0) return;
-    const int sum = a + b;
-    a -= MulDiv(a, excess, sum);
-    b -= MulDiv(b, excess, sum);
+  // Margins come from skin files: a negative one would move a part out of the
+  // rectangle, and sums of huge ones would overflow. No picture has a margin
+  // beyond 2^30, so the arithmetic below stays in 64 bits.
+  static constexpr Int64 kMarginLimit = Int64(1) << 30;
+  auto margin = [](int AValue) { return std::clamp<Int64>(AValue, 0, kMarginLimit); };
+  Int64 mL = margin(AMargins.Left), mT = margin(AMargins.Top), mR = margin(AMargins.Right),
+        mB = margin(AMargins.Bottom);
+  auto shrink = [](Int64& a, Int64& b, Int64 extent) {
+    const Int64 sum = a + b, excess = sum - std::max<Int64>(extent, 0);
+    if (excess <= 0 || sum <= 0) return;
+    // a * excess / sum rounded half away from zero, as MulDiv rounds.
+    a -= (a * excess + sum / 2) / sum;
+    b -= (b * excess + sum / 2) / sum;
   };
   if (AShrink) {
-    shrink(mL, mR, R.Width());
-    shrink(mT, mB, R.Height());
+    shrink(mL, mR, Int64(R.Right) - R.Left);
+    shrink(mT, mB, Int64(R.Bottom) - R.Top);
   }
-  const int x1 = std::min(R.Left + mL, R.Right);
-  const int x2 = std::clamp(R.Right - mR, x1, std::max(x1, R.Right));
-  const int y1 = std::min(R.Top + mT, R.Bottom);
-  const int y2 = std::clamp(R.Bottom - mB, y1, std::max(y1, R.Bottom));
+  const int x1 = int(std::min<Int64>(R.Left + mL, R.Right));
+  const int x2 = int(std::clamp<Int64>(R.Right - mR, x1, std::max(x1, R.Right)));
+  const int y1 = int(std::min<Int64>(R.Top + mT, R.Bottom));
+  const int y2 = int(std::clamp<Int64>(R.Bottom - mB, y1, std::max(y1, R.Bottom)));
   const int xs[4] = {R.Left, x1, x2, R.Right};
   const int ys[4] = {R.Top, y1, y2, R.Bottom};
   for (int column = 0; column < 3; ++column)
@@ -398,7 +404,11 @@ void TdxSkinEmptyElement::Draw(HDC DC, const TRect& ARect, int, TdxSkinElementSt
 
 TdxSkinCustomPersistentObject* TdxSkinEmptyElement::NewOfSameClass() const { return Make<TdxSkinEmptyElement>(); }
 
+// The band never leaves the bounds: a thickness read from a skin file may be
+// negative or far larger than the element.
 static TRect BorderBand(const TRect& B, TcxBorder AKind, int AThin) {
+  const Int64 extent = AKind == bLeft || AKind == bRight ? Int64(B.Right) - B.Left : Int64(B.Bottom) - B.Top;
+  AThin = int(std::clamp<Int64>(AThin, 0, std::max<Int64>(extent, 0)));
   switch (AKind) {
     case bLeft: return TRect(B.Left, B.Top, B.Left + AThin, B.Bottom);
     case bTop: return TRect(B.Left, B.Top, B.Right, B.Top + AThin);
@@ -514,7 +524,7 @@ void TdxSkinElementCacheList::DrawElement(HDC DC, TdxSkinElement* AElement, cons
 }
 
 void TdxSkinElementCacheList::SetCacheListLimit(int AValue) {
-  if (AValue < 1) throw EdxSkin(Format(L"A cache list keeps at least one rendering, not %d", {AValue}));
+  if (AValue < 1) throw EdxSkin(Format(cxLookUpResourceString(&sdxSkinCacheListLimitBelowOne), {AValue}));
   FCacheListLimit = AValue;
   RemoveOldest();
 }

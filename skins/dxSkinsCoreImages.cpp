@@ -33,8 +33,9 @@ void TdxSkinImage::Decode() {
   try {
     FTexture->LoadFromStream(&stream);
   } catch (Exception&) {
-    // A picture that does not decode draws nothing.
+    // A picture that does not decode draws nothing; its bytes are kept for a save.
     FTexture->SetHandle(nullptr);
+    FUndecodedPng.assign(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
   }
 }
 
@@ -49,6 +50,7 @@ String TdxSkinImage::SourceName() const {
 
 void TdxSkinImage::Clear() {
   FPendingPng.clear();
+  FUndecodedPng.clear();
   FTexture->SetHandle(nullptr);
   FSourceName.clear();
   Changed();
@@ -57,6 +59,7 @@ void TdxSkinImage::Clear() {
 void TdxSkinImage::LoadFromFile(const String& AFileName) {
   FSourceName = AFileName;
   FPendingPng.clear();
+  FUndecodedPng.clear();
   FTexture->LoadFromFile(AFileName);
   Changed();
 }
@@ -78,6 +81,7 @@ void TdxSkinImage::Assign(TPersistent* Source) {
     FSourceName = source->FSourceName;
     FIsDirty = true;
   }
+  FUndecodedPng = source->FUndecodedPng;
   SetGradientBeginColor(source->FGradientBeginColor);
   SetGradientEndColor(source->FGradientEndColor);
   SetGradient(source->FGradient);

@@ -245,6 +245,7 @@ void TdxSkinImage::ReadData(TdxSkinReader& AReader, double AVersion) {
   TStream* stream = AReader.Stream();
   const Int64 start = stream->Position();
   FPendingPng.clear();
+  FUndecodedPng.clear();
   FTexture->SetHandle(nullptr);
   if (const std::string_view lasting = AReader.LastingBytes(count); !lasting.empty()) {
     FPendingSize = PngSize(lasting);
@@ -285,6 +286,11 @@ void TdxSkinImage::WriteData(TStream* AStream) {
     // Never decoded, so never changed: the bytes as they were read.
     dxSkinWriteInteger(AStream, int(FPendingPng.size()));
     AStream->WriteBuffer(FPendingPng.data(), NativeInt(FPendingPng.size()));
+    return;
+  }
+  if (FTexture->Empty() && !FUndecodedPng.empty()) {
+    dxSkinWriteInteger(AStream, int(FUndecodedPng.size()));
+    AStream->WriteBuffer(FUndecodedPng.data(), NativeInt(FUndecodedPng.size()));
     return;
   }
   TMemoryStream png;

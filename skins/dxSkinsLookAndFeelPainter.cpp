@@ -219,6 +219,11 @@ TdxSkinLookAndFeelPainterInfo::~TdxSkinLookAndFeelPainterInfo() {
   if (TdxSkinLookAndFeelPainterCacheManager* caches = dxSkinsPainterCacheManager()) caches->Flush();
 }
 
+void TdxSkinLookAndFeelPainterInfo::HandleSkinContentFreed(TdxSkin* ASkin) {
+  if (TdxSkinLookAndFeelPainterCacheManager* caches = dxSkinsPainterCacheManager()) caches->Flush();
+  inherited::HandleSkinContentFreed(ASkin);
+}
+
 void TdxSkinLookAndFeelPainterInfo::HandleSkinChange(TdxSkin* ASkin) {
   if (TdxSkinLookAndFeelPainterCacheManager* caches = dxSkinsPainterCacheManager()) caches->Flush();
   inherited::HandleSkinChange(ASkin);

@@ -475,3 +475,53 @@ TEST(dxSkinDamagedData, MutatedContainersAreReadOrRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TFreedUnderLockCase {
+  const char* name;
+  void (*act)(TdxSkin*, TMemoryStream*);
+  const void* (*member)(TdxSkinInfo*);
+};
+
+// Content freed while the skin's owner holds its changes back (a skin read
+// anew, an element, a group's elements, a colour, an element's property):
+// the members let go at once, not at the owner's EndUpdate, when they are
+// resolved anew.
+TEST(dxSkinInfo, ContentFreedUnderALockLeavesNoMemberOnIt) {
+  REQUIRE_SKIN_ENGINE();
+  const TFreedUnderLockCase cases[] = {
+      {"read anew", [](TdxSkin* s, TMemoryStream* m) { m->SetPosition(0), s->LoadFromStream(m); },
+       [](TdxSkinInfo* i) -> const void* { return i->Bar; }},
+      {"element deleted",
+       [](TdxSkin* s, TMemoryStream*) { s->GetGroupByName(L"Bars")->RemoveElement(s->GetGroupByName(L"Bars")->GetElementByName(L"Bar")); },
+       [](TdxSkinInfo* i) -> const void* { return i->Bar; }},
+      {"group cleared", [](TdxSkin* s, TMemoryStream*) { s->GetGroupByName(L"Bars")->Clear(); },
+       [](TdxSkinInfo* i) -> const void* { return i->Bar; }},
+      {"colour deleted", [](TdxSkin* s, TMemoryStream*) { s->DeleteProperty(s->GetColorByName(L"ContentColor")); },
+       [](TdxSkinInfo* i) -> const void* { return i->ContentColor; }},
+      {"element property deleted",
+       [](TdxSkin* s, TMemoryStream*) {
+         TdxSkinElement* button = s->GetGroupByName(L"Common")->GetElementByName(L"Button");
+         button->DeleteProperty(button->GetPropertyByName(L"DisabledText"));
+       },
+       [](TdxSkinInfo* i) -> const void* { return i->ButtonDisabled; }},
+  };
+  for (const TFreedUnderLockCase& c : cases) {
+    auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+    skin->AddColor(L"ContentColor", clRed);
+    skin->AddGroup(L"Common")->AddElement(L"Button")->AddProperty(L"DisabledText", TdxSkinColor::StaticClass());
+    auto info = InfoOf(skin);
+    TMemoryStream stream;
+    skin->SaveToStream(&stream);
+    ASSERT_TRUE(c.member(info.get())) << c.name;
+    skin->BeginUpdate();
+    c.act(skin, &stream);
+    EXPECT_EQ(c.member(info.get()), nullptr) << c.name;
+    EXPECT_EQ(info->ScrollBar_Elements[0][sbpLineUp], nullptr) << c.name;
+    skin->EndUpdate();
+    EXPECT_TRUE(info->Bar) << c.name;
+  }
+}
+
+}  // namespace

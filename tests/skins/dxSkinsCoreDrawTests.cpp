@@ -64,6 +64,13 @@ TEST(dxSkinNineParts, MarginsCutTheRectangle) {
        {TRect(), TRect(0, 0, 6, 8), TRect(), TRect(), TRect(6, 0, 6, 8), TRect(), TRect(), TRect(6, 0, 8, 8),
         TRect()},
        {false, true, false, false, false, false, false, true, false}},
+      {"negative margins count as none", TRect(0, 0, 10, 10), TRect(-3, -3, -3, -3), true,
+       {TRect(), TRect(), TRect(), TRect(), TRect(0, 0, 10, 10), TRect(), TRect(), TRect(), TRect()},
+       {false, false, false, false, true, false, false, false, false}},
+      {"margins near the integer range shrink without overflow", TRect(0, 0, 10, 10),
+       TRect(INT_MAX, 0, INT_MAX, 0), true,
+       {TRect(), TRect(0, 0, 5, 10), TRect(), TRect(), TRect(), TRect(), TRect(), TRect(5, 0, 10, 10), TRect()},
+       {false, true, false, false, false, false, false, true, false}},
   };
   for (const TCutCase& c : cases) {
     TdxSkinPartsVisibility visibility;
@@ -240,6 +247,50 @@ TEST(dxSkinElementDrawing, AGdiPlusCallThatIsNotImplementedFallsBackToGdi) {
   GdipDrawImageRectRectI = saved;
   EXPECT_EQ(dib.At(10, 10), FrameColor(1));
   EXPECT_EQ(dib.At(10, 0), Rgb(255, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Widths a damaged or hostile skin file may hold: whatever they say, the
+// element paints inside its own rectangle and nowhere else.
+struct THostileCase {
+  const char* name;
+  void (*apply)(TdxSkinElement*);
+};
+
+TEST(dxSkinElementDrawing, HostileWidthsPaintOnlyInsideTheElement) {
+  REQUIRE_SKIN_ENGINE();
+  const THostileCase cases[] = {
+      {"right border of thickness INT_MIN", [](TdxSkinElement* e) { e->Borders()->Right()->SetThin(INT_MIN); }},
+      {"bottom border of thickness INT_MIN", [](TdxSkinElement* e) { e->Borders()->Bottom()->SetThin(INT_MIN); }},
+      {"left border of thickness INT_MAX", [](TdxSkinElement* e) { e->Borders()->Left()->SetThin(INT_MAX); }},
+      {"top border thicker than the element", [](TdxSkinElement* e) { e->Borders()->Top()->SetThin(1000); }},
+      {"negative margins", [](TdxSkinElement* e) { e->Image()->SetMargins(TRect(-6, -6, -6, -6)); }},
+      {"margins of INT_MAX", [](TdxSkinElement* e) { e->Image()->SetMargins(TRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX)); }},
+      {"margins of INT_MIN", [](TdxSkinElement* e) { e->Image()->SetMargins(TRect(INT_MIN, INT_MIN, INT_MIN, INT_MIN)); }},
+      {"left margin INT_MAX, right INT_MIN",
+       [](TdxSkinElement* e) { e->Image()->SetMargins(TRect(INT_MAX, 0, INT_MIN, 0)); }},
+  };
+  for (const THostileCase& c : cases) {
+    for (TdxSkinStretchMode stretch : {smStretch, smTile}) {
+      auto skin = NewDrawSkin();
+      TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+      for (int i = 0; i < 4; ++i) e->Borders()->Items(TcxBorder(i))->SetColor(RGB(255, 0, 0));
+      e->Image()->SetStretch(stretch);
+      SetTexture(e->Image(), 12, 12, [](int, int) { return Rgb(0, 0, 255); });
+      c.apply(e);
+      TSkinDib dib(30, 30);
+      dib.Fill(0);
+      e->Draw(dib.DC(), TRect(10, 10, 20, 20));
+      int outside = 0;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+          if ((x < 10 || x >= 20 || y < 10 || y >= 20) && dib.At(x, y) != 0) ++outside;
+      EXPECT_EQ(outside, 0) << c.name << ", stretch " << int(stretch);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 
+#include <functional>
+
 using namespace skintest;
 
 namespace {
@@ -340,6 +342,32 @@ TEST(dxSkinStream, TheReasonsAStreamIsRefusedAreTranslated) {
   }
 }
 
+// A program that hands the engine a class or a limit it cannot use reads why
+// in the engine's own texts, so a translation applies there too.
+TEST(dxSkinObjectModel, RefusedArgumentsAreToldInTheEnginesTexts) {
+  TScopedTranslation translation{{&sdxSkinNotPropertyClass, L"不是皮肤属性类"},
+                                 {&sdxSkinNotElementClass, L"不是皮肤元素类"},
+                                 {&sdxSkinCacheListLimitBelowOne, L"缓存列表至少保留一个渲染，而不是 %d"}};
+  auto skin = NewSkin();
+  TdxSkinControlGroup* group = skin->AddGroup(L"G");
+  TdxSkinElementCacheList list;
+  const std::pair<const wchar_t*, std::function<void()>> cases[] = {
+      {L"不是皮肤属性类", [&] { skin->AddProperty(L"P", TdxSkinElement::StaticClass()); }},
+      {L"不是皮肤元素类", [&] { group->AddElementEx(L"E", TdxSkinImage::StaticClass()); }},
+      {L"缓存列表至少保留一个渲染，而不是 0", [&] { list.SetCacheListLimit(0); }},
+  };
+  for (const auto& [message, act] : cases) {
+    try {
+      act();
+      ADD_FAILURE() << "no error";
+    } catch (EdxSkin& e) {
+      EXPECT_EQ(e.Message, String(message));
+    }
+  }
+  EXPECT_EQ(skin->PropertyCount(), 0);
+  EXPECT_EQ(group->Count(), 0);
+}
+
 TEST(dxSkinStream, AGoodLoadIsAnnouncedOnce) {
   REQUIRE_SKIN_ENGINE();
   auto skin = NewSkin();
@@ -388,6 +416,52 @@ TEST(dxSkinPartStream, ReadsAndSeeksStayInTheWindow) {
   EXPECT_EQ(std::string(buffer, 3), "345");
   EXPECT_EQ(part.Read(buffer, 8), 0);
   EXPECT_EQ(source->Position(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t PngCrc(const unsigned char* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+// PNG data whose chunks are sound but whose compressed pixels are not: the
+// picture cannot be decoded, and a save keeps the bytes as they were read.
+TEST(dxSkinStream, APictureThatDoesNotDecodeIsWrittenBackAsItWasRead) {
+  REQUIRE_SKIN_ENGINE();
+  auto skin = NewSkin(L"P");
+  TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+  SetTexture(e->Image(), 8, 8, [](int x, int y) { return Rgb(Byte(x * 30), Byte(y * 30), 7); });
+  TMemoryStream saved;
+  skin->SaveToStream(&saved);
+  std::string bytes = Bytes(saved);
+  const size_t idat = bytes.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  const uint32_t length = uint32_t(Byte(bytes[idat - 4])) << 24 | uint32_t(Byte(bytes[idat - 3])) << 16 |
+                          uint32_t(Byte(bytes[idat - 2])) << 8 | Byte(bytes[idat - 1]);
+  for (uint32_t i = 0; i < length; ++i) bytes[idat + 4 + i] = char(0xA5 ^ i);
+  const uint32_t crc = PngCrc(reinterpret_cast<const unsigned char*>(bytes.data() + idat), 4 + length);
+  for (int i = 0; i < 4; ++i) bytes[idat + 4 + length + i] = char(crc >> (24 - 8 * i));
+  auto loaded = NewSkin(L"Other");
+  auto stream = StreamOf(bytes);
+  loaded->LoadFromStream(stream.get());
+  TdxSkinElement* le = loaded->Groups(0)->Elements(0);
+  TSkinDib dib(10, 10);
+  le->Draw(dib.DC(), TRect(0, 0, 10, 10));
+  TMemoryStream again;
+  loaded->SaveToStream(&again);
+  EXPECT_TRUE(Bytes(again) == bytes);
+  // A copy of the skin keeps them too.
+  TObjectPtr<TdxSkin> copy(loaded->Clone(String()));
+  TMemoryStream copied;
+  copy->SaveToStream(&copied);
+  EXPECT_TRUE(Bytes(copied) == bytes);
 }
 
 }  // namespace

@@ -1126,3 +1126,40 @@ TEST_F(TSkinBarWindowTest, ADrawingHandlerThatChangesTheLookLetsTheToolbarFinish
     EXPECT_EQ(nullptr, dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter()));
   }
 }
+
+namespace {
+
+// A toolbar's background rendering is kept between paints; a change of the
+// skin's toolbar element shows on the next paint all the same.
+TEST_F(TSkinBarWindowTest, AChangedToolbarElementShowsOnTheNextPaint) {
+  TcxLookAndFeel* lf = Manager->LookAndFeel();
+  lf->SetNativeStyle(false);
+  lf->SetSkinName(dxSkinsUserSkinPainterName);
+  Manager->SetStyle(bmsUseLookAndFeel);
+  TdxBar* docked = AddToolbar({L"板材"});
+  PumpQueuedMessages();
+  auto* painter = dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter());
+  ASSERT_NE(painter, nullptr);
+  TdxSkinLookAndFeelPainterInfo* info = painter->SkinInfo();
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(info->Bar, nullptr);
+  HWND wnd = ControlOf(docked)->WindowHandle();
+  RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  TdxSkinElement* bar = info->Bar;
+  bar->Image()->Texture()->SetHandle(nullptr);
+  bar->Image()->Changed();
+  bar->SetColor(RGB(10, 200, 30));
+  PumpQueuedMessages();
+  RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  const TRect window = dxBarGetWindowRect(wnd);
+  TPaintDib print(window.Width(), window.Height());
+  SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(print.DC()), PRF_CLIENT | PRF_NONCLIENT);
+  HDC screen = GetWindowDC(wnd);
+  // Beside the gripper, before the first button.
+  const int x = 18, y = window.Height() / 2;
+  EXPECT_EQ(print.At(x, y), COLORREF(RGB(10, 200, 30)));
+  EXPECT_EQ(GetPixel(screen, x, y), COLORREF(RGB(10, 200, 30)));
+  ReleaseDC(wnd, screen);
+}
+
+}  // namespace
