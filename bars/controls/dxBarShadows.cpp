@@ -232,7 +232,10 @@ bool TdxBarShadowPart::IsValid() const {
 void TdxBarShadowPart::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   Params.Style = WS_POPUP;
-  Params.ExStyle = 0;
+  // Never the active window: handed the activation (the window system picks
+  // a visible popup when the active window goes), it would take it from the
+  // form and close the menu it shades.
+  Params.ExStyle = WS_EX_NOACTIVATE;
   // Layered and transparent to the mouse wherever layered windows exist: a
   // click on the shadow reaches the window behind it, also one of another
   // thread or program (the hit-test answer passes a click on only to

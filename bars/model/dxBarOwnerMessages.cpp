@@ -181,6 +181,11 @@ void TdxBarManager::FormActivated(WORD AState, HWND AOtherWnd, bool AMinimized, 
   }
   TCustomForm* top = TopLevelForm();
   const HWND topWnd = FormWindow(top);
+  // A bar's shadow strip (a popup the bar window owns) stands for its bar:
+  // the window system may hand it the activation, which stays the form's.
+  if (AOtherWnd && !dynamic_cast<IdxBarControl*>(FindControl(AOtherWnd)))
+    if (const HWND owner = GetWindow(AOtherWnd, GW_OWNER); owner && dynamic_cast<IdxBarControl*>(FindControl(owner)))
+      AOtherWnd = owner;
   // A floating toolbar or a menu of the same form takes the activation.
   if (AState == WA_INACTIVE && AOtherWnd)
     if (auto* bar = dynamic_cast<IdxBarControl*>(FindControl(AOtherWnd)))

@@ -687,6 +687,7 @@ class dxBarAccessibilitySubMenuTest : public dxBarAccessibilityHelpersTest {
     ASSERT_NE(Control, nullptr);
     FileHelper = AccHelperOfItem(Bar->ItemLinks()->Items(0));
     ASSERT_NE(dynamic_cast<TdxBarSubItemControlAccessibilityHelper*>(FileHelper), nullptr);
+    ASSERT_NO_FATAL_FAILURE(SettleActivation());
     ControlOf(Bar)->BarGetFocus(Control);
     FileHelper->ExecuteKeyTip(nullptr);
     PumpQueuedMessages();

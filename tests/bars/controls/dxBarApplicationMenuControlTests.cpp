@@ -78,9 +78,14 @@ class dxBarApplicationMenuControlTest : public TBarWindowTest {
     const TRect r = ALink->ItemRect();
     return ABar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   }
+  // Nil when the menu did not open, or when a handler freed it (or what owns
+  // it) as it showed or closed: callers assert on the result.
   TdxBarApplicationMenuControl* Open() {
+    SettleActivation();
+    if (HasFatalFailure() || !Menu) return nullptr;
     Menu->PopupEx(100, 100, 0, 0, false, nullptr, false);
     PumpQueuedMessages();
+    if (!Menu) return nullptr;
     IdxBarControl* window = Menu->SubMenuControl();
     return window ? dynamic_cast<TdxBarApplicationMenuControl*>(window->BarControlObject()) : nullptr;
   }

@@ -81,7 +81,36 @@ TdxBarSubMenuControl* TBarWindowTest::WindowOf(TdxBarPopupMenu* AMenu) {
   return window ? dynamic_cast<TdxBarSubMenuControl*>(window->BarControlObject()) : nullptr;
 }
 
+void TBarWindowTest::SettleActivation() {
+  if (!Form->Visible()) Form->Show();
+  const HWND form = Form->Handle();
+  auto settled = [form] {
+    const HWND focus = GetFocus();
+    return GetForegroundWindow() == form && GetActiveWindow() == form && (focus == form || IsChild(form, focus));
+  };
+  auto ask = [&] {
+    if (settled()) return true;
+    if (GetForegroundWindow() != form) SetForegroundWindow(form);
+    if (GetActiveWindow() != form) SetActiveWindow(form);
+    if (const HWND focus = GetFocus(); focus != form && !IsChild(form, focus)) ::SetFocus(form);
+    return settled();
+  };
+  // Settled once it held across two marker rounds in a row: what the window
+  // system had queued for the thread by then has been handled. The count of
+  // rounds is bounded: a front that keeps moving fails the test.
+  int held = 0;
+  for (int round = 0; round < 50 && held < 2; ++round) {
+    ASSERT_TRUE(PumpMessagesUntil(ask)) << "the form never became the active window";
+    TPostedAction marker([] {});
+    ASSERT_TRUE(PumpMessagesUntil([&] { return marker.Ran(); }));
+    held = settled() ? held + 1 : 0;
+  }
+  ASSERT_EQ(held, 2) << "the form's activation never settled";
+}
+
 TdxBarSubMenuControl* TBarWindowTest::ShowPopup(TdxBarPopupMenu* AMenu, int AX, int AY) {
+  SettleActivation();
+  if (::testing::Test::HasFatalFailure()) return nullptr;
   AMenu->PopupEx(AX, AY, 0, 0, false, nullptr, false);
   PumpQueuedMessages();
   return WindowOf(AMenu);

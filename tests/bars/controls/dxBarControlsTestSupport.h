@@ -42,8 +42,16 @@ class TBarWindowTest : public ::testing::Test {
   TdxBarButton* AddEntry(TdxBarPopupMenu* AMenu, const wchar_t* ACaption);
   // The popup menu's window while it is open; nil when closed.
   static TdxBarSubMenuControl* WindowOf(TdxBarPopupMenu* AMenu);
-  // Opens the popup menu at a screen point, lets it show, and answers its window.
-  static TdxBarSubMenuControl* ShowPopup(TdxBarPopupMenu* AMenu, int AX, int AY);
+  // Opens the popup menu at a screen point over the settled form (see
+  // SettleActivation), lets it show, and answers its window.
+  TdxBarSubMenuControl* ShowPopup(TdxBarPopupMenu* AMenu, int AX, int AY);
+  // Shows the form and makes it the active window in front of the keyboard,
+  // holding the focus, and waits until it stays so over rounds of the queue:
+  // the window system tells of a change of the front some time after it was
+  // asked for (a window of an earlier test taking it for a moment), and a menu
+  // opened meanwhile closes, as for a user who clicked elsewhere. Fails the
+  // test (fatally) when it never settles.
+  void SettleActivation();
 
   // Real mouse input at a screen point (SendInput): the pointer moves there
   // and the left button is pressed or released, so the thread's mouse hooks,

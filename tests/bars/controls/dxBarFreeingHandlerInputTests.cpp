@@ -75,7 +75,7 @@ class TFreeingInputTest : public TBarWindowTest {
       }
     };
   }
-  void Activate() { ASSERT_TRUE(cxtest::Activate(Form->Handle())); }
+  void Activate() { SettleActivation(); }
   // The toolbar dragged by its grip and dropped in open space, with freed
   // memory kept unreadable meanwhile; false when the input could not be given.
   // The press starts the drag's own loop; the moves and the release come to it

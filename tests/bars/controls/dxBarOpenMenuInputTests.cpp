@@ -139,6 +139,35 @@ TEST_F(TOpenMenuInputTest, AWindowOfTheMenusTakingTheActivationKeepsTheForm) {
   EXPECT_FALSE(Manager->MainFormActive());
 }
 
+// The strips of an open menu's shadow are popups of their own, which the
+// window system may make the active window (it picks a visible one when the
+// active window goes): they never take it of themselves, and when they get
+// it the menu stays open over its form, still active.
+TEST_F(TOpenMenuInputTest, TheMenusShadowTakingTheActivationKeepsTheMenuOpen) {
+  Manager->SetStyle(bmsOffice11);
+  TdxBarSubMenuControl* window = Open();
+  ASSERT_NE(window, nullptr);
+  struct TFind {
+    HWND Owner;
+    std::vector<HWND> Strips;
+  } find{window->WindowHandle(), {}};
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND AWnd, LPARAM AFind) -> BOOL {
+    auto* f = reinterpret_cast<TFind*>(AFind);
+    if (GetWindow(AWnd, GW_OWNER) == f->Owner && IsWindowVisible(AWnd)) f->Strips.push_back(AWnd);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&find));
+  ASSERT_FALSE(find.Strips.empty()) << "the menu casts a shadow";
+  for (HWND strip : find.Strips) EXPECT_TRUE(GetWindowLongPtrW(strip, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+  // Made active all the same, as the window system may.
+  SetActiveWindow(find.Strips[0]);
+  PumpQueuedMessages();
+  EXPECT_EQ(WindowOf(Menu), window);
+  EXPECT_TRUE(Manager->MainFormActive());
+  window->HideAll();
+  SetActiveWindow(Form->Handle());
+  PumpQueuedMessages();
+}
+
 // The application losing the activation, and a modal mode of the form that
 // begins, close the manager's open menu.
 TEST_F(TOpenMenuInputTest, LosingTheApplicationOrAModalModeClosesTheMenu) {

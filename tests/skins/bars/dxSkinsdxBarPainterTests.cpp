@@ -509,6 +509,8 @@ TEST_F(TSkinBarWindowTest, SwitchingToTheBuiltInSkinRepaintsEverythingShown) {
   for (int round = 0; round < 2; ++round) {
     lf->SetSkinName(dxSkinsUserSkinPainterName);
     PumpQueuedMessages();
+    // The window is read below: had the menu closed, it would be gone.
+    ASSERT_EQ(WindowOf(popup), menu) << "the menu stays open";
     auto* skinPainter = dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter());
     ASSERT_NE(skinPainter, nullptr);
     EXPECT_NE(skinPainter, TdxBarSkinPainter::Instance());
@@ -550,6 +552,7 @@ TEST_F(TSkinBarWindowTest, SwitchingToTheBuiltInSkinRepaintsEverythingShown) {
     lf->SetSkinName(String());
     PumpQueuedMessages();
     EXPECT_EQ(TdxBarStandardPainter::Instance(), Manager->DefaultPainter());
+    ASSERT_EQ(WindowOf(popup), menu) << "the menu stays open";
     EXPECT_EQ(TdxBarStandardPainter::Instance(), menu->Painter());
   }
   EXPECT_EQ(live, GdiAccounting::Live());
@@ -561,6 +564,7 @@ TEST_F(TSkinBarWindowTest, SwitchingToTheBuiltInSkinRepaintsEverythingShown) {
     EXPECT_EQ(TdxBarXPPainter::Instance(), Manager->PainterClass());
   else
     EXPECT_NE(nullptr, dynamic_cast<const TdxBarSkinPainter*>(Manager->DefaultPainter()));
+  ASSERT_EQ(WindowOf(popup), menu) << "the menu stays open";
   menu->Hide();
   PumpQueuedMessages();
 }
