@@ -512,6 +512,30 @@ TEST(cxGroupBoxDrawing, ACaptionHandlerFreeingTheBoxLeavesItsFormerDCToItsNextHo
   PumpQueuedMessages();
 }
 
+// The frame may be painted while a paint further up the stack draws through
+// the shared paint canvas on a canvas it wraps (a bitmap's): the caption goes
+// to the window's DC, and the outer paint gets its canvas back on its own DC.
+TEST(cxGroupBoxDrawing, TheFramePaintedInsideAnotherPaintGivesItsCanvasBack) {
+  TGroupBoxForm f(L"Caption");
+  f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+  f.Box->LayoutChanged();
+  PumpQueuedMessages();
+  ASSERT_TRUE(f.Box->HasNonClientArea());
+  auto* bitmap = Make<TBitmap>();
+  bitmap->SetWidth(8);
+  bitmap->SetHeight(8);
+  const HDC own = bitmap->Canvas()->Handle();
+  TcxPaintCanvas* shared = cxGetSharedPaintCanvas();
+  shared->BeginPaint(bitmap->Canvas());
+  SendMessageW(f.Box->Handle(), WM_NCPAINT, 1, 0);
+  EXPECT_EQ(shared->Canvas(), bitmap->Canvas());
+  EXPECT_TRUE(bitmap->Canvas()->HandleAllocated());
+  EXPECT_EQ(bitmap->Canvas()->Handle(), own);
+  shared->EndPaint();
+  TObject::Free(bitmap);
+  f.Box->Style()->LookAndFeel()->SetSkinPainter(nullptr);
+}
+
 // The caption's measure handler, asked as the skinned layout is calculated,
 // may free the box: the layout asked again from code, or a new caption, then
 // touch nothing of it.
