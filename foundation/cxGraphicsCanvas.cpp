@@ -436,6 +436,12 @@ void TcxCanvas::SetClipRegion(TcxRegion* ARegion, TcxRegionOperation AOperation,
 
 void TcxCanvas::SaveClipRegion() { FSavedRegions.push_back(GetClipRegion(true)); }
 
+void TcxCanvas::DropClipRegion() {
+  if (FSavedRegions.empty()) return;
+  TObject::Free(FSavedRegions.back());
+  FSavedRegions.pop_back();
+}
+
 void TcxCanvas::RestoreClipRegion() {
   if (FSavedRegions.empty()) return;
   TcxRegion* region = FSavedRegions.back();
@@ -1314,7 +1320,7 @@ void TcxPaintCanvas::BeginPaint(TCanvas* ACanvas) {
   ++FCounter;
 }
 
-void TcxPaintCanvas::EndPaint() {
+void TcxPaintCanvas::EndPaint(bool ADCGone) {
   if (FCounter <= 0) return;
   --FCounter;
   const TcxPaintCanvasState state = FSavedDCs[FCounter];
@@ -1323,8 +1329,10 @@ void TcxPaintCanvas::EndPaint() {
     else RestoreState();
     SetCanvas(state.PrevCanvas);
   } else {
+    const bool gone = ADCGone && state.NewDC;
+    if (gone) Canvas()->AbandonHandle();
     Canvas()->SetHandle(state.PrevDC);
-    if (state.NewDC) ::RestoreDC(state.NewDC, state.NewDCIndex);
+    if (state.NewDC && !gone) ::RestoreDC(state.NewDC, state.NewDCIndex);
     if (Canvas()->HandleAllocated()) RestoreState();
   }
   FSavedDCs.resize(FCounter);

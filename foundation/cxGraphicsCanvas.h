@@ -190,6 +190,8 @@ class TcxCanvas : public TObject {
   void RestoreDC();
   void SaveClipRegion();
   void RestoreClipRegion();
+  // Forgets the last saved clip region without selecting it (its DC is gone).
+  void DropClipRegion();
   void SaveState();
   void RestoreState();
 
@@ -363,8 +365,11 @@ class TcxPaintCanvas : public TcxCanvas {
   // pairs with it; the canvas has no DC to draw on until then.
   void BeginPaint(HDC ADC);
   void BeginPaint(TCanvas* ACanvas);
-  // Nothing without an open BeginPaint.
-  void EndPaint();
+  // Nothing without an open BeginPaint. ADCGone: the DC of the paint went
+  // with its window (a handler destroyed it), and the system may have handed
+  // it to another paint: the canvas lets go of it without deselecting or
+  // restoring anything on it.
+  void EndPaint(bool ADCGone = false);
   int PaintCount() const { return FCounter; }
 
  private:

@@ -463,9 +463,14 @@ void TcxGroupBoxViewInfo::DrawCaption(TcxCanvas* ACanvas) {
   // canvas; a shared one (the window frame's) is put back all the same.
   TcxObjectLinkScope alive(box);
   const bool ownCanvas = ACanvas == box->Canvas();
+  // The window the canvas draws on, if any: freeing the box destroys it, and
+  // the system takes its DC back (another paint may be handed it next).
+  const HWND dcWindow = WindowFromDC(ACanvas->Handle());
   ACanvas->SaveClipRegion();
   TFinally restore{[&] {
-    if (alive.Alive() || !ownCanvas) ACanvas->RestoreClipRegion();
+    if (alive.Alive()) ACanvas->RestoreClipRegion();
+    else if (!ownCanvas && (!dcWindow || IsWindow(dcWindow))) ACanvas->RestoreClipRegion();
+    else if (!ownCanvas) ACanvas->DropClipRegion();
   }};
   ACanvas->IntersectClipRect(CaptionRect);
   TcxCustomLookAndFeelPainterClass painter =
@@ -870,26 +875,33 @@ void TcxCustomGroupBox::WndProc(TMessage& Message) {
     const HWND wnd = Handle();
     HDC dc = GetWindowDC(wnd);
     if (dc) {
-      TcxCanvas* canvas = cxGetSharedPaintCanvas();
+      TcxPaintCanvas* canvas = cxGetSharedPaintCanvas();
       if (!canvas) {   // the graphics module has shut down
         ReleaseDC(wnd, dc);
         return;
       }
       // The caption's draw handler may free the box.
       TcxObjectLinkScope alive(this);
-      canvas->Canvas()->SetHandle(dc);
+      // A paint further up the stack may be drawing through the shared canvas,
+      // on its own DC or on a canvas it wraps: it gets them back as they were.
+      canvas->BeginPaint(dc);
+      bool dcGone = false;
       {
-        TFinally release{[&] { canvas->Canvas()->SetHandle(nullptr); }};
+        TFinally end{[&] {
+          // A handler that destroyed the window (freed the box) had the
+          // system take its DC back, and a paint the handler started may hold
+          // that DC by now: nothing more is done on it.
+          dcGone = !IsWindow(wnd);
+          canvas->EndPaint(dcGone);
+        }};
         const int band = CaptionBand();
         const TcxGroupBoxCaptionPosition position = CaptionPosition();
         const TPoint shift(position == cxgpLeft ? band : 0, position == cxgpTop ? band : 0);
-        canvas->SaveDC();
-        TFinally restore{[&] { canvas->RestoreDC(); }};
         SetWindowOrgEx(dc, -shift.X, -shift.Y, nullptr);
         canvas->IntersectClipRect(GroupBoxViewInfo()->CaptionRect);
         GroupBoxViewInfo()->DrawCaption(canvas);
       }
-      ReleaseDC(wnd, dc);
+      if (!dcGone) ReleaseDC(wnd, dc);
       if (!alive.Alive()) return;
     }
   }

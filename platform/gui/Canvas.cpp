@@ -95,6 +95,12 @@ void TCanvas::SetHandle(HDC dc) {
   }
 }
 
+void TCanvas::AbandonHandle() {
+  handle_ = nullptr;
+  oldFont_ = oldPen_ = oldBrush_ = nullptr;
+  state_ -= TCanvasState{csHandleValid, csFontValid, csPenValid, csBrushValid};
+}
+
 void TCanvas::RequiredState(TCanvasState required) {
   const TCanvasState needed = required - state_;
   if (needed.Empty()) return;

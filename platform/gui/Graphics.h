@@ -359,6 +359,9 @@ class TCanvas : public TPersistent {
   HDC Handle();
   // Adopts a DC owned by someone else; 0 releases the current one.
   void SetHandle(HDC dc);
+  // Lets go of the DC without selecting anything into it again: it is gone
+  // (its window was destroyed) or belongs to someone else by now.
+  void AbandonHandle();
   bool HandleAllocated() const { return handle_ != nullptr; }
   TRect ClipRect();
 

@@ -317,6 +317,10 @@ TEST_F(TFreeingInputTest, ASubItemCloseUpHandlerFreeingTheManagerOnAClickOutside
         [&] { return ClickInputs(outside); },
     });
     ASSERT_TRUE(input.Run());
+    // The click lands on another program's window, which takes the
+    // activation as that program reads the click: the marker after the click
+    // may come back first. The deactivation follows; the menus close with it.
+    ASSERT_TRUE(PumpUntil([&] { return Freer.Calls > 0; }));
     PumpQueuedMessages();
   }
   EXPECT_EQ(Freer.Calls, 1);

@@ -466,6 +466,76 @@ TEST(cxGroupBoxDrawing, ADrawHandlerMayFreeTheBox) {
   }
 }
 
+// The caption in the window frame is drawn on the window's DC. A caption
+// handler that frees the box destroys the window, and the system takes that DC
+// back; a paint the handler goes on with (here: DCs taken for the form) may be
+// handed the very same DC. The frame's painting touches it no more: it
+// neither restores nor deselects anything on it, nor releases it.
+TEST(cxGroupBoxDrawing, ACaptionHandlerFreeingTheBoxLeavesItsFormerDCToItsNextHolder) {
+  struct THandler : TObject {
+    HWND Form = nullptr;
+    HDC Held = nullptr;
+    HFONT Font = nullptr;
+    int Calls = 0;
+    void DrawElement(TObject* Sender, TcxCanvas* ACanvas, const TRect&, TcxCustomLookAndFeelPainterClass, bool&) {
+      if (++Calls > 1) return;
+      const HDC frame = ACanvas->Handle();
+      TObject::Free(Sender);
+      // Wine hands the freed window's DC to one of the next DCs asked for.
+      std::vector<HDC> others;
+      for (int i = 0; i < 8 && !Held; ++i) {
+        HDC dc = GetDC(Form);
+        if (dc == frame) Held = dc;
+        else others.push_back(dc);
+      }
+      for (HDC dc : others) ReleaseDC(Form, dc);
+      if (Held) SelectObject(Held, Font);
+    }
+  };
+  TGroupBoxForm f(L"Caption");
+  f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+  f.Box->LayoutChanged();
+  PumpQueuedMessages();
+  ASSERT_TRUE(f.Box->HasNonClientArea());
+  THandler handler;
+  handler.Form = f.Form->Handle();
+  handler.Font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&THandler::DrawElement>(&handler));
+  TAliveScope alive{f.Box};
+  RedrawWindow(f.Box->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_FALSE(alive);
+  ASSERT_EQ(handler.Calls, 1);
+  ASSERT_NE(handler.Held, nullptr) << "the freed window's DC was not handed on";
+  EXPECT_EQ(GetCurrentObject(handler.Held, OBJ_FONT), handler.Font) << "the next holder's font was reset";
+  EXPECT_EQ(ReleaseDC(handler.Form, handler.Held), 1) << "the DC was released from under its next holder";
+  DeleteObject(handler.Font);
+  PumpQueuedMessages();
+}
+
+// The frame may be painted while a paint further up the stack draws through
+// the shared paint canvas on a canvas it wraps (a bitmap's): the caption goes
+// to the window's DC, and the outer paint gets its canvas back on its own DC.
+TEST(cxGroupBoxDrawing, TheFramePaintedInsideAnotherPaintGivesItsCanvasBack) {
+  TGroupBoxForm f(L"Caption");
+  f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+  f.Box->LayoutChanged();
+  PumpQueuedMessages();
+  ASSERT_TRUE(f.Box->HasNonClientArea());
+  auto* bitmap = Make<TBitmap>();
+  bitmap->SetWidth(8);
+  bitmap->SetHeight(8);
+  const HDC own = bitmap->Canvas()->Handle();
+  TcxPaintCanvas* shared = cxGetSharedPaintCanvas();
+  shared->BeginPaint(bitmap->Canvas());
+  SendMessageW(f.Box->Handle(), WM_NCPAINT, 1, 0);
+  EXPECT_EQ(shared->Canvas(), bitmap->Canvas());
+  EXPECT_TRUE(bitmap->Canvas()->HandleAllocated());
+  EXPECT_EQ(bitmap->Canvas()->Handle(), own);
+  shared->EndPaint();
+  TObject::Free(bitmap);
+  f.Box->Style()->LookAndFeel()->SetSkinPainter(nullptr);
+}
+
 // The caption's measure handler, asked as the skinned layout is calculated,
 // may free the box: the layout asked again from code, or a new caption, then
 // touch nothing of it.
