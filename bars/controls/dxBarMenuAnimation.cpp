@@ -117,7 +117,9 @@ TdxBarAnimationThread::TdxBarAnimationThread(const TdxBarAnimationInfo& AAnimati
   menu->PaintClientTo(FCompatibleDC);
 }
 
-TdxBarAnimationThread::~TdxBarAnimationThread() {
+TdxBarAnimationThread::~TdxBarAnimationThread() { ReleaseFramePicture(); }
+
+void TdxBarAnimationThread::ReleaseFramePicture() {
   if (FCompatibleDC) {
     dxBarSelectBackAndDelete(FCompatibleDC, FPrevGDIObject);
     GdiDeleteDC(FCompatibleDC);
@@ -161,6 +163,7 @@ void TdxBarAnimationThread::DrawFrame(int AIndex) {
                                                          TSize(client.right - client.left, client.bottom - client.top));
   SetWindowPos(FWindow, nullptr, f.WindowBounds.Left, f.WindowBounds.Top, f.WindowBounds.Width(),
                f.WindowBounds.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  if (!FCompatibleDC) return;
   // The menu's class keeps one device context per window, which belongs to
   // the menu's canvas and carries its clipping: the frames draw on a context
   // of their own.
@@ -185,6 +188,9 @@ void TdxBarAnimationThread::DrawFrame(int AIndex) {
 }
 
 void TdxBarAnimationThread::DoTerminate() {
+  // The picture goes before the menu hears that the animation is over: a
+  // thread that frees itself would otherwise free it some time after that.
+  ReleaseFramePicture();
   TThread::DoTerminate();
   Synchronize([this] { FinalPlacement(); });
 }

@@ -81,6 +81,8 @@ class TdxBarAnimationThread : public TThread {
   void DoTerminate() override;
 
  private:
+  // Deletes the menu's picture the frames are drawn from (once).
+  void ReleaseFramePicture();
   TdxBarAnimationInfo FAnimationInfo;
   HGDIOBJ FPrevGDIObject = nullptr;
   HDC FCompatibleDC = nullptr;

@@ -268,7 +268,9 @@ TEST_F(TSkinBarPainterTest, CheckMarkElementCentredNearTheEndsOfTheIntRangeStays
     for (int y = 0; y < 28; ++y)
       for (int x = 0; x < 28; ++x) drawn += dib.At(x, y) != 0u ? 1 : 0;
     EXPECT_EQ(c.Shown, drawn > 0) << c.Bounds.Left << "," << c.Bounds.Top;
-    if (c.Shown) EXPECT_EQ(SkinBarFrame(kPopupCheck, esNormal), Centre(dib, c.Bounds));
+    if (c.Shown) {
+      EXPECT_EQ(SkinBarFrame(kPopupCheck, esNormal), Centre(dib, c.Bounds));
+    }
   }
 }
 
