@@ -150,12 +150,13 @@ TEST_F(TOpenMenuInputTest, TheMenusShadowTakingTheActivationKeepsTheMenuOpen) {
   struct TFind {
     HWND Owner;
     std::vector<HWND> Strips;
+    static BOOL CALLBACK Add(HWND AWnd, LPARAM AFind) {
+      auto* f = reinterpret_cast<TFind*>(AFind);
+      if (GetWindow(AWnd, GW_OWNER) == f->Owner && IsWindowVisible(AWnd)) f->Strips.push_back(AWnd);
+      return TRUE;
+    }
   } find{window->WindowHandle(), {}};
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND AWnd, LPARAM AFind) -> BOOL {
-    auto* f = reinterpret_cast<TFind*>(AFind);
-    if (GetWindow(AWnd, GW_OWNER) == f->Owner && IsWindowVisible(AWnd)) f->Strips.push_back(AWnd);
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&find));
+  EnumThreadWindows(GetCurrentThreadId(), &TFind::Add, reinterpret_cast<LPARAM>(&find));
   ASSERT_FALSE(find.Strips.empty()) << "the menu casts a shadow";
   for (HWND strip : find.Strips) EXPECT_TRUE(GetWindowLongPtrW(strip, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
   // Made active all the same, as the window system may.

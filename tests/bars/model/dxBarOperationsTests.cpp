@@ -97,9 +97,20 @@ TEST_F(dxBarOperationsTest, ItemsByCategoryAndTheirExchange) {
   EXPECT_EQ(manager->GetItemByCategory(0, 1), a);
 }
 
+// Records the toolbars the manager says were shown or hidden, in order.
+struct TVisibleChangeLog : TObject {
+  std::vector<TdxBar*> Bars;
+  void Bar(TdxBarManager*, TdxBar* ABar) { Bars.push_back(ABar); }
+};
+
+// The queue is walked from the last toolbar queued to the first.
 TEST_F(dxBarOperationsTest, QueuedToolbarsShowAgainAndLeaveTheQueueWhenFreed) {
   TdxBar* first = manager->AddToolBar();
   TdxBar* second = manager->AddToolBar();
+  first->SetVisible(false);
+  second->SetVisible(false);
+  TVisibleChangeLog log;
+  manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TVisibleChangeLog::Bar>(&log);
   manager->QueueBarRestore(first);  // no queue yet
   EXPECT_EQ(manager->RestoreQueueCount(), 0);
   manager->BeginBarRestoring();
@@ -107,9 +118,12 @@ TEST_F(dxBarOperationsTest, QueuedToolbarsShowAgainAndLeaveTheQueueWhenFreed) {
   manager->QueueBarRestore(first);
   manager->QueueBarRestore(second);
   EXPECT_EQ(manager->RestoreQueueCount(), 2);
+  log.Bars.clear();
   manager->RestoreQueuedBars(nullptr);
   EXPECT_TRUE(first->Visible());
   EXPECT_TRUE(second->Visible());
+  EXPECT_EQ(log.Bars, (std::vector<TdxBar*>{second, first}));
+  manager->OnBarVisibleChange = {};
   EXPECT_EQ(manager->RestoreQueueCount(), 2);
   manager->DeleteToolBar(first, false);
   EXPECT_EQ(manager->RestoreQueueIndexOf(second), 0);
