@@ -580,6 +580,20 @@ void TcxCustomEditPopupWindow::CalculatePosition(TPoint& APosition) {
   CalculateViewInfo();
 }
 
+// The work area outranks the minimum size: a popup whose minimum fits on
+// neither side of its editor is cut to the room on the side it opened,
+// rather than grown back past the screen's edge by the size check. The user
+// may still size it, within the work area.
+void TcxCustomEditPopupWindow::CorrectBoundsWithDesktopWorkArea(TPoint& APosition) {
+  TcxObjectLinkScope link(this);
+  const bool locked = FLockCheckSize;
+  FLockCheckSize = true;
+  TFinally unlock{[&] {
+    if (link.Alive()) FLockCheckSize = locked;
+  }};
+  TcxCustomPopupWindow::CorrectBoundsWithDesktopWorkArea(APosition);
+}
+
 bool TcxCustomEditPopupWindow::CanResize(int& NewWidth, int& NewHeight) {
   if (FSizeable && !FLockCheckSize && (NewWidth != Width() || NewHeight != Height())) {
     const TSize minSize = MinSize();

@@ -92,6 +92,7 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   using TcxCustomPopupWindow::Popup;
   void CalculateSize() override;
   void CalculatePosition(TPoint& APosition) override;
+  void CorrectBoundsWithDesktopWorkArea(TPoint& APosition) override;
   bool CanResize(int& NewWidth, int& NewHeight) override;
   // A press on the editor that closes the popup is noted there, so that it
   // does not open the popup again.

@@ -340,6 +340,112 @@ TEST(cxDropDownEdit, PopupAboveItsEditorHasTheGripOnTopAndItsShadowOverTheEditor
 }
 
 namespace {
+
+// A single monitor whose work area the test chooses, so that the room above
+// and below an editor is known whatever the machine's screen.
+class TChosenWorkArea {
+ public:
+  explicit TChosenWorkArea(const TRect& AWork) : previous_(cxSetMonitorProcs({&FromPoint, &GetInfo})) {
+    Work() = RECT{AWork.Left, AWork.Top, AWork.Right, AWork.Bottom};
+  }
+  ~TChosenWorkArea() { cxSetMonitorProcs(previous_); }
+  TChosenWorkArea(const TChosenWorkArea&) = delete;
+  TChosenWorkArea& operator=(const TChosenWorkArea&) = delete;
+
+ private:
+  static RECT& Work() {
+    static RECT work{};
+    return work;
+  }
+  static HMONITOR WINAPI FromPoint(POINT, DWORD) { return reinterpret_cast<HMONITOR>(1); }
+  static BOOL WINAPI GetInfo(HMONITOR, MONITORINFO* AInfo) {
+    AInfo->rcMonitor = AInfo->rcWork = Work();
+    AInfo->dwFlags = MONITORINFOF_PRIMARY;
+    return TRUE;
+  }
+  TcxMonitorProcs previous_;
+};
+
+}  // namespace
+
+// A popup opens below its editor, above it when the room below is too small
+// and there is more above, and when neither side holds it, it is cut to the
+// work area on the side it opened: a minimum height does not push a sizeable
+// popup off the screen.
+TEST(cxDropDownEdit, PopupStaysInTheWorkAreaWhenItsHeightFitsNeitherSide) {
+  constexpr int kHeight = 253;
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), middle = GetSystemMetrics(SM_CYSCREEN) / 2;
+  // Mid-screen, so that every work area below lies on the machine's screen.
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetPosition(poDesigned);
+  form->SetBounds(60, middle - 60, 300, 160);
+  form->Show();
+  ASSERT_TRUE(cxtest::Activate(form->Handle()));
+  TPanel* panel = Make<TPanel>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(0, 0, 160, 90);
+  panel->SetVisible(false);
+  TcxPopupEdit* edit = Make<TcxPopupEdit>(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 150, 24);
+  edit->Properties()->SetPopupControl(panel);
+  edit->Properties()->SetPopupSysPanelStyle(true);
+  edit->Properties()->SetPopupAutoSize(false);
+  edit->Handle();
+  PumpQueuedMessages();
+  auto open = [&] {
+    edit->SetDroppedDown(true);
+    return PumpUntil([&] { return edit->DroppedDown(); });
+  };
+  auto close = [&] {
+    edit->SetDroppedDown(false);
+    PumpQueuedMessages();
+  };
+  ASSERT_TRUE(open());
+  const TRect owner = edit->PopupWindow()->OwnerScreenBounds();
+  close();
+
+  enum TPlace { Below, Above, CutBelow, CutAbove };
+  struct Case {
+    const char* name;
+    int above, below;  // the room the work area leaves beside the editor
+    bool sizeable;
+    TPlace place;
+  } cases[] = {
+      {"room below", 100, 300, true, Below},
+      {"room below, fixed size", 100, 300, false, Below},
+      {"room only above", 300, 100, true, Above},
+      {"room only above, fixed size", 300, 100, false, Above},
+      {"neither, more below", 150, 200, true, CutBelow},
+      {"neither, more below, fixed size", 150, 200, false, CutBelow},
+      {"neither, more above", 200, 150, true, CutAbove},
+      {"neither, more above, fixed size", 200, 150, false, CutAbove},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRect work(0, owner.Top - c.above, screenWidth, owner.Bottom + c.below);
+    TChosenWorkArea chosen(work);
+    edit->Properties()->SetPopupSizeable(c.sizeable);
+    edit->Properties()->SetPopupMinHeight(c.sizeable ? kHeight : 0);
+    edit->Properties()->SetPopupHeight(kHeight);
+    ASSERT_TRUE(open());
+    TcxCustomEditPopupWindow* popup = edit->PopupWindow();
+    const TRect r = popup->BoundsRect();
+    switch (c.place) {
+      case Below: EXPECT_EQ(r.Top, owner.Bottom); EXPECT_EQ(r.Height(), kHeight); break;
+      case Above: EXPECT_EQ(r.Bottom, owner.Top); EXPECT_EQ(r.Height(), kHeight); break;
+      case CutBelow: EXPECT_EQ(r.Top, owner.Bottom); EXPECT_EQ(r.Bottom, work.Bottom); break;
+      case CutAbove: EXPECT_EQ(r.Top, work.Top); EXPECT_EQ(r.Bottom, owner.Top); break;
+    }
+    const bool below = c.place == Below || c.place == CutBelow;
+    EXPECT_EQ(popup->ViewInfo()->SizeGripCorner, below ? ecoBottomRight : ecoTopRight);
+    // The content follows the popup's client area, cut or not.
+    EXPECT_EQ(panel->BoundsRect(), popup->ViewInfo()->ClientRect);
+    close();
+  }
+}
+
+namespace {
 struct TPopupBracketLog : TObject {
   int Inits = 0, Finalizes = 0, Popups = 0;
   bool FailInit = false;
