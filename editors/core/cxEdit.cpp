@@ -355,6 +355,18 @@ void TcxCustomEdit::RequestAlign() {
   if (HandleAllocated()) ShortRefreshContainer(false);
 }
 
+TcxEditSilentApplyScope::TcxEditSilentApplyScope(TcxCustomEdit* AEdit) : FEdit(AEdit) {
+  AEdit->LockChangeEvents(true);
+  AEdit->LockClick(true);
+}
+
+TcxEditSilentApplyScope::~TcxEditSilentApplyScope() {
+  auto* edit = static_cast<TcxCustomEdit*>(FEdit.Get());
+  if (!edit) return;
+  edit->LockClick(false);
+  edit->LockChangeEvents(false, false);
+}
+
 void TcxCustomEdit::Loaded() {
   FIsFirstSetSize = true;
   // An editor with a window refreshes its look at each step, which asks the
@@ -362,14 +374,8 @@ void TcxCustomEdit::Loaded() {
   TcxObjectLinkScope link(this);
   inherited::Loaded();
   if (!link.Alive()) return;
-  LockChangeEvents(true);
-  LockClick(true);
   {
-    TFinally unlock{[&] {
-      if (!link.Alive()) return;
-      LockClick(false);
-      LockChangeEvents(false, false);
-    }};
+    TcxEditSilentApplyScope silent(this);
     FDataBinding->UpdateNotConnectedDBEditDisplayValue();
     if (HandleAllocated()) ShortRefreshContainer(false);
   }

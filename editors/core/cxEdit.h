@@ -499,6 +499,21 @@ class TcxCustomEdit : public TcxContainer,
   std::vector<TcxEditModifiedState> FPrevModifiedList;
 };
 
+// Values put in on loading go in silently: while the scope lives the editor's
+// change events and clicks are held; at its end they are let go without a
+// change notification, unless the editor was freed meanwhile (what was put in
+// may have run code that freed it).
+class TcxEditSilentApplyScope {
+ public:
+  explicit TcxEditSilentApplyScope(TcxCustomEdit* AEdit);
+  ~TcxEditSilentApplyScope();
+  TcxEditSilentApplyScope(const TcxEditSilentApplyScope&) = delete;
+  TcxEditSilentApplyScope& operator=(const TcxEditSilentApplyScope&) = delete;
+
+ private:
+  TObjectWatch FEdit;
+};
+
 // One hidden editor per properties object, reused by class, for hosts that
 // edit many cells with one editor kind.
 class TcxInplaceEditList : public TObject {

@@ -867,13 +867,7 @@ void TcxCustomTextEdit::Loaded() {
   // The stored item goes in now that the items are there, as silently as the
   // stored value did.
   if (const std::optional<int> index = std::exchange(FLoadedItemIndex, std::nullopt)) {
-    LockChangeEvents(true);
-    LockClick(true);
-    TFinally unlock{[&] {
-      if (!link.Alive()) return;
-      LockClick(false);
-      LockChangeEvents(false, false);
-    }};
+    TcxEditSilentApplyScope silent(this);
     SetItemIndex(*index);
   }
   if (link.Alive()) ShortRefreshContainer(false);
