@@ -19,6 +19,12 @@ using TdxSkinPartsVisibility = bool[9];
 void dxSkinCutNineParts(const TRect& R, const TRect& AMargins, bool AShrink, TdxSkinPartsVisibility& AVisibility,
                         TdxSkinNineParts& AParts);
 
+// The rectangle an element's glyph is drawn in: R moved in by the content
+// offsets. The offsets come from skin files, so each side stays within R: a
+// negative offset does not carry the glyph out of its element, one beyond the
+// element's extent stops at the opposite side, and no sum leaves the int range.
+TRect dxSkinContentRect(const TRect& R, const TRect& AOffset);
+
 class TdxSkinCanvas : public TObject {
   DECLARE_CLASS(TdxSkinCanvas, TObject)
   TdxSkinCanvas() = default;
