@@ -129,6 +129,13 @@ TRect dxSkinContentRect(const TRect& R, const TRect& AOffset) {
                side(R.Bottom, -Int64(AOffset.Bottom), R.Top, R.Bottom));
 }
 
+TRect dxSkinDeflatedRect(const TRect& R, Int64 ALeft, Int64 ATop, Int64 ARight, Int64 ABottom) {
+  const auto side = [](Int64 AValue) {
+    return int(std::clamp<Int64>(AValue, -dxSkinMaxCoordinate, dxSkinMaxCoordinate));
+  };
+  return TRect(side(R.Left + ALeft), side(R.Top + ATop), side(R.Right - ARight), side(R.Bottom - ABottom));
+}
+
 // ---------------------------------------------------------------------------
 // TdxSkinCanvas
 // ---------------------------------------------------------------------------

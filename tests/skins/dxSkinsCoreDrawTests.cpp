@@ -381,3 +381,35 @@ TEST(dxSkinElementDrawing, AnImageIndexFarBeyondTheStripDrawsNoFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Painters move rectangles by a skin's offsets and widths; whatever those
+// hold, the sides stay where a width or a height still fits an int.
+TEST(dxSkinDeflatedRect, SidesStayWithinTheLimit) {
+  constexpr int kMax = dxSkinMaxCoordinate;
+  const struct {
+    const char* name;
+    TRect rect, offsets, deflated, inflated;
+  } cases[] = {
+      {"sound offsets", TRect(10, 20, 110, 220), TRect(1, 2, 3, 4), TRect(11, 22, 107, 216), TRect(9, 18, 113, 224)},
+      {"negative offsets", TRect(10, 20, 110, 220), TRect(-1, -2, -3, -4), TRect(9, 18, 113, 224),
+       TRect(11, 22, 107, 216)},
+      {"INT_MIN offsets", TRect(0, 0, 10, 10), TRect(INT_MIN, INT_MIN, INT_MIN, INT_MIN), TRect(-kMax, -kMax, kMax, kMax),
+       TRect(kMax, kMax, -kMax, -kMax)},
+      {"INT_MAX offsets", TRect(0, 0, 10, 10), TRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX), TRect(kMax, kMax, -kMax, -kMax),
+       TRect(-kMax, -kMax, kMax, kMax)},
+      {"a rectangle at the ends of the range", TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), TRect(0, 0, 0, 0),
+       TRect(-kMax, -kMax, kMax, kMax), TRect(-kMax, -kMax, kMax, kMax)},
+  };
+  for (const auto& c : cases) {
+    const TRect deflated = dxSkinDeflatedRect(c.rect, c.offsets), inflated = dxSkinInflatedRect(c.rect, c.offsets);
+    EXPECT_EQ(deflated, c.deflated) << c.name;
+    EXPECT_EQ(inflated, c.inflated) << c.name;
+  }
+  // Amounts summed from two of a skin's values go beyond the int range themselves.
+  EXPECT_EQ(dxSkinDeflatedRect(TRect(0, 0, 10, 10), Int64(INT_MAX) + INT_MAX, 0, -(Int64(INT_MAX) + 1), 0),
+            TRect(kMax, 0, kMax, 10));
+}
+
+}  // namespace
