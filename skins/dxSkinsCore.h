@@ -37,6 +37,7 @@ RESOURCESTRING(sdxSkinCountDoesNotFit, 64905, "a count does not fit in the data"
 RESOURCESTRING(sdxSkinNoPropertyClass, 64906, "\"%s\" is not a skin property class")
 RESOURCESTRING(sdxSkinPictureIsNoPng, 64907, "a picture is no PNG data")
 RESOURCESTRING(sdxSkinImageCountBelowOne, 64908, "element \"%s\" has an image count below 1")
+RESOURCESTRING(sdxSkinEntrySizeMismatch, 64912, "a skin does not end where its entry in the container does")
 // Mistakes of the program that uses the skin engine, told in its own texts.
 RESOURCESTRING(sdxSkinNotPropertyClass, 64909, "Not a skin property class")
 RESOURCESTRING(sdxSkinNotElementClass, 64910, "Not a skin element class")
@@ -529,6 +530,11 @@ class TdxSkin : public TdxSkinPersistent {
   void TakeContent(TdxSkin* ASource);
 
  private:
+  friend class TdxSkinBinaryReader;
+  // The skin stream from AStream's position. With AToTheEnd the skin must
+  // end where the stream does (a container entry of a stored size); bytes
+  // left over are damage, and nothing is taken over.
+  void ReadSkinStream(TStream* AStream, bool AToTheEnd);
   TcxObjectList* FColors;
   TcxObjectList* FGroups;
   std::vector<IdxSkinChangeListener*> FListeners;

@@ -43,23 +43,34 @@ TdxSkinBinaryReader::TdxSkinBinaryReader(TStream* AStream) : FStream(AStream) {
     const int size = reader.ReadInteger();
     const Int64 position = AStream->Position();
     if (size < 0 || size > reader.Remaining()) break;
+    // The skin's header and name are read inside the entry: a name that runs
+    // past it is no skin of this entry.
+    TdxSkinPartStream entry(AStream);
+    entry.Initialize(position, position + size);
+    TdxSkinReader entryReader(&entry);
     double entryVersion = 0;
     String name;
     try {
-      if (!reader.ReadHeader(entryVersion)) break;
-      name = reader.ReadString();
+      if (!entryReader.ReadHeader(entryVersion)) break;
+      name = entryReader.ReadString();
     } catch (Exception&) {
       break;
     }
-    FTable.push_back({name, position});
+    FTable.push_back({name, position, size});
     AStream->Seek(position + size, soBeginning);
   }
 }
 
 bool TdxSkinBinaryReader::LoadSkin(TdxSkin* ASkin, int ASkinIndex) {
   if (ASkinIndex < 0 || ASkinIndex >= Count()) return false;
-  FStream->Seek(FTable[ASkinIndex].Position, soBeginning);
-  ASkin->LoadFromStream(FStream);
+  const TEntry& entry = FTable[ASkinIndex];
+  // The skin is read through a window of the entry's stored size, so that no
+  // read goes on into the next entry; a skin that ends before the window does
+  // is as damaged as one that would run past it.
+  TdxSkinPartStream window(FStream);
+  window.Initialize(entry.Position, entry.Position + entry.Size);
+  window.Seek(0, soBeginning);
+  ASkin->ReadSkinStream(&window, true);
   return true;
 }
 

@@ -30,6 +30,9 @@ class TdxSkinBinaryReader : public TObject {
 
   int Count() const { return int(FTable.size()); }
   const String& SkinName(int AIndex) const { return FTable[AIndex].Name; }
+  // Reads the skin within its entry, leaving the stream at the entry's end;
+  // a skin that does not fill its entry exactly raises EdxSkin and changes
+  // nothing.
   bool LoadSkin(TdxSkin* ASkin, int ASkinIndex);
   // An empty name stands for the first skin; names compare ignoring case.
   bool LoadSkin(TdxSkin* ASkin, const String& ASkinName);
@@ -38,6 +41,7 @@ class TdxSkinBinaryReader : public TObject {
   struct TEntry {
     String Name;
     Int64 Position;
+    Int64 Size;
   };
   TStream* FStream;
   std::vector<TEntry> FTable;

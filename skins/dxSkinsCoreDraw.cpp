@@ -45,6 +45,15 @@ void GdiDrawPart(HDC DC, TBitmap* ABitmap, const TRect& ADest, const TRect& ASou
                 ASource.Left, ASource.Top, ASource.Width(), ASource.Height(), blend);
 }
 
+// A frame of the strip at its own size centred in R; false when it would
+// reach beyond the int range (R at an end of it), where nothing can show.
+bool CenteredFrame(const TRect& R, const TRect& ASource, TRect& ADest) {
+  TPoint origin;
+  if (!cxCenterSizeInRect(R, TSize(ASource.Width(), ASource.Height()), origin)) return false;
+  ADest = TRect(origin.X, origin.Y, origin.X + ASource.Width(), origin.Y + ASource.Height());
+  return true;
+}
+
 void GdiDrawImage(HDC DC, TdxSkinImage* AImage, const TRect& R, int AImageIndex, TdxSkinElementState AState) {
   if (AImage->Empty()) {
     if (AImage->GradientBeginColor() != clNone) GdiFillRect(DC, R, AImage->GradientBeginColor());
@@ -54,7 +63,8 @@ void GdiDrawImage(HDC DC, TdxSkinImage* AImage, const TRect& R, int AImageIndex,
   if (!bitmap) return;
   const TRect source = AImage->StateBounds(AImageIndex, AState);
   if (AImage->Stretch() == smNoResize) {
-    GdiDrawPart(DC, bitmap.get(), cxCenterSizeInRect(R, source.Width(), source.Height()), source);
+    TRect dest;
+    if (CenteredFrame(R, source, dest)) GdiDrawPart(DC, bitmap.get(), dest, source);
     return;
   }
   TdxSkinPartsVisibility visibility;
@@ -108,6 +118,22 @@ void dxSkinCutNineParts(const TRect& R, const TRect& AMargins, bool AShrink, Tdx
       AParts[part] = TRect(xs[column], ys[row], xs[column + 1], ys[row + 1]);
       if (AParts[part].IsEmpty()) AVisibility[part] = false;
     }
+}
+
+TRect dxSkinContentRect(const TRect& R, const TRect& AOffset) {
+  const auto side = [](int ASide, Int64 AMove, int A, int B) {
+    return int(std::clamp<Int64>(ASide + AMove, std::min(A, B), std::max(A, B)));
+  };
+  return TRect(side(R.Left, AOffset.Left, R.Left, R.Right), side(R.Top, AOffset.Top, R.Top, R.Bottom),
+               side(R.Right, -Int64(AOffset.Right), R.Left, R.Right),
+               side(R.Bottom, -Int64(AOffset.Bottom), R.Top, R.Bottom));
+}
+
+TRect dxSkinDeflatedRect(const TRect& R, Int64 ALeft, Int64 ATop, Int64 ARight, Int64 ABottom) {
+  const auto side = [](Int64 AValue) {
+    return int(std::clamp<Int64>(AValue, -dxSkinMaxCoordinate, dxSkinMaxCoordinate));
+  };
+  return TRect(side(R.Left + ALeft), side(R.Top + ATop), side(R.Right - ARight), side(R.Bottom - ABottom));
 }
 
 // ---------------------------------------------------------------------------
@@ -291,7 +317,8 @@ void TdxSkinImage::DrawEx(TdxSkinCanvas* ACanvas, const TRect& ARect, int AImage
   }
   const TRect source = StateBounds(AImageIndex, AState);
   if (FStretch == smNoResize) {
-    ACanvas->DrawImage(Texture(), cxCenterSizeInRect(ARect, source.Width(), source.Height()), source);
+    TRect dest;
+    if (CenteredFrame(ARect, source, dest)) ACanvas->DrawImage(Texture(), dest, source);
     return;
   }
   TdxSkinPartsVisibility visibility;
@@ -367,9 +394,7 @@ void TdxSkinElement::DrawContent(TdxSkinCanvas* ACanvas, const TRect& ARect, int
   }
   FImage->DrawEx(ACanvas, ARect, AImageIndex, AState);
   FBorders->Draw(ACanvas, ARect);
-  const TRect content(ARect.Left + FContentOffset.Left, ARect.Top + FContentOffset.Top,
-                      ARect.Right - FContentOffset.Right, ARect.Bottom - FContentOffset.Bottom);
-  FGlyph->DrawEx(ACanvas, content, AImageIndex, AState);
+  FGlyph->DrawEx(ACanvas, dxSkinContentRect(ARect, FContentOffset), AImageIndex, AState);
 }
 
 void TdxSkinElement::Draw(HDC DC, const TRect& ARect, int AImageIndex, TdxSkinElementState AState) {
@@ -384,9 +409,7 @@ void TdxSkinElement::Draw(HDC DC, const TRect& ARect, int AImageIndex, TdxSkinEl
       GdiFillRect(DC, ARect, FColor);
     GdiDrawImage(DC, FImage, ARect, AImageIndex, AState);
     for (int i = 0; i < 4; ++i) FBorders->Items(TcxBorder(i))->Draw(DC, ARect);
-    const TRect content(ARect.Left + FContentOffset.Left, ARect.Top + FContentOffset.Top,
-                        ARect.Right - FContentOffset.Right, ARect.Bottom - FContentOffset.Bottom);
-    GdiDrawImage(DC, FGlyph, content, AImageIndex, AState);
+    GdiDrawImage(DC, FGlyph, dxSkinContentRect(ARect, FContentOffset), AImageIndex, AState);
     return;
   } catch (...) {
     FCanvas->EndPaint();

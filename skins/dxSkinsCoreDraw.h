@@ -19,6 +19,30 @@ using TdxSkinPartsVisibility = bool[9];
 void dxSkinCutNineParts(const TRect& R, const TRect& AMargins, bool AShrink, TdxSkinPartsVisibility& AVisibility,
                         TdxSkinNineParts& AParts);
 
+// The rectangle an element's glyph is drawn in: R moved in by the content
+// offsets. The offsets come from skin files, so each side stays within R: a
+// negative offset does not carry the glyph out of its element, one beyond the
+// element's extent stops at the opposite side, and no sum leaves the int range.
+TRect dxSkinContentRect(const TRect& R, const TRect& AOffset);
+
+// How far from the origin a side moved by a skin's values may go: far beyond
+// any device (GDI's coordinates end at 2^27), and near enough that the width
+// and height of a rectangle within it fit an int.
+constexpr int dxSkinMaxCoordinate = (1 << 30) - 1;
+// R with its sides moved in by the given amounts (out, when negative), each
+// side kept within dxSkinMaxCoordinate of the origin: painters move
+// rectangles by the offsets and widths of skin files, which may hold any
+// value, and then work with the width and height of what comes out.
+TRect dxSkinDeflatedRect(const TRect& R, Int64 ALeft, Int64 ATop, Int64 ARight, Int64 ABottom);
+inline TRect dxSkinDeflatedRect(const TRect& R, const TRect& AOffsets) {
+  return dxSkinDeflatedRect(R, AOffsets.Left, AOffsets.Top, AOffsets.Right, AOffsets.Bottom);
+}
+// R with its sides moved out by the offsets, saturated likewise.
+inline TRect dxSkinInflatedRect(const TRect& R, const TRect& AOffsets) {
+  return dxSkinDeflatedRect(R, -Int64(AOffsets.Left), -Int64(AOffsets.Top), -Int64(AOffsets.Right),
+                            -Int64(AOffsets.Bottom));
+}
+
 class TdxSkinCanvas : public TObject {
   DECLARE_CLASS(TdxSkinCanvas, TObject)
   TdxSkinCanvas() = default;

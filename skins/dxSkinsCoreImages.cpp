@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "foundation/dxGDIPlusClasses.h"
 #include "platform/core/Exceptions.h"
@@ -165,9 +166,15 @@ TRect TdxSkinImage::StateBounds(int AImageIndex, TdxSkinElementState AState) {
       }
   TRect result = FStateBounds[AState];
   if (AImageIndex > 0) {
-    const int dx = FImageLayout == ilHorizontal ? AImageIndex * FStateCount * FSize.cx : 0;
-    const int dy = FImageLayout == ilVertical ? AImageIndex * FStateCount * FSize.cy : 0;
-    result = TRect(result.Left + dx, result.Top + dy, result.Right + dx, result.Bottom + dy);
+    // Worked out in 64 bits and saturated: an index far beyond the strip
+    // leaves the texture instead of wrapping round onto one of its frames.
+    const Int64 step = Int64(AImageIndex) * FStateCount;
+    const Int64 dx = FImageLayout == ilHorizontal ? step * FSize.cx : 0;
+    const Int64 dy = FImageLayout == ilVertical ? step * FSize.cy : 0;
+    const auto shift = [](int AValue, Int64 ADelta) {
+      return int(std::clamp<Int64>(AValue + ADelta, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    result = TRect(shift(result.Left, dx), shift(result.Top, dy), shift(result.Right, dx), shift(result.Bottom, dy));
   }
   return result;
 }

@@ -350,7 +350,9 @@ void TdxSkinControlGroup::WriteData(TStream* AStream) {
 // TdxSkin
 // ---------------------------------------------------------------------------
 
-void TdxSkin::LoadFromStream(TStream* AStream) {
+void TdxSkin::LoadFromStream(TStream* AStream) { ReadSkinStream(AStream, false); }
+
+void TdxSkin::ReadSkinStream(TStream* AStream, bool AToTheEnd) {
   if (!dxIsGdiPlusReady()) return;
   const auto* lasting = AStream && AStream == FLastingStream ? static_cast<TCustomMemoryStream*>(AStream) : nullptr;
   TdxSkinReader reader(AStream, lasting ? lasting->Memory() : nullptr);
@@ -375,6 +377,7 @@ void TdxSkin::LoadFromStream(TStream* AStream) {
   loaded->ReadProperties(reader);
   const int groupCount = reader.ReadCount(kMinGroupEntry);
   for (int i = 0; i < groupCount; ++i) loaded->AddGroup(reader.ReadString())->ReadData(reader, version);
+  if (AToTheEnd && reader.Remaining() != 0) reader.Damaged(sdxSkinEntrySizeMismatch);
   loaded->CancelUpdate();
 
   InUpdate([&] {

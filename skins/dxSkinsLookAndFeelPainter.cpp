@@ -93,7 +93,7 @@ void TdxSkinLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R, c
     return inherited::DrawButton(ACanvas, R, ACaption, AState, ADrawBorder, AColor, ATextColor, AWordWrap, false);
   element->Draw(ACanvas->Handle(), R, 0, dxSkinButtonStateMap[AState]);
   const TRect& offset = element->ContentOffset();
-  TRect text(R.Left + offset.Left, R.Top + offset.Top, R.Right - offset.Right, R.Bottom - offset.Bottom);
+  TRect text = dxSkinDeflatedRect(R, offset);
   ACanvas->Font()->SetColor(ATextColor != clDefault ? ATextColor : ButtonSymbolColor(AState, clDefault));
   ACanvas->Brush()->SetStyle(bsClear);
   text.Bottom -= (text.Bottom - text.Top) & 1;

@@ -6,6 +6,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "platform/core/SysUtils.h"
+#include "skins/dxSkinsCoreDraw.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
 #include <climits>
@@ -14,9 +15,7 @@
 
 namespace {
 
-TRect Deflated(const TRect& R, const TRect& AOffset) {
-  return TRect(R.Left + AOffset.Left, R.Top + AOffset.Top, R.Right - AOffset.Right, R.Bottom - AOffset.Bottom);
-}
+TRect Deflated(const TRect& R, const TRect& AOffset) { return dxSkinDeflatedRect(R, AOffset); }
 
 }  // namespace
 
@@ -299,12 +298,11 @@ void TdxSkinLookAndFeelPainter::DrawGroupBoxContent(TcxCanvas* ACanvas, const TR
   ACanvas->SaveClipRegion();
   // Each side with a border moves in by the frame's offset and border width there.
   const TRect& offset = frame->ContentOffset();
-  auto inset = [&](TcxBorder side, int AOffset) {
-    return ABorders.Contains(side) ? AOffset + frame->Borders()->Items(side)->Thin() : 0;
+  auto inset = [&](TcxBorder side, int AOffset) -> Int64 {
+    return ABorders.Contains(side) ? Int64(AOffset) + frame->Borders()->Items(side)->Thin() : 0;
   };
-  const TRect inner(ABorderRect.Left + inset(bLeft, offset.Left), ABorderRect.Top + inset(bTop, offset.Top),
-                    ABorderRect.Right - inset(bRight, offset.Right),
-                    ABorderRect.Bottom - inset(bBottom, offset.Bottom));
+  const TRect inner = dxSkinDeflatedRect(ABorderRect, inset(bLeft, offset.Left), inset(bTop, offset.Top),
+                                         inset(bRight, offset.Right), inset(bBottom, offset.Bottom));
   info->GroupBoxClient->Draw(ACanvas->Handle(), inner);
   ACanvas->ExcludeClipRect(inner);
   frame->Draw(ACanvas->Handle(), ABorderRect);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include "platform/gui/StdCtrls.h"
+#include "skins/dxSkinsCoreDraw.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
 namespace {
@@ -152,14 +153,13 @@ void TdxSkinLookAndFeelPainter::DrawFooterPanelFrame(TcxCanvas* ACanvas, const T
   const TRect& offset = panel->ContentOffset();
   const int separator = FooterSeparatorSize();
   ACanvas->SaveClipRegion();
-  ACanvas->ExcludeClipRect(TRect(ABounds.Left + offset.Left, ABounds.Top + separator, ABounds.Right - offset.Right,
-                                 ABounds.Bottom - offset.Bottom));
+  ACanvas->ExcludeClipRect(dxSkinDeflatedRect(ABounds, offset.Left, separator, offset.Right, offset.Bottom));
   // The sides without a border reach past the bounds, so the panel's own edge
   // there stays out of sight.
-  const TRect r(ABounds.Left - (ABorders.Contains(bLeft) ? 0 : offset.Left),
-                ABounds.Top - (ABorders.Contains(bTop) ? 0 : separator),
-                ABounds.Right + (ABorders.Contains(bRight) ? 0 : offset.Right),
-                ABounds.Bottom + (ABorders.Contains(bBottom) ? 0 : offset.Bottom));
+  const TRect r = dxSkinInflatedRect(ABounds, TRect(ABorders.Contains(bLeft) ? 0 : offset.Left,
+                                                    ABorders.Contains(bTop) ? 0 : separator,
+                                                    ABorders.Contains(bRight) ? 0 : offset.Right,
+                                                    ABorders.Contains(bBottom) ? 0 : offset.Bottom));
   panel->Draw(ACanvas->Handle(), r);
   ACanvas->RestoreClipRegion();
 }
@@ -170,9 +170,9 @@ void TdxSkinLookAndFeelPainter::DrawFooterBorder(TcxCanvas* ACanvas, const TRect
   if (!panel) return inherited::DrawFooterBorder(ACanvas, R);
   const TRect& offset = panel->ContentOffset();
   ACanvas->SaveClipRegion();
-  ACanvas->ExcludeClipRect(TRect(R.Left, R.Top, R.Right - offset.Right, R.Bottom - offset.Bottom));
+  ACanvas->ExcludeClipRect(dxSkinDeflatedRect(R, 0, 0, offset.Right, offset.Bottom));
   ACanvas->ExcludeClipRect(TRect(R.Left, R.Top - 1, R.Right, R.Top));
-  panel->Draw(ACanvas->Handle(), TRect(R.Left - offset.Left, R.Top - 1, R.Right, R.Bottom));
+  panel->Draw(ACanvas->Handle(), dxSkinDeflatedRect(R, -Int64(offset.Left), -1, 0, 0));
   ACanvas->RestoreClipRegion();
 }
 
@@ -184,8 +184,8 @@ void TdxSkinLookAndFeelPainter::DrawFooterContent(TcxCanvas* ACanvas, const TRec
     return inherited::DrawFooterContent(ACanvas, ARect, AViewParams);
   const TRect& offset = panel->ContentOffset();
   const int separator = FooterSeparatorSize();
-  panel->Draw(ACanvas->Handle(), TRect(ARect.Left - offset.Left, ARect.Top - separator, ARect.Right + offset.Right,
-                                       ARect.Bottom + offset.Bottom));
+  panel->Draw(ACanvas->Handle(),
+              dxSkinInflatedRect(ARect, TRect(offset.Left, separator, offset.Right, offset.Bottom)));
 }
 
 void TdxSkinLookAndFeelPainter::DrawFooterCellContent(TcxCanvas* ACanvas, const TRect& ABounds,

@@ -55,9 +55,7 @@ TdxSkinElementState dxBarSkinGlyphFrameState(bool ASelected, bool ADown, bool AP
 
 namespace {
 
-TRect SkinBarGrown(const TRect& R, const TRect& AOffsets) {
-  return TRect(R.Left - AOffsets.Left, R.Top - AOffsets.Top, R.Right + AOffsets.Right, R.Bottom + AOffsets.Bottom);
-}
+TRect SkinBarGrown(const TRect& R, const TRect& AOffsets) { return dxSkinInflatedRect(R, AOffsets); }
 
 bool SkinBarColorUsable(TColor AColor) { return AColor != clDefault && AColor != clNone; }
 

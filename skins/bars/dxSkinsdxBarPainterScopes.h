@@ -4,6 +4,7 @@
 
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/System.h"
+#include "skins/dxSkinsCoreDraw.h"
 
 class TdxBarSkinClipScope {
  public:
@@ -35,6 +36,4 @@ void dxBarSkinPaintOn(HDC DC, TDraw&& ADraw) {
 }
 
 // R less (or, with negative values, grown by) the four offsets.
-inline TRect dxBarSkinDeflated(const TRect& R, const TRect& AOffsets) {
-  return TRect(R.Left + AOffsets.Left, R.Top + AOffsets.Top, R.Right - AOffsets.Right, R.Bottom - AOffsets.Bottom);
-}
+inline TRect dxBarSkinDeflated(const TRect& R, const TRect& AOffsets) { return dxSkinDeflatedRect(R, AOffsets); }

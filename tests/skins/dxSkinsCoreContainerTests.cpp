@@ -132,4 +132,77 @@ TEST(dxSkinContainer, Version10IsEmptyAndABadEntryEndsTheTable) {
   }
 }
 
+// Each skin is read within its own entry, whatever order the skins are
+// loaded in: the stream is left at that entry's end, and the pictures are the
+// entry's own.
+TEST(dxSkinContainer, EachSkinIsReadWithinItsEntry) {
+  REQUIRE_SKIN_ENGINE();
+  const std::pair<const wchar_t*, TColor> skins[] = {{L"One", clRed}, {L"Two", clGreen}, {L"Three", clBlue}};
+  TMemoryStream stream;
+  Int64 ends[3];
+  {
+    TdxSkinBinaryWriter writer(&stream);
+    for (int i = 0; i < 3; ++i) {
+      auto skin = NamedSkin(skins[i].first, skins[i].second);
+      SetTexture(skin->AddGroup(L"G")->AddElement(L"E")->Image(), 4 * (i + 1), 4, [](int, int) { return Rgb(1, 2, 3); });
+      writer.AddSkin(skin.get());
+      ends[i] = stream.Position();
+    }
+  }
+  stream.WriteBuffer("after", 5);
+  stream.SetPosition(0);
+  TdxSkinBinaryReader reader(&stream);
+  ASSERT_EQ(reader.Count(), 3);
+  for (int i : {2, 0, 1}) {
+    auto skin = MakeOwned<TdxSkin>(L"X", false, nullptr);
+    ASSERT_TRUE(reader.LoadSkin(skin.get(), skins[i].first));
+    EXPECT_EQ(stream.Position(), ends[i]) << i;
+    EXPECT_EQ(skin->Name(), skins[i].first);
+    ASSERT_EQ(skin->ColorCount(), 1) << i;
+    EXPECT_EQ(skin->Colors(0)->Value(), skins[i].second) << i;
+    ASSERT_EQ(skin->GroupCount(), 1) << i;
+    EXPECT_EQ(skin->Groups(0)->Elements(0)->Image()->Size(), TSize(4 * (i + 1), 4)) << i;
+  }
+}
+
+// An entry whose stored size does not fit its skin is damaged: the reading
+// neither goes on into the bytes after the entry nor leaves some of it
+// unread, and the skin loaded into stays as it was.
+TEST(dxSkinContainer, AnEntryOfTheWrongSizeIsDamaged) {
+  REQUIRE_SKIN_ENGINE();
+  TMemoryStream first, second;
+  NamedSkin(L"One", clRed)->SaveToStream(&first);
+  NamedSkin(L"Two", clGreen)->SaveToStream(&second);
+  const std::string one = Bytes(first), two = Bytes(second);
+  const int n = int(one.size()), m = int(two.size());
+  const std::string nextEntry = TStreamBytes().Int(m).data + two;
+  const struct {
+    const char* name;
+    int size;
+    std::string after;
+  } cases[] = {
+      // The skin's last field, its group count, would be read from the zeros after it.
+      {"four bytes short, zeros after it", n - 4, TStreamBytes().Int(0).data},
+      {"one byte short, another entry after it", n - 1, nextEntry},
+      {"four bytes long, taking in the size of the next entry", n + 4, nextEntry},
+      {"long by the whole next entry", n + 4 + m, nextEntry},
+  };
+  for (const auto& c : cases) {
+    auto stream = StreamOf(TStreamBytes().Header(1.02).Int(1).Int(c.size).data + one + c.after);
+    TdxSkinBinaryReader reader(stream.get());
+    ASSERT_EQ(reader.Count(), 1) << c.name;
+    auto skin = NamedSkin(L"Kept", clBlue);
+    try {
+      reader.LoadSkin(skin.get(), 0);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (EdxSkin& e) {
+      EXPECT_EQ(e.Message.rfind(L"The skin data is damaged: ", 0), 0u) << c.name;
+    }
+    EXPECT_EQ(skin->Name(), L"Kept") << c.name;
+    ASSERT_EQ(skin->ColorCount(), 1) << c.name;
+    EXPECT_EQ(skin->Colors(0)->Value(), clBlue) << c.name;
+    EXPECT_EQ(skin->GroupCount(), 0) << c.name;
+  }
+}
+
 }  // namespace

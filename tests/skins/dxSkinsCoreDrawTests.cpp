@@ -294,3 +294,122 @@ TEST(dxSkinElementDrawing, HostileWidthsPaintOnlyInsideTheElement) {
 }
 
 }  // namespace
+
+namespace {
+
+// Content offsets read from a skin file: the glyph's rectangle never leaves
+// the element and no side is worked out past the int range.
+TEST(dxSkinContentRect, TheGlyphRectangleStaysInsideTheElement) {
+  const struct {
+    const char* name;
+    TRect rect, offset, expected;
+  } cases[] = {
+      {"sound offsets", TRect(0, 0, 20, 20), TRect(2, 3, 4, 5), TRect(2, 3, 16, 15)},
+      {"offsets filling the element", TRect(0, 0, 20, 20), TRect(8, 8, 8, 8), TRect(8, 8, 12, 12)},
+      {"offsets passing each other", TRect(0, 0, 10, 10), TRect(8, 0, 8, 0), TRect(8, 0, 2, 10)},
+      {"-1 on every side", TRect(0, 0, 20, 20), TRect(-1, -1, -1, -1), TRect(0, 0, 20, 20)},
+      {"INT_MIN on every side", TRect(0, 0, 20, 20), TRect(INT_MIN, INT_MIN, INT_MIN, INT_MIN), TRect(0, 0, 20, 20)},
+      {"INT_MAX on every side", TRect(0, 0, 20, 20), TRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX), TRect(20, 20, 0, 0)},
+      {"2^30 on every side", TRect(0, 0, 20, 20), TRect(1 << 30, 1 << 30, 1 << 30, 1 << 30), TRect(20, 20, 0, 0)},
+      {"INT_MAX left, INT_MIN right", TRect(0, 0, 20, 20), TRect(INT_MAX, 0, INT_MIN, 0), TRect(20, 0, 20, 20)},
+      {"element at the top of the range", TRect(INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX),
+       TRect(INT_MAX, -5, INT_MIN, 3), TRect(INT_MAX, INT_MAX - 10, INT_MAX, INT_MAX - 3)},
+      {"element at the bottom of the range", TRect(INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10),
+       TRect(INT_MIN, INT_MAX, 4, INT_MAX), TRect(INT_MIN, INT_MIN + 10, INT_MIN + 6, INT_MIN)},
+      {"element spanning the range", TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), TRect(INT_MAX, INT_MIN, -1, 1),
+       TRect(-1, INT_MIN, INT_MAX, INT_MAX - 1)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dxSkinContentRect(c.rect, c.offset), c.expected) << c.name;
+}
+
+TEST(dxSkinElementDrawing, HostileContentOffsetsDrawTheGlyphOnlyInsideTheElement) {
+  REQUIRE_SKIN_ENGINE();
+  const DWORD image = Rgb(0, 0, 255), glyph = Rgb(255, 255, 0);
+  const struct {
+    const char* name;
+    TRect offset;
+    bool glyphShown;
+  } cases[] = {
+      {"sound offsets", TRect(3, 3, 3, 3), true},
+      {"-1 on every side", TRect(-1, -1, -1, -1), true},
+      {"INT_MIN on every side", TRect(INT_MIN, INT_MIN, INT_MIN, INT_MIN), true},
+      {"INT_MAX on every side", TRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX), false},
+      {"2^30 on every side", TRect(1 << 30, 1 << 30, 1 << 30, 1 << 30), false},
+      {"INT_MAX left, INT_MIN right", TRect(INT_MAX, 0, INT_MIN, 0), false},
+      {"INT_MIN left and top, INT_MAX right and bottom", TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), false},
+  };
+  for (const auto& c : cases) {
+    for (TdxSkinStretchMode stretch : {smStretch, smTile}) {
+      auto skin = NewDrawSkin();
+      TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+      SetTexture(e->Image(), 12, 12, [&](int, int) { return image; });
+      SetTexture(e->Glyph(), 4, 4, [&](int, int) { return glyph; });
+      e->Glyph()->SetStretch(stretch);
+      e->SetContentOffset(c.offset);
+      TSkinDib dib(30, 30);
+      dib.Fill(0);
+      e->Draw(dib.DC(), TRect(10, 10, 20, 20));
+      int outside = 0;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+          if ((x < 10 || x >= 20 || y < 10 || y >= 20) && dib.At(x, y) != 0) ++outside;
+      EXPECT_EQ(outside, 0) << c.name << ", stretch " << int(stretch);
+      EXPECT_EQ(dib.At(15, 15), c.glyphShown ? glyph : image) << c.name << ", stretch " << int(stretch);
+    }
+  }
+}
+
+// An image index far beyond the strip leaves the texture; in 32 bits the
+// shift of 2^28 frames of 16 pixels wraps round to the first frame.
+TEST(dxSkinElementDrawing, AnImageIndexFarBeyondTheStripDrawsNoFrame) {
+  REQUIRE_SKIN_ENGINE();
+  for (TdxSkinStretchMode stretch : {smStretch, smNoResize}) {
+    auto skin = NewDrawSkin();
+    TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+    e->Image()->SetStates({esNormal});
+    e->Image()->SetStretch(stretch);
+    SetTexture(e->Image(), 16, 16, [](int, int) { return Rgb(0, 0, 255); });
+    const int index = 1 << 28;
+    EXPECT_GE(e->Image()->StateBounds(index, esNormal).Left, 16) << int(stretch);
+    TSkinDib dib(30, 30);
+    dib.Fill(0);
+    e->Draw(dib.DC(), TRect(7, 7, 23, 23), index);
+    EXPECT_EQ(dib.At(15, 15), 0u) << int(stretch);
+    e->Draw(dib.DC(), TRect(7, 7, 23, 23), 0);
+    EXPECT_EQ(dib.At(15, 15), Rgb(0, 0, 255)) << int(stretch);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Painters move rectangles by a skin's offsets and widths; whatever those
+// hold, the sides stay where a width or a height still fits an int.
+TEST(dxSkinDeflatedRect, SidesStayWithinTheLimit) {
+  constexpr int kMax = dxSkinMaxCoordinate;
+  const struct {
+    const char* name;
+    TRect rect, offsets, deflated, inflated;
+  } cases[] = {
+      {"sound offsets", TRect(10, 20, 110, 220), TRect(1, 2, 3, 4), TRect(11, 22, 107, 216), TRect(9, 18, 113, 224)},
+      {"negative offsets", TRect(10, 20, 110, 220), TRect(-1, -2, -3, -4), TRect(9, 18, 113, 224),
+       TRect(11, 22, 107, 216)},
+      {"INT_MIN offsets", TRect(0, 0, 10, 10), TRect(INT_MIN, INT_MIN, INT_MIN, INT_MIN), TRect(-kMax, -kMax, kMax, kMax),
+       TRect(kMax, kMax, -kMax, -kMax)},
+      {"INT_MAX offsets", TRect(0, 0, 10, 10), TRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX), TRect(kMax, kMax, -kMax, -kMax),
+       TRect(-kMax, -kMax, kMax, kMax)},
+      {"a rectangle at the ends of the range", TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), TRect(0, 0, 0, 0),
+       TRect(-kMax, -kMax, kMax, kMax), TRect(-kMax, -kMax, kMax, kMax)},
+  };
+  for (const auto& c : cases) {
+    const TRect deflated = dxSkinDeflatedRect(c.rect, c.offsets), inflated = dxSkinInflatedRect(c.rect, c.offsets);
+    EXPECT_EQ(deflated, c.deflated) << c.name;
+    EXPECT_EQ(inflated, c.inflated) << c.name;
+  }
+  // Amounts summed from two of a skin's values go beyond the int range themselves.
+  EXPECT_EQ(dxSkinDeflatedRect(TRect(0, 0, 10, 10), Int64(INT_MAX) + INT_MAX, 0, -(Int64(INT_MAX) + 1), 0),
+            TRect(kMax, 0, kMax, 10));
+}
+
+}  // namespace
