@@ -1,10 +1,13 @@
 // appbench: measures the start of the program as a user sees it, side by side with a
 // reference made with the platform's common controls alone.
 //
-//   appbench [RUNS] [--floor] (default 5 runs of each; lanze.exe, native-toolbar.exe and
+//   appbench [RUNS] [--floor] [--program FILE]
+//                             (default 5 runs of each; lanze.exe, native-toolbar.exe and
 //                             appdata\background.jpg are looked for beside appbench.exe;
 //                             --floor also starts bare-window.exe, a captioned window shown
-//                             maximized with one fill: the least any program takes)
+//                             maximized with one fill: the least any program takes;
+//                             --program names another build of the program beside
+//                             appbench.exe, e.g. a copy kept from before a change)
 //
 // The program and the reference are started alternately, RUNS times each, so that a change
 // of the machine's load touches both alike. Each run takes the time until the main window is
@@ -275,7 +278,8 @@ struct Series {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : 5;
+  const bool runsGiven = argc > 1 && argv[1][0] != L'-';
+  const int runs = runsGiven ? std::max(1, _wtoi(argv[1])) : 5;
   wchar_t self[MAX_PATH * 2];
   const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
   std::wstring folder(self, n);
@@ -285,9 +289,21 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring reportFile =
       std::wstring(tempFolder) + L"lanze-startup-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
 
-  const bool floor = argc > 2 && std::wstring(argv[2]) == L"--floor";
+  bool floor = false;
+  std::wstring program = L"lanze.exe";
+  for (int i = runsGiven ? 2 : 1; i < argc; ++i) {
+    const std::wstring option = argv[i];
+    if (option == L"--floor") {
+      floor = true;
+    } else if (option == L"--program" && i + 1 < argc) {
+      program = argv[++i];
+    } else {
+      fwprintf(stderr, L"appbench: unknown option %ls\n", option.c_str());
+      return 2;
+    }
+  }
   const int count = floor ? 3 : 2;
-  Subject subjects[3] = {{L"program", folder + L"lanze.exe", L"", true},
+  Subject subjects[3] = {{L"program", folder + program, L"", true},
                          {L"reference", folder + L"native-toolbar.exe",
                           L" \"" + folder + L"appdata\\background.jpg\"", false},
                          {L"bare window", folder + L"bare-window.exe", L"", false, false}};
@@ -323,7 +339,7 @@ int wmain(int argc, wchar_t** argv) {
       series[s].InProcess.push_back(figure("ms_since_process_start"));
     }
   }
-  wprintf(L"\nmedians of %d runs each   program   reference   ratio%ls\n", runs,
+  wprintf(L"\nprogram: %ls\nmedians of %d runs each   program   reference   ratio%ls\n", program.c_str(), runs,
           floor ? L"   bare window   ratio to the reference" : L"");
   auto row = [&series, floor](const wchar_t* name, std::vector<double> Series::*member, const wchar_t* unit) {
     const double a = Median(series[0].*member), b = Median(series[1].*member);
