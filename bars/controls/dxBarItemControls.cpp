@@ -956,9 +956,15 @@ void TdxBarItemControl::ReleasePress(bool, bool&) {
 
 void TdxBarItemControl::PressAndClick(bool AByMouse) {
   if (!Enabled()) return;
+  // Pressing runs user code (a drop-down's popup handler, an action's
+  // update) that may free this control or its bar. Watches follow the
+  // objects themselves: a heap that hands a freed address straight to a new
+  // bar or control cannot pass for the ones that went.
+  TObjectWatch self(this);
   TCustomdxBarControl* parent = FParent;
+  TObjectWatch parentAlive(parent);
   Press(AByMouse);
-  if (dxBarIsLiveControl(parent) && parent->OwnsItemControl(this)) ExecuteClick(AByMouse);
+  if (self && parentAlive && parent->OwnsItemControl(this)) ExecuteClick(AByMouse);
 }
 
 void TdxBarItemControl::HideMenus() {

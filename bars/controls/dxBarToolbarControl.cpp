@@ -1045,8 +1045,13 @@ void TdxBarControl::ApplyIsActive(bool AValue) {
   TcxObjectLinkScope self(this);
   if (!AValue) {
     if (IsCustomizing() && FSelectedLink) SetSelectedItemControl(nullptr);
-    if (auto* button = dynamic_cast<TdxBarButtonControl*>(SelectedControl()); button && button->IsDroppedDown())
+    if (!self.Alive()) return;
+    // Closing the drop-down runs its menu's OnCloseUp, which may free this
+    // bar with its manager or form: nothing is left to deactivate then.
+    if (auto* button = dynamic_cast<TdxBarButtonControl*>(SelectedControl()); button && button->IsDroppedDown()) {
       button->BecomeInactive(true);
+      if (!self.Alive()) return;
+    }
     FIsDowned = false;
     if (self.Alive() && !IsCustomizing()) BarLostFocus();
   }

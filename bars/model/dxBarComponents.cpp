@@ -145,10 +145,14 @@ bool TdxBarGroup::ContainsGroup(TdxBarGroup* AGroup) {
   return false;
 }
 
+bool TdxBarGroup::ClosesCycle(TdxBarComponent* AItem) {
+  auto* group = dynamic_cast<TdxBarGroup*>(AItem);
+  return group && group->ContainsGroup(this);
+}
+
 void TdxBarGroup::Add(TdxBarComponent* AItem) {
   if (!AItem || IndexOf(AItem) >= 0) return;
-  if (auto* group = dynamic_cast<TdxBarGroup*>(AItem); group && group->ContainsGroup(this))
-    throw EdxException(cxLookUpResourceString(&dxSBAR_RECURSIVEGROUPS));
+  if (ClosesCycle(AItem)) throw EdxException(cxLookUpResourceString(&dxSBAR_RECURSIVEGROUPS));
   FItems->Add(AItem);
 }
 
@@ -269,8 +273,12 @@ void TdxBarGroup::AddNamedItems(TStringList* ANames) {
     ~TFree() { TObject::Free(Names); }
   } free{ANames};
   TComponent* form = FBarManager ? FBarManager->Owner() : nullptr;
+  // A damaged stored form may name groups that hold one another: the member
+  // that would close the cycle is left out, so that one bad name does not
+  // cost the user the whole form. Code that asks for a cycle is still refused.
   for (int i = 0; form && i < ANames->Count(); ++i)
-    if (auto* item = dynamic_cast<TdxBarComponent*>(form->FindComponent(ANames->Get(i)))) Add(item);
+    if (auto* item = dynamic_cast<TdxBarComponent*>(form->FindComponent(ANames->Get(i))); item && !ClosesCycle(item))
+      Add(item);
 }
 
 void TdxBarGroup::WriteItems(TWriter* AWriter) {

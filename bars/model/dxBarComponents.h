@@ -130,13 +130,16 @@ class TdxBarGroup : public TdxBarComponent {
 
  private:
   bool ContainsGroup(TdxBarGroup* AGroup);
+  // Whether adding AItem would make this group contain itself.
+  bool ClosesCycle(TdxBarComponent* AItem);
   bool IsComparedWithAncestor() const;
   // The name of a member as the stored definition gives it.
   String MemberName(int AIndex) const;
   // Runs AProc on every member, inside the manager's update bracket when asked.
   template <class F>
   void ForEachMember(bool ABracket, F&& AProc);
-  // Adds the components of the owner form with these names, then frees the list.
+  // Adds the components of the owner form with these names, leaving out a
+  // group that would close a cycle, then frees the list.
   void AddNamedItems(TStringList* ANames);
   void ReadItems(TReader* AReader);
   void WriteItems(TWriter* AWriter);

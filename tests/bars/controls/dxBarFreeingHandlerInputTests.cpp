@@ -801,3 +801,50 @@ TEST_F(TFreeingInputTest, ASubItemCloseUpFreeingTheManagerOrFormAsTheProgramFree
       EXPECT_EQ(dxBarActiveBarControl(), nullptr);
     }
 }
+
+// A toolbar whose drop-down menu is open is told to leave its active mode.
+// No input of the user's comes here with the menu still open (the menu's own
+// hooks close it first, whatever the click or key), so the bar is told
+// directly, as code that ends the bar's mode would. Closing the drop-down runs
+// the menu's OnCloseUp, which frees the toolbar, the manager or the form; the
+// deactivation ends there without touching the bar.
+TEST_F(TFreeingInputTest, ACloseUpFreeingWhatADeactivatedToolbarHoldsEndsTheDeactivation) {
+  for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+    SCOPED_TRACE(FreedName(what));
+    THeapGuard guard;
+    Renew();
+    auto* menu = Make<TdxBarPopupMenu>(Form);
+    AddEntry(menu, L"导出表格");
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    TdxBarButton* item = Manager->AddButton();
+    item->SetCaption(L"导出");
+    item->SetButtonStyle(bsDropDown);
+    item->SetDropDownMenu(menu);
+    bar->ItemLinks()->Add(item);
+    PumpQueuedMessages();
+    Activate();
+    TdxBarButtonControl* control = ButtonControl(bar, 1);
+    control->RecalcState();
+    ASSERT_EQ(2u, control->Parts().size());
+    const TRect arrow = control->Parts()[1];
+    Click(ControlOf(bar)->ClientToScreen(TPoint((arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2)));
+    ASSERT_TRUE(control->IsDroppedDown());
+    TdxBarControl* toolbar = ControlOf(bar);
+    ASSERT_TRUE(toolbar->IsActive());
+    FreeOnCall(what, bar);
+    menu->OnCloseUp = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+    TObjectWatch menuAlive(menu);
+    TObjectWatch toolbarAlive(toolbar);
+    TFreeingInputFaults faults;
+    {
+      TFreedMemoryKept kept;
+      toolbar->SetIsActive(false);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(Freer.Calls, 1);
+    EXPECT_FALSE(toolbarAlive.Alive());
+    EXPECT_EQ(TFreeingInputFaults::Count, 0);
+    EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+    if (menuAlive.Alive()) menu->OnCloseUp = nullptr;
+  }
+}

@@ -941,16 +941,25 @@ TEST(TCustomizationFormDesignTest, ADesignerThatFreesTheDesignedFormAsACategoryO
 }
 
 // Deleting on the form (a category with the commands in it, a category's
-// commands, a command, a group, a toolbar) or moving (a command, a category
-// dragged over another row) tells the host's designer, whose modified hook may
+// commands, a command, a group, a toolbar) or moving (a command, a group's
+// member, a category dragged over another row) tells the host's designer, whose modified hook may
 // free the designed form with the manager, the commands on its toolbar and
 // this form: the input ends there, and nothing freed is read.
 TEST(TCustomizationFormDesignTest, ADeletionOrMoveWhoseDesignerFreesTheDesignedFormEndsTheInput) {
-  enum TWay { wyDeleteCategory, wyClearCategory, wyDeleteCommand, wyMoveCommand, wyDeleteGroup, wyDeleteToolbar, wyDragCategory };
-  const char* const names[] = {"delete category", "clear category", "delete command", "move command",
-                               "delete group",    "delete toolbar", "drag category"};
-  for (TWay way : {wyDeleteCategory, wyClearCategory, wyDeleteCommand, wyMoveCommand, wyDeleteGroup, wyDeleteToolbar,
-                   wyDragCategory}) {
+  enum TWay {
+    wyDeleteCategory,
+    wyClearCategory,
+    wyDeleteCommand,
+    wyMoveCommand,
+    wyDeleteGroup,
+    wyMoveGroupMember,
+    wyDeleteToolbar,
+    wyDragCategory
+  };
+  const char* const names[] = {"delete category", "clear category",      "delete command", "move command",
+                               "delete group",    "move group member",   "delete toolbar", "drag category"};
+  for (TWay way : {wyDeleteCategory, wyClearCategory, wyDeleteCommand, wyMoveCommand, wyDeleteGroup,
+                   wyMoveGroupMember, wyDeleteToolbar, wyDragCategory}) {
     SCOPED_TRACE(names[way]);
     // A designer that echoes each selection to the form's lists, as the host's does: the
     // lists' actions follow the rows clicked.
@@ -964,19 +973,20 @@ TEST(TCustomizationFormDesignTest, ADeletionOrMoveWhoseDesignerFreesTheDesignedF
     auto* manager = Make<TdxBarManager>(form);
     manager->Categories()->Add(L"File");
     TdxBar* toolbar = manager->AddToolBar();
+    TdxBarGroup* group = manager->CreateGroup();
     for (const wchar_t* caption : {L"Open", L"Save"}) {
       TdxBarButton* button = manager->AddButton();
       button->SetCaption(caption);
       button->SetCategory(1);
       toolbar->ItemLinks()->Add(button);
+      group->Add(button);
     }
-    manager->CreateGroup();
     dxBarShowCustomizationForm(manager, true);
     auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
     ASSERT_NE(custom, nullptr);
-    custom->PageControl->SetActivePage(way == wyDeleteGroup     ? custom->tsGroups
-                                       : way == wyDeleteToolbar ? custom->tsToolbars
-                                                                : custom->tsItems);
+    custom->PageControl->SetActivePage(way == wyDeleteGroup || way == wyMoveGroupMember ? custom->tsGroups
+                                       : way == wyDeleteToolbar                         ? custom->tsToolbars
+                                                                                        : custom->tsItems);
     PumpQueuedMessages();
     // The window left behind takes the activation, so the input's end still reaches this thread.
     auto spare = MakeOwned<TForm>(nullptr, 0);
@@ -985,6 +995,10 @@ TEST(TCustomizationFormDesignTest, ADeletionOrMoveWhoseDesignerFreesTheDesignedF
     TListBox* categories = custom->lbCategories;
     if (way == wyDeleteGroup) {
       ClickListRow(custom->lbGroups, 0);
+    } else if (way == wyMoveGroupMember) {
+      ClickListRow(custom->lbGroups, 0);
+      ASSERT_EQ(custom->lbGroupItems->Items()->Count(), 2);
+      ClickListRow(custom->lbGroupItems, 0);
     } else if (way == wyDeleteToolbar) {
       ClickListRow(custom->lbBarsList, 0);
     } else if (way != wyDragCategory) {
@@ -1009,6 +1023,7 @@ TEST(TCustomizationFormDesignTest, ADeletionOrMoveWhoseDesignerFreesTheDesignedF
         case wyDeleteCommand: TypeKeyInto(custom->lbItems, VK_DELETE); break;
         case wyMoveCommand: TypeKeyInto(custom->lbItems, VK_DOWN, true); break;
         case wyDeleteGroup: TypeKeyInto(custom->lbGroups, VK_DELETE); break;
+        case wyMoveGroupMember: TypeKeyInto(custom->lbGroupItems, VK_DOWN, true); break;
         case wyDeleteToolbar: TypeKeyInto(custom->lbBarsList, VK_DELETE); break;
         case wyDragCategory: {
           // The press on "File" arms the drag; the move over "Default" carries it there.

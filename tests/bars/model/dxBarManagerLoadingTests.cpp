@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 std::string Replaced(std::string AText, const std::string& AFrom, const std::string& ATo) {
@@ -233,6 +236,99 @@ TEST(dxBarManagerLoading, WrittenManagerReadsBack) {
   // named apart from the first).
   const String again = stdtest::WriteDefinition(copy.get());
   EXPECT_EQ(again.substr(again.find(L'\n')), text.substr(text.find(L'\n')));
+}
+
+
+// The members of a group by name, in order.
+std::vector<String> MemberNames(TdxBarGroup* AGroup) {
+  std::vector<String> names;
+  for (int i = 0; i < AGroup->Count(); ++i) names.push_back(AGroup->Items(i)->Name());
+  return names;
+}
+
+// Whether a group holds itself at any depth, walking at most ADepth levels
+// so that a cycle shows as a failure instead of a hang.
+bool HoldsItself(TdxBarGroup* AGroup, TdxBarGroup* AMember, int ADepth = 16) {
+  if (ADepth == 0) return true;
+  for (int i = 0; i < AMember->Count(); ++i)
+    if (auto* inner = dynamic_cast<TdxBarGroup*>(AMember->Items(i)))
+      if (inner == AGroup || HoldsItself(AGroup, inner, ADepth - 1)) return true;
+  return false;
+}
+
+// A damaged stored form whose groups name one another in a cycle still
+// loads: only the member that would close the cycle is left out, every other
+// group, member, item and toolbar is read as stored.
+TEST(dxBarManagerLoading, StoredGroupsThatFormACycleLoseOnlyTheClosingMember) {
+  TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+  form->SetName(L"Form1");
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->SetName(L"BarManager");
+  TdxBar* bar = manager->AddToolBar();
+  bar->SetDockingStyle(dsTop);
+  bar->SetVisible(true);
+  std::vector<TdxBarButton*> buttons;
+  for (const wchar_t* name : {L"btnOpen", L"btnSave", L"btnClose"}) {
+    buttons.push_back(manager->AddButton());
+    buttons.back()->SetName(name);
+    bar->ItemLinks()->Add(buttons.back());
+  }
+  std::vector<TdxBarGroup*> groups;
+  for (const wchar_t* name : {L"grpA", L"grpB", L"grpC", L"grpD"}) {
+    groups.push_back(manager->CreateGroup());
+    groups.back()->SetName(name);
+  }
+  // A holds B holds C: a chain that any back reference turns into a cycle.
+  groups[0]->Add(buttons[0]);
+  groups[0]->Add(groups[1]);
+  groups[1]->Add(buttons[1]);
+  groups[1]->Add(groups[2]);
+  groups[2]->Add(buttons[2]);
+  groups[3]->Add(buttons[0]);
+  groups[3]->Add(buttons[1]);
+  const String written = stdtest::WriteDefinition(form.get());
+  const std::string text(written.begin(), written.end());
+
+  const std::vector<String> storedA{L"btnOpen", L"grpB"}, storedB{L"btnSave", L"grpC"}, storedC{L"btnClose"};
+  const struct {
+    const char *group, *storedItems, *damagedItems;
+  } cases[] = {
+      // A group that names itself.
+      {"grpA", "'btnOpen'", "'grpA'\n'btnOpen'"},
+      // Two groups that hold each other; the member after the bad one still loads.
+      {"grpB", "'btnSave'", "'btnSave'\n'grpA'"},
+      // A longer cycle through three groups.
+      {"grpC", "'btnClose'", "'btnClose'\n'grpA'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    const std::string header = std::string("object ") + c.group + ": TdxBarGroup";
+    const size_t at = text.find(header);
+    ASSERT_NE(at, std::string::npos);
+    const size_t items = text.find(c.storedItems, at);
+    ASSERT_NE(items, std::string::npos) << text;
+    std::string damaged = text;
+    damaged.replace(items, std::strlen(c.storedItems), c.damagedItems);
+    ASSERT_NE(damaged, text);
+
+    TObjectPtr<TBarTestForm> copy;
+    ASSERT_EQ(RaisedMessage([&] { copy.reset(ReadBarForm(damaged)); }), L"<no error>");
+    TdxBarManager* read = ManagerOf(copy.get());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GroupCount(), 4);
+    EXPECT_EQ(MemberNames(read->Groups(0)), storedA);
+    EXPECT_EQ(MemberNames(read->Groups(1)), storedB);
+    EXPECT_EQ(MemberNames(read->Groups(2)), storedC);
+    EXPECT_EQ(MemberNames(read->Groups(3)), (std::vector<String>{L"btnOpen", L"btnSave"}));
+    for (int i = 0; i < read->GroupCount(); ++i) EXPECT_FALSE(HoldsItself(read->Groups(i), read->Groups(i))) << i;
+    ASSERT_EQ(read->ItemCount(), 3);
+    ASSERT_EQ(read->Bars()->Count(), 1);
+    EXPECT_EQ(read->Bars()->Items(0)->ItemLinks()->Count(), 3);
+
+    // Code that asks for the cycle is still refused, and the group stays as it was.
+    EXPECT_EQ(RaisedMessage([&] { read->Groups(2)->Add(read->Groups(0)); }), L"You cannot create recursive groups");
+    EXPECT_EQ(MemberNames(read->Groups(2)), storedC);
+  }
 }
 
 
