@@ -329,8 +329,7 @@ TCustomdxBarControl::~TCustomdxBarControl() {
     manager->BarControlDestroying(this);
   }
   if (ActiveBarControl() == this)
-    ActiveBarControl() =
-        FPrevActiveBarControl && dxBarIsLiveControl(FPrevActiveBarControl) ? FPrevActiveBarControl : nullptr;
+    ActiveBarControl() = static_cast<TCustomdxBarControl*>(FPrevActiveBarControl.Get());
   FState.Include(bsDestroyingWindow);
   TObject::Free(FShadow);  // drop shadow: its windows go before the bar's, which owns them
   FShadow = nullptr;
@@ -1966,7 +1965,7 @@ void TCustomdxBarControl::ApplyIsActive(bool AValue) {
   if (AValue) {
     if (!active) CustomizingAtActivation() = IsCustomizing();
     if (active != this) {
-      FPrevActiveBarControl = active;
+      FPrevActiveBarControl.Reset(active);
       active = this;
     }
     FIsActive = true;
@@ -1981,9 +1980,9 @@ void TCustomdxBarControl::ApplyIsActive(bool AValue) {
   else
     SetSelectedItemControl(nullptr);
   if (!self.Alive()) return;
-  if (active == this) active = FPrevActiveBarControl;
+  if (active == this) active = static_cast<TCustomdxBarControl*>(FPrevActiveBarControl.Get());
   if (active && (!dxBarIsLiveControl(active) || !active->FIsActive)) active = nullptr;
-  FPrevActiveBarControl = nullptr;
+  FPrevActiveBarControl.Reset(nullptr);
 }
 
 bool TCustomdxBarControl::IsFocused() {

@@ -530,7 +530,10 @@ class TCustomdxBarControl : public TCustomControl,
   const TdxBarPainter* FPainterGivenUnder = nullptr;
   TCustomdxBarControl* FChildBar = nullptr;
   TCustomdxBarControl* FParentBar = nullptr;
-  TCustomdxBarControl* FPrevActiveBarControl = nullptr;
+  // The bar that was active before this one, to be given the active mode
+  // back; followed by a watch, so that a bar made since at the address of one
+  // that went cannot pass for it.
+  TObjectWatch FPrevActiveBarControl;
   TdxBarItemControl* FClickedControl = nullptr;
   // The rebuild under way keeps the item controls of the links that stay.
   bool FKeepItemControls = false;

@@ -433,15 +433,15 @@ void TdxBarControl::BoundsChanged(UINT ASwpFlags) {
     // its toolbar must still learn the side it now stands on.
     if (moved || sized || FDockingStyle != dsNone) StorePosition();
   }
-  if ((moved || sized) && FQuickPopup && dxBarIsLiveControl(FQuickPopup) && HandleAllocated()) {
+  if (TdxBarControl* quick = QuickPopup(); (moved || sized) && quick && HandleAllocated()) {
     // The quick-customization popup stays against the mark.
     const TRect mark = GetMarkRect();
     POINT a{mark.Left, mark.Top}, b{mark.Right, mark.Bottom};
     ::ClientToScreen(WindowHandle(), &a);
     ::ClientToScreen(WindowHandle(), &b);
-    FQuickPopup->SetOwnerBounds(TRect(a.x, a.y, b.x, b.y));
-    FQuickPopup->UpdateShadowBounds();
-    if (FQuickPopup->HandleAllocated()) SendMessageW(FQuickPopup->WindowHandle(), WM_NCPAINT, 1, 0);
+    quick->SetOwnerBounds(TRect(a.x, a.y, b.x, b.y));
+    quick->UpdateShadowBounds();
+    if (quick->HandleAllocated()) SendMessageW(quick->WindowHandle(), WM_NCPAINT, 1, 0);
   }
   if (sized && moved == false && IsSizeGripShown() != FHasSizeGrip) RefreshFrame();
   if ((flags & SWP_HIDEWINDOW) && IsPopupWindow() && !IsDestroying()) CloseUp();

@@ -287,7 +287,7 @@ class TdxBarControl : public TCustomdxBarControl {
   // Draws the current frame of the mark's fade into R; false while no fade runs.
   bool DrawMarkFadeFrame(HDC DC, const TRect& R);
   TRect GetParentMarkScreenRect();
-  TdxBarControl* QuickPopup() const { return FQuickPopup; }
+  TdxBarControl* QuickPopup() const { return static_cast<TdxBarControl*>(FQuickPopup.Get()); }
   void StartMoreButtonsHintTimer();
   void StopMoreButtonsHintTimer();
   // What the timer does on each tick.
@@ -402,7 +402,9 @@ class TdxBarControl : public TCustomdxBarControl {
   bool FPosSaving = false;
   TcxRegion* FPrevClipRgn = nullptr;
   TcxObjectLink* FPrevFocusedBarControlLink = nullptr;
-  TdxBarControl* FQuickPopup = nullptr;
+  // Followed by a watch: the popup may go by itself, and a bar made since at
+  // its address must be neither taken for it nor freed.
+  TObjectWatch FQuickPopup;
   TdxBarCaptionButtonHint* FCaptionButtonHint = nullptr;
   bool FTruncated = false;
   TdxBarToolbarLayout FLayout;

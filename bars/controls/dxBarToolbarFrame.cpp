@@ -943,13 +943,12 @@ void TdxBarControl::ChangeMarkState(TdxBarMarkState AValue) {
       // Its entries' handlers may free the form, with this toolbar.
       TdxBarControl* quick = designer->ShowQuickControl(this, TRect(a.x, a.y, b.x, b.y));
       if (!self.Alive()) return;
-      FQuickPopup = quick;
+      FQuickPopup.Reset(quick);
     }
   } else {
-    if (FQuickPopup) {
-      TdxBarControl* popup = FQuickPopup;
-      FQuickPopup = nullptr;
-      if (dxBarIsLiveControl(popup)) TObject::Free(popup);
+    if (TdxBarControl* popup = QuickPopup()) {
+      FQuickPopup.Reset(nullptr);
+      TObject::Free(popup);
       if (!self.Alive()) return;
     }
     if (AValue == msSelected) {

@@ -427,7 +427,7 @@ void TdxBarControl::LinkDestroying(TdxBarItemLink* ALink) {
   // out again now (keeping the other entries' controls, and the sub menu
   // open on one). Laying out may run user code that frees anything.
   TObjectWatch self(this);
-  for (TCustomdxBarControl* popup = FQuickPopup; popup && dxBarIsLiveControl(popup);) {
+  for (TCustomdxBarControl* popup = QuickPopup(); popup && dxBarIsLiveControl(popup);) {
     TdxBarItemLinks* links = popup->ItemLinks();
     bool holdsGone = false;
     for (int i = 0; links && !holdsGone && i < links->Count(); ++i) holdsGone = links->Items(i)->OriginalItemLinkGone();
@@ -435,7 +435,7 @@ void TdxBarControl::LinkDestroying(TdxBarItemLink* ALink) {
       TObjectWatch popupAlive(popup);
       links->RebuildLists();
       popup->ItemLinksChanged();
-      if (!self || !popupAlive || !FQuickPopup) return;
+      if (!self || !popupAlive || !QuickPopup()) return;
     }
     popup = popup->ChildBar();
   }

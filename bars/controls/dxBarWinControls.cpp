@@ -379,10 +379,13 @@ void TdxBarWinControl::AcceptInput() {
   StoreTextToItem();
   if (!self.Alive() || !HasInnerWindow() || !IsWindowVisible(Handle()) || !FParent) return;
   TCustomdxBarControl* parent = FParent;
+  // Leaving the field runs its OnExit, which may free the bar: a watch, not
+  // a lookup of the address, which a bar made since may hold.
+  TObjectWatch parentAlive(parent);
   HWND wnd = Handle();
   parent->SetSelectedItemControl(nullptr);
   dxBarDropPendingChars(wnd);
-  if (dxBarIsLiveControl(parent)) parent->HideAll();
+  if (parentAlive) parent->HideAll();
 }
 
 void TdxBarWinControl::CancelInput() {
@@ -390,11 +393,12 @@ void TdxBarWinControl::CancelInput() {
   if (!parent) return;
   HWND wnd = Handle();
   TcxObjectLinkScope self(this);
+  TObjectWatch parentAlive(parent);
   FCancelling = true;
   try {
     parent->SetSelectedItemControl(nullptr);
     if (wnd && IsWindow(wnd)) dxBarDropPendingChars(wnd);
-    if (dxBarIsLiveControl(parent)) parent->WinControlEditingDone(self.Alive() ? this : nullptr);
+    if (parentAlive) parent->WinControlEditingDone(self.Alive() ? this : nullptr);
   } catch (...) {
     if (self.Alive()) FCancelling = false;
     throw;
@@ -458,6 +462,7 @@ bool TdxBarWinControl::FilterMouseMessage(TMessage& AMessage) {
 void TdxBarWinControl::FilterKillFocus(TMessage& AMessage) {
   TcxObjectLinkScope self(this);
   TCustomdxBarControl* parent = FParent;
+  TObjectWatch parentAlive(parent);
   bool handled = false;
   // The user put the focus into another window: editing ends there, and the
   // focus is not pulled back to the window that had it before the editing.
@@ -473,7 +478,7 @@ void TdxBarWinControl::FilterKillFocus(TMessage& AMessage) {
   } unlock{manager, managerLink};
   if (FFocused) {
     DefaultHandler(&AMessage);
-    if (self.Alive() && dxBarIsLiveControl(parent)) parent->HideAll();
+    if (self.Alive() && parentAlive) parent->HideAll();
     handled = true;
   } else if (auto* bar = dynamic_cast<TdxBarControl*>(parent); bar && bar->HandleAllocated()) {
     HWND barWnd = bar->WindowHandle();
@@ -484,7 +489,7 @@ void TdxBarWinControl::FilterKillFocus(TMessage& AMessage) {
       // The focus left the toolbar.
       DefaultHandler(&AMessage);
       if (self.Alive() && HasInnerWindow()) dxBarDropPendingChars(Handle());
-      if (self.Alive() && dxBarIsLiveControl(parent)) parent->HideAll();
+      if (self.Alive() && parentAlive) parent->HideAll();
       handled = true;
     }
   }

@@ -55,7 +55,7 @@ void TdxBarDesignController::BuildCustomizePopup(TdxBarItemLinks* ALinks) {
   if (!manager) return;
   FViewLevelButtons.clear();
   TObjectPtr<TCustomdxBarControlDesignHelper> helper = dxBarMakeDesignHelper(
-      FCustomizingBarControl ? FindBarControlDesignHelper(FCustomizingBarControl->ClassType()) : nullptr);
+      CustomizingBarControl() ? FindBarControlDesignHelper(CustomizingBarControl()->ClassType()) : nullptr);
   if (!helper) helper = dxBarMakeDesignHelper(TCustomdxBarControlDesignHelper::StaticClass());
   const bool designing = manager->Designing();
   TObjectWatch linksAlive(ALinks), managerAlive(manager), intoAlive;

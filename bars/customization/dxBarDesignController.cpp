@@ -352,10 +352,11 @@ void TdxBarDesignController::SelectObject(TPersistent* AObject, TdxBarSelectionO
 }
 
 void TdxBarDesignController::SelectItemLink(TdxBarItemLink* AItemLink) {
-  if (!AItemLink || !FCustomizingBarControl || !dxBarIsLiveControl(FCustomizingBarControl)) return;
+  TCustomdxBarControl* bar = CustomizingBarControl();
+  if (!AItemLink || !bar) return;
   auto* control = dynamic_cast<TdxBarItemControl*>(AItemLink->Control());
   if (!control || AItemLink->ItemRect().IsEmpty()) return;
-  FCustomizingBarControl->BarGetFocus(control);
+  bar->BarGetFocus(control);
   SelectItem(AItemLink, soExclusive);
 }
 
@@ -579,9 +580,12 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
                                                       TCustomdxBarControl* ACustomizingBarControl,
                                                       TdxBarItemLink* ACustomizingItemLink) {
   if (!ABarManager) return;
+  // The entries' and the popup's handlers may free the bar; a watch, not a
+  // lookup of its address, tells.
+  TObjectWatch customizedAlive(ACustomizingBarControl);
   ClearInternalItems();
   FViewLevelButtons.clear();
-  FCustomizingBarControl = ACustomizingBarControl;
+  FCustomizingBarControl.Reset(ACustomizingBarControl);
   FCustomizingItemLink = ACustomizingItemLink;
   FCustomizingBarManager = ABarManager;
   auto* popup = Make<TdxBarCustomizingPopup>(ABarManager);
@@ -596,7 +600,7 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
   if (AInitPopupProc) (this->*AInitPopupProc)(popup->ItemLinks());
   if (!alive.Alive()) {
     // The entries' handlers freed the form: the customized bar and link went with it.
-    FCustomizingBarControl = nullptr;
+    FCustomizingBarControl.Reset(nullptr);
     FCustomizingItemLink = nullptr;
     FCustomizingItemLinks.Reset(nullptr);
     FCustomizingBarManager = nullptr;
@@ -604,18 +608,18 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
   }
   if (popup->ItemLinks()->Count() == 0) {
     TObject::Free(popup);
-    FCustomizingBarControl = nullptr;
+    FCustomizingBarControl.Reset(nullptr);
     return;
   }
-  if (FCustomizingBarControl && dxBarIsLiveControl(FCustomizingBarControl))
-    if (TdxBarItemControl* selected = FCustomizingBarControl->SelectedControl(); selected && selected->IsActive())
+  if (TCustomdxBarControl* bar = CustomizingBarControl())
+    if (TdxBarItemControl* selected = bar->SelectedControl(); selected && selected->IsActive())
       selected->BecomeInactive(true);
   popup->DoShowCustomizingPopup();
   if (!alive.Alive()) return;
-  if (ACustomizingBarControl && !dxBarIsLiveControl(ACustomizingBarControl)) {
+  if (ACustomizingBarControl && !customizedAlive) {
     // The handler freed the bar the popup was to customize, and the window
     // the popup was to open from: nothing is left to show it for.
-    FCustomizingBarControl = nullptr;
+    FCustomizingBarControl.Reset(nullptr);
     FCustomizingItemLink = nullptr;
     FCustomizingItemLinks.Reset(nullptr);
     TObject::Free(popup);
@@ -627,7 +631,7 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
   popup->Show();
 }
 
-void TdxBarDesignController::CustomizationPopupCloseUp(TObject*) { FCustomizingBarControl = nullptr; }
+void TdxBarDesignController::CustomizationPopupCloseUp(TObject*) { FCustomizingBarControl.Reset(nullptr); }
 
 void TdxBarDesignController::ShowCustomizePopup(TCustomdxBarControl* ABarControl,
                                                 TdxBarItemLink* ACustomizingItemLink) {
@@ -641,7 +645,7 @@ void TdxBarDesignController::SetCustomizePopupTopMosts(bool AShow) {
   TdxBarSubMenuControl* popup = CustomizationPopup();
   if (!popup || !popup->HandleAllocated()) return;
   std::vector<HWND> chain;
-  for (TCustomdxBarControl* bar = FCustomizingBarControl; bar && dxBarIsLiveControl(bar); bar = bar->ParentBar())
+  for (TCustomdxBarControl* bar = CustomizingBarControl(); bar && dxBarIsLiveControl(bar); bar = bar->ParentBar())
     if (bar->HandleAllocated()) chain.push_back(bar->WindowHandle());
   if (AShow) {
     dxBarSetWindowZPos(popup->WindowHandle(), HWND_TOPMOST);

@@ -88,7 +88,9 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
 
   // What a customization popup acts on: the bar control (until the popup
   // closes), its links and the link (until the next popup).
-  TCustomdxBarControl* CustomizingBarControl() const { return FCustomizingBarControl; }
+  TCustomdxBarControl* CustomizingBarControl() const {
+    return static_cast<TCustomdxBarControl*>(FCustomizingBarControl.Get());
+  }
   TdxBarItemLink* CustomizingItemLink() override { return FCustomizingItemLink; }
   TdxBarItemLinks* CustomizingItemLinks() const { return static_cast<TdxBarItemLinks*>(FCustomizingItemLinks.Get()); }
   // The open customization popup, nil when none.
@@ -178,7 +180,9 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
   TdxBarItemLink* SelectedLinkInDesigner(TdxBarManager* ABarManager);
   void CustomizationPopupCloseUp(TObject* Sender);
   void UpdateViewLevelButtons();
-  TCustomdxBarControl* FCustomizingBarControl = nullptr;
+  // Followed by a watch: the bar may go while its popup is open, and a bar
+  // made since at its address must not pass for it.
+  TObjectWatch FCustomizingBarControl;
   TdxBarManager* FCustomizingBarManager = nullptr;
   TdxBarItemLink* FCustomizingItemLink = nullptr;
   // The popup may outlive the toolbar or sub-menu it customizes (a timer frees it): watched.

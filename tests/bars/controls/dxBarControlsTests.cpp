@@ -639,3 +639,27 @@ TEST_F(TBarWindowTest, AClickOnADisabledItemOfAnActiveToolbarClosesIt) {
   EXPECT_EQ(nullptr, dxBarActiveBarControl());
   EXPECT_TRUE(Form->Clicks.empty());
 }
+
+// A bar that became active over another remembers that one, to give it the
+// active mode back. When the one remembered goes first, the remembering bar
+// must forget it: were its address looked up later, a bar made since at the
+// same address (as the heap may hand it out at once) would pass for it and
+// be made the active bar without ever having been activated.
+TEST_F(TBarWindowTest, ABarFreedWhileAnotherRemembersItAsThePreviousActiveBarIsForgotten) {
+  TdxBar* first = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* second = AddToolbar({L"五金件", L"退出系统"});
+  TdxBarControl* one = ControlOf(first);
+  TdxBarControl* two = ControlOf(second);
+  one->BarGetFocus(ButtonControl(first, 0));
+  two->BarGetFocus(ButtonControl(second, 0));
+  ASSERT_EQ(two, dxBarActiveBarControl());
+  TObjectWatch oneAlive(one);
+  TObject::Free(first);
+  ASSERT_FALSE(oneAlive.Alive());
+  // A window made at the freed one's address, as far as the live list tells.
+  dxBarTrackLiveControl(one);
+  TObject::Free(second);
+  TCustomdxBarControl* active = dxBarActiveBarControl();
+  dxBarUntrackLiveControl(one);
+  EXPECT_EQ(nullptr, active);
+}

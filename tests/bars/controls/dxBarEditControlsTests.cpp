@@ -6,6 +6,7 @@
 #include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarItemLinks.h"
+#include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSubItems.h"
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/cxStyles.h"
@@ -23,6 +24,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1326,4 +1328,50 @@ TEST_F(TEditItemsBarTest, AnOnDrawItemFreeingTheComboAsItsOpenListLetsTheTypedLi
   EXPECT_EQ(TEditItemFaults::Count, 0);
   TearDown();
   Form = nullptr;
+}
+
+// Enter or Escape ends the editing in a field; leaving the field runs the
+// item's OnExit, which frees the toolbar, and a toolbar made at once may sit
+// at the freed one's address. The editing ends without taking that bar for
+// the one it came from: nothing is hidden or told through the freed one.
+TEST_F(TEditItemsBarTest, EndingTheEditingAfterAnOnExitFreedTheToolbarLeavesABarAtItsAddressAlone) {
+  struct TBarFreer : TObject {
+    TdxBar* Target = nullptr;
+    TObject* Control = nullptr;
+    int Calls = 0;
+    void Free(TObject*) {
+      if (!Target) return;
+      ++Calls;
+      TdxBar* target = std::exchange(Target, nullptr);
+      TObject::Free(target);
+      // A bar window made since, at the same address, as the live list tells.
+      dxBarTrackLiveControl(Control);
+    }
+  };
+  for (WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
+    SCOPED_TRACE(key == VK_RETURN ? "Enter" : "Escape");
+    if (!Bar) {
+      Bar = AddToolbar({L"保存"});
+      Bar->ItemLinks()->Add(Edit);
+      PumpQueuedMessages();
+    }
+    TdxBarEditControl* control = EditControl();
+    ASSERT_NE(control, nullptr);
+    ClickField(control);
+    TBarFreer freer;
+    freer.Target = Bar;
+    freer.Control = control->Parent();
+    Edit->OnExit = TNotifyEvent::Bind<&TBarFreer::Free>(&freer);
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      Press(key, [&] { return freer.Calls > 0; });
+      PumpQueuedMessages();
+    }
+    dxBarUntrackLiveControl(freer.Control);
+    Edit->OnExit = nullptr;
+    Bar = nullptr;
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+  }
 }

@@ -5,6 +5,7 @@
 #include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSubItems.h"
 #include "foundation/cxGraphicsBitmaps.h"
 #include "foundation/cxStyles.h"
@@ -16,8 +17,11 @@
 #include "platform/gui/Menus.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
+
+#include <utility>
 
 namespace {
 
@@ -952,4 +956,47 @@ TEST_F(TBarWindowTest, AControlsDrawParametersAndViewInfoAreOfItsKindsAndEndWith
   EXPECT_FALSE(viewInfo.Alive());
   ASSERT_NE(nullptr, ButtonControl(bar, 0)) << "the bar's own control of the link is untouched";
   EXPECT_EQ(TdxBarButtonLikeControlDrawParams::StaticClass(), ButtonControl(bar, 0)->DrawParams()->ClassType());
+}
+
+// A sub item pressed from code (as the keyboard and the accessible object
+// do): opening its menu runs the item's OnPopup, which frees the toolbar,
+// and a toolbar made at once may sit at the freed one's address. The press
+// ends without taking that bar for the one it came from.
+TEST_F(TBarWindowTest, APressWhosePopupHandlerFreedTheToolbarLeavesABarAtItsAddressAlone) {
+  struct TBarFreer : TObject {
+    TdxBar* Target = nullptr;
+    TObject* Control = nullptr;
+    int Calls = 0;
+    void Free(TObject*) {
+      if (!Target) return;
+      ++Calls;
+      TdxBar* target = std::exchange(Target, nullptr);
+      TObject::Free(target);
+      // A bar window made since, at the same address, as the live list tells.
+      dxBarTrackLiveControl(Control);
+    }
+  };
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+  sub->SetCaption(L"导出");
+  sub->ItemLinks()->Add(Manager->AddButton());
+  bar->ItemLinks()->Add(sub);
+  PumpQueuedMessages();
+  auto* control = dynamic_cast<TdxBarItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(nullptr, control);
+  TBarFreer freer;
+  freer.Target = bar;
+  freer.Control = control->Parent();
+  sub->OnPopup = TNotifyEvent::Bind<&TBarFreer::Free>(&freer);
+  ControlOf(bar)->BarGetFocus(control);
+  // The press of the keyboard's Enter or Down: the bar is down, the menu opens at once.
+  ControlOf(bar)->SetIsDowned(true);
+  {
+    TFreedMemoryKept kept;
+    control->PressAndClick(false);
+    PumpQueuedMessages();
+  }
+  dxBarUntrackLiveControl(freer.Control);
+  sub->OnPopup = nullptr;
+  EXPECT_EQ(1, freer.Calls);
 }

@@ -8,6 +8,7 @@
 #include "bars/controls/dxBarToolbarFrame.h"
 #include "bars/model/dxBarCaptionButtons.h"
 #include "bars/model/dxBarHints.h"
+#include "bars/model/dxBarRoutines.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/FreedMemory.h"
@@ -360,6 +361,33 @@ TEST_F(TToolbarFrameTest, PressedMarkHoldsTheQuickPopupAgainstItUntilReleased) {
   Click(again);
   EXPECT_FALSE(popup.Alive());
   EXPECT_EQ(nullptr, control->QuickPopup());
+  EXPECT_EQ(msSelected, control->MarkState());
+}
+
+// The quick popup goes by itself while the mark is pressed (its own close,
+// code of the program); a bar made at once may sit at its address. The
+// toolbar forgets the popup as it goes, and releasing the mark frees nothing
+// of another's.
+TEST_F(TToolbarFrameTest, AQuickPopupThatWentIsForgottenAndABarAtItsAddressIsNotFreed) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarControl* control = ControlOf(bar);
+  TQuickPopupDesigner designer;
+  TDesignControllerScope scope(&designer);
+  const TPoint mark = control->ClientToScreen(Center(control->GetMarkRect()));
+  Click(mark);
+  ASSERT_NE(nullptr, designer.Popup);
+  ASSERT_EQ(designer.Popup, control->QuickPopup());
+  TObject* const place = designer.Popup;
+  TObject::Free(designer.Popup);
+  designer.Popup = nullptr;
+  EXPECT_EQ(nullptr, control->QuickPopup());
+  // A bar window made since, at the same address, as the live list tells.
+  dxBarTrackLiveControl(place);
+  {
+    TFreedMemoryKept kept;
+    Click(control->ClientToScreen(Center(control->GetMarkRect())));
+  }
+  dxBarUntrackLiveControl(place);
   EXPECT_EQ(msSelected, control->MarkState());
 }
 

@@ -1115,3 +1115,21 @@ TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
     EXPECT_FALSE(w.FormAlive);
   }
 }
+
+// The toolbar a customization popup was opened for goes while the popup is
+// open (a designer's delete, code of the program): the controller forgets it
+// and the link at once, so that a bar made since at the same address is not
+// taken for the one customized.
+TEST(TdxBarDesignControllerTest, ACustomizedBarFreedWhileItsPopupIsOpenIsForgotten) {
+  TDesignControllerBars w;
+  TCustomdxBarControl* bar = w.Bar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(w.ShowLinkPopup(0), nullptr);
+  ASSERT_EQ(w.Controller()->CustomizingBarControl(), bar);
+  TObjectWatch barAlive(bar);
+  TObject::Free(w.Toolbar);
+  PumpQueuedMessages();
+  ASSERT_FALSE(barAlive.Alive());
+  EXPECT_EQ(w.Controller()->CustomizingBarControl(), nullptr);
+  EXPECT_EQ(w.Controller()->CustomizingItemLink(), nullptr);
+}
