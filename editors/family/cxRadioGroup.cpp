@@ -736,19 +736,15 @@ void TcxCustomRadioGroup::Updated() {
 }
 
 void TcxCustomRadioGroup::ApplyLoadedItemIndex() {
-  LockChangeEvents(true);
-  LockClick(true);
+  TcxObjectLinkScope link(this);
   {
     // The item stored while loading is no change a handler hears of.
-    TFinally unlock{[&] {
-      LockClick(false);
-      LockChangeEvents(false, false);
-    }};
+    TcxEditSilentApplyScope silent(this);
     if (!DataBinding()->IDefaultValuesProvider() || !DataBinding()->IDefaultValuesProvider()->IsDataStorage())
       StoreEditValue(ActiveProperties()->DefaultValue(), false);
-    SetItemIndex(FLoadedItemIndex);
+    if (link.Alive()) SetItemIndex(FLoadedItemIndex);
   }
-  UpdateButtons();
+  if (link.Alive()) UpdateButtons();
 }
 
 void TcxCustomRadioGroup::Activate(TcxCustomEditData*& AEditData) {
