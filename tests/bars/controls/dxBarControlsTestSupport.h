@@ -5,6 +5,7 @@
 #include "bars/controls/dxBarDockControl.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/model/dxBar.h"
+#include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSelection.h"
 #include "platform/gui/Forms.h"
 #include "tests/support/MessagePump.h"
@@ -12,10 +13,27 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TdxBarPopupMenu;
 class TdxBarSubMenuControl;
+
+// A handler that frees its toolbar once and then tells the live list of a bar window made
+// since at the freed one's address (`Control`), as a heap that reuses the address at once
+// would: what the library goes on with must not take that bar for the one it came from.
+struct TBarFreedAtItsAddress : TObject {
+  TdxBar* Target = nullptr;
+  TObject* Control = nullptr;
+  int Calls = 0;
+  void Free(TObject*) {
+    if (!Target) return;
+    ++Calls;
+    TdxBar* target = std::exchange(Target, nullptr);
+    TObject::Free(target);
+    dxBarTrackLiveControl(Control);
+  }
+};
 
 class TBarWindowForm : public TForm {
   DECLARE_CLASS(TBarWindowForm, TForm)

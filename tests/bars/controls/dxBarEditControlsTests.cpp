@@ -1335,19 +1335,6 @@ TEST_F(TEditItemsBarTest, AnOnDrawItemFreeingTheComboAsItsOpenListLetsTheTypedLi
 // at the freed one's address. The editing ends without taking that bar for
 // the one it came from: nothing is hidden or told through the freed one.
 TEST_F(TEditItemsBarTest, EndingTheEditingAfterAnOnExitFreedTheToolbarLeavesABarAtItsAddressAlone) {
-  struct TBarFreer : TObject {
-    TdxBar* Target = nullptr;
-    TObject* Control = nullptr;
-    int Calls = 0;
-    void Free(TObject*) {
-      if (!Target) return;
-      ++Calls;
-      TdxBar* target = std::exchange(Target, nullptr);
-      TObject::Free(target);
-      // A bar window made since, at the same address, as the live list tells.
-      dxBarTrackLiveControl(Control);
-    }
-  };
   for (WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
     SCOPED_TRACE(key == VK_RETURN ? "Enter" : "Escape");
     if (!Bar) {
@@ -1358,10 +1345,10 @@ TEST_F(TEditItemsBarTest, EndingTheEditingAfterAnOnExitFreedTheToolbarLeavesABar
     TdxBarEditControl* control = EditControl();
     ASSERT_NE(control, nullptr);
     ClickField(control);
-    TBarFreer freer;
+    TBarFreedAtItsAddress freer;
     freer.Target = Bar;
     freer.Control = control->Parent();
-    Edit->OnExit = TNotifyEvent::Bind<&TBarFreer::Free>(&freer);
+    Edit->OnExit = TNotifyEvent::Bind<&TBarFreedAtItsAddress::Free>(&freer);
     TEditItemFaults faults;
     {
       TFreedMemoryKept kept;

@@ -96,6 +96,28 @@ class TFreeingInputTest : public TBarWindowTest {
     PumpQueuedMessages();
     return given;
   }
+  // A shown, active toolbar of a button and a drop-down button whose menu holds one entry.
+  struct TDropDownToolbar {
+    TdxBar* Bar;
+    TdxBarButton* Item;
+    TdxBarPopupMenu* Menu;
+    TdxBarButtonControl* Control;
+  };
+  TDropDownToolbar AddDropDownToolbar() {
+    auto* menu = Make<TdxBarPopupMenu>(Form);
+    AddEntry(menu, L"导出表格");
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    TdxBarButton* item = Manager->AddButton();
+    item->SetCaption(L"导出");
+    item->SetButtonStyle(bsDropDown);
+    item->SetDropDownMenu(menu);
+    bar->ItemLinks()->Add(item);
+    PumpQueuedMessages();
+    Activate();
+    TdxBarButtonControl* control = ButtonControl(bar, 1);
+    control->RecalcState();
+    return {bar, item, menu, control};
+  }
   // The next case starts on a form of its own.
   void Renew() {
     if (Form) TBarWindowTest::TearDown();
@@ -705,18 +727,7 @@ TEST_F(TFreeingInputTest, ADropDownMenusCloseUpFreeingWhatItsButtonsClickOrFreeR
       SCOPED_TRACE(FreedName(what));
       THeapGuard guard;
       Renew();
-      auto* menu = Make<TdxBarPopupMenu>(Form);
-      AddEntry(menu, L"导出表格");
-      TdxBar* bar = AddToolbar({L"订单查询"});
-      TdxBarButton* item = Manager->AddButton();
-      item->SetCaption(L"导出");
-      item->SetButtonStyle(bsDropDown);
-      item->SetDropDownMenu(menu);
-      bar->ItemLinks()->Add(item);
-      PumpQueuedMessages();
-      Activate();
-      TdxBarButtonControl* control = ButtonControl(bar, 1);
-      control->RecalcState();
+      auto [bar, item, menu, control] = AddDropDownToolbar();
       ASSERT_EQ(2u, control->Parts().size());
       const TRect arrow = control->Parts()[1];
       const TPoint onArrow =
@@ -813,18 +824,7 @@ TEST_F(TFreeingInputTest, ACloseUpFreeingWhatADeactivatedToolbarHoldsEndsTheDeac
     SCOPED_TRACE(FreedName(what));
     THeapGuard guard;
     Renew();
-    auto* menu = Make<TdxBarPopupMenu>(Form);
-    AddEntry(menu, L"导出表格");
-    TdxBar* bar = AddToolbar({L"订单查询"});
-    TdxBarButton* item = Manager->AddButton();
-    item->SetCaption(L"导出");
-    item->SetButtonStyle(bsDropDown);
-    item->SetDropDownMenu(menu);
-    bar->ItemLinks()->Add(item);
-    PumpQueuedMessages();
-    Activate();
-    TdxBarButtonControl* control = ButtonControl(bar, 1);
-    control->RecalcState();
+    auto [bar, item, menu, control] = AddDropDownToolbar();
     ASSERT_EQ(2u, control->Parts().size());
     const TRect arrow = control->Parts()[1];
     Click(ControlOf(bar)->ClientToScreen(TPoint((arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2)));

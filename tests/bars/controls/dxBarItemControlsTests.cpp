@@ -963,19 +963,6 @@ TEST_F(TBarWindowTest, AControlsDrawParametersAndViewInfoAreOfItsKindsAndEndWith
 // and a toolbar made at once may sit at the freed one's address. The press
 // ends without taking that bar for the one it came from.
 TEST_F(TBarWindowTest, APressWhosePopupHandlerFreedTheToolbarLeavesABarAtItsAddressAlone) {
-  struct TBarFreer : TObject {
-    TdxBar* Target = nullptr;
-    TObject* Control = nullptr;
-    int Calls = 0;
-    void Free(TObject*) {
-      if (!Target) return;
-      ++Calls;
-      TdxBar* target = std::exchange(Target, nullptr);
-      TObject::Free(target);
-      // A bar window made since, at the same address, as the live list tells.
-      dxBarTrackLiveControl(Control);
-    }
-  };
   TdxBar* bar = AddToolbar({L"订单查询"});
   auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
   sub->SetCaption(L"导出");
@@ -984,10 +971,10 @@ TEST_F(TBarWindowTest, APressWhosePopupHandlerFreedTheToolbarLeavesABarAtItsAddr
   PumpQueuedMessages();
   auto* control = dynamic_cast<TdxBarItemControl*>(bar->ItemLinks()->Items(1)->Control());
   ASSERT_NE(nullptr, control);
-  TBarFreer freer;
+  TBarFreedAtItsAddress freer;
   freer.Target = bar;
   freer.Control = control->Parent();
-  sub->OnPopup = TNotifyEvent::Bind<&TBarFreer::Free>(&freer);
+  sub->OnPopup = TNotifyEvent::Bind<&TBarFreedAtItsAddress::Free>(&freer);
   ControlOf(bar)->BarGetFocus(control);
   // The press of the keyboard's Enter or Down: the bar is down, the menu opens at once.
   ControlOf(bar)->SetIsDowned(true);
