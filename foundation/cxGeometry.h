@@ -6,6 +6,8 @@
 #include "platform/core/Persistent.h"
 #include "platform/core/System.h"
 
+#include <climits>
+
 class TcxRect : public TPersistent {
   DECLARE_CLASS(TcxRect, TPersistent)
   explicit TcxRect(TPersistent* AOwner);
@@ -111,6 +113,11 @@ TRect cxCenterSizeInRect(const TRect& R, int AWidth, int AHeight);
 // point. False when the box, grown by AOverhang on every side (whatever a
 // glyph draws beyond it), reaches beyond the int range: nothing to draw.
 bool cxCenterSizeInRect(const TRect& R, const TSize& ASize, TPoint& AOrigin, int AOverhang = 0);
+// A coordinate worked out in 64 bits, brought back into the int range: a sum
+// that would wrap round stops at the range's end instead.
+inline int cxClampToInt(Int64 AValue) {
+  return int(AValue < INT_MIN ? INT_MIN : AValue > INT_MAX ? INT_MAX : AValue);
+}
 TPoint cxNegatePoint(const TPoint& P);
 TPoint cxMakePoint(int X, int Y);
 bool cxRectHasNoArea(const TRect& R);

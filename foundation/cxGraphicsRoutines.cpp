@@ -5,6 +5,7 @@
 #include "platform/WinApi.h"
 
 #include "foundation/cxGraphicsRoutines.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/dxCore.h"
 #include "foundation/dxUxTheme.h"
 #include "platform/core/Lists.h"
@@ -352,10 +353,8 @@ int cxDrawRotatableText(TcxCanvas* ACanvas, const String& AText, const TRect& AR
     case ra180: ox = w - dx - vw; oy = h - dy - vh; break;
     default: break;
   }
-  auto clamped = [](long long v) {
-    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  };
-  const TRect textRect(clamped(-ox), clamped(-oy), clamped(textWidth - ox), clamped(textHeight - oy));
+  const TRect textRect(cxClampToInt(-ox), cxClampToInt(-oy), cxClampToInt(textWidth - ox),
+                       cxClampToInt(textHeight - oy));
   int result = 0;
   TBitmap* bitmap = cxCreateBitmapForRect(visible, pf32bit);
   try {

@@ -265,10 +265,7 @@ void TcxCustomLookAndFeelPainter::CalculateArrowPoints(const TRect& R, TcxArrowP
   // The platform's MulDiv: halves round away from zero.
   const long long twiceY0 = top + bottom - h;
   const long long y0 = twiceY0 >= 0 ? (twiceY0 + 1) / 2 : -((-twiceY0 + 1) / 2);
-  const auto at = [](long long AX, long long AY) {
-    const auto fit = [](long long AValue) { return static_cast<int>(std::clamp<long long>(AValue, INT_MIN, INT_MAX)); };
-    return TPoint{fit(AX), fit(AY)};
-  };
+  const auto at = [](long long AX, long long AY) { return TPoint{cxClampToInt(AX), cxClampToInt(AY)}; };
   switch (AArrowDirection) {
     case adUp: {
       const long long x = (left + right - 1) / 2;

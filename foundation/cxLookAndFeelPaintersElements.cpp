@@ -970,10 +970,7 @@ void TcxCustomLookAndFeelPainter::DrawTrackBarThumb(TcxCanvas* ACanvas, const TR
   // step beyond it.
   const long long L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
   const long long half = AHorizontal ? (R - L) / 2 : (B - T) / 2;
-  const auto at = [](long long AX, long long AY) {
-    return TPoint{static_cast<int>(std::clamp<long long>(AX, INT_MIN, INT_MAX)),
-                  static_cast<int>(std::clamp<long long>(AY, INT_MIN, INT_MAX))};
-  };
+  const auto at = [](long long AX, long long AY) { return TPoint{cxClampToInt(AX), cxClampToInt(AY)}; };
   TPointArray outline, light, shadow, dark;
   if (ATicks == tbtaDown && AHorizontal) {
     outline = {at(R - 1, T + 1), at(L + 1, T + 1), at(L + 1, B - half), at(L + half, B - 1),

@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <limits>
 
 #include "foundation/dxGDIPlusClasses.h"
+#include "foundation/cxGeometry.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
@@ -171,10 +171,8 @@ TRect TdxSkinImage::StateBounds(int AImageIndex, TdxSkinElementState AState) {
     const Int64 step = Int64(AImageIndex) * FStateCount;
     const Int64 dx = FImageLayout == ilHorizontal ? step * FSize.cx : 0;
     const Int64 dy = FImageLayout == ilVertical ? step * FSize.cy : 0;
-    const auto shift = [](int AValue, Int64 ADelta) {
-      return int(std::clamp<Int64>(AValue + ADelta, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    };
-    result = TRect(shift(result.Left, dx), shift(result.Top, dy), shift(result.Right, dx), shift(result.Bottom, dy));
+    result = TRect(cxClampToInt(result.Left + dx), cxClampToInt(result.Top + dy), cxClampToInt(result.Right + dx),
+                   cxClampToInt(result.Bottom + dy));
   }
   return result;
 }

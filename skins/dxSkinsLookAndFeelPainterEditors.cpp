@@ -13,12 +13,6 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-TRect Deflated(const TRect& R, const TRect& AOffset) { return dxSkinDeflatedRect(R, AOffset); }
-
-}  // namespace
-
 #define DX_SKIN_ELEMENT_SIZE(Operation, Member)                                             \
   TSize TdxSkinLookAndFeelPainter::Operation() const {                                      \
     TdxSkinLookAndFeelPainterInfo* info = SkinInfo();                                       \
@@ -73,7 +67,7 @@ void TdxSkinLookAndFeelPainter::DrawEditorButton(TcxCanvas* ACanvas, const TRect
   // A descendant may draw the button from elsewhere: every member is optional here.
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
   TdxSkinElement* plain = info ? info->EditButtonElements[0] : nullptr;
-  const TRect content = plain ? Deflated(ARect, plain->ContentOffset()) : ARect;
+  const TRect content = plain ? dxSkinDeflatedRect(ARect, plain->ContentOffset()) : ARect;
   switch (AButtonKind) {
     case cxbkCloseBtn:
       break;
@@ -345,7 +339,7 @@ void TdxSkinLookAndFeelPainter::DrawPanelBorders(TcxCanvas* ACanvas, const TRect
   TdxSkinElement* frame = GroupBoxPart(SkinInfo(), false, cxgpCenter);
   if (!frame) return inherited::DrawPanelBorders(ACanvas, ABorderRect);
   ACanvas->SaveClipRegion();
-  ACanvas->ExcludeClipRect(Deflated(ABorderRect, frame->ContentOffset()));
+  ACanvas->ExcludeClipRect(dxSkinDeflatedRect(ABorderRect, frame->ContentOffset()));
   frame->Draw(ACanvas->Handle(), ABorderRect);
   ACanvas->RestoreClipRegion();
 }

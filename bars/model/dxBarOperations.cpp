@@ -225,10 +225,9 @@ bool DockHasWindow(IdxBarDockControl* ADock) {
 
 void TdxBarManager::RestoreQueuedBars(IdxBarDockControl* ADockControl) {
   // Toolbars stay queued: a dock may lose its window and get one again.
-  const std::vector<TdxBar*> queue = FBarRestoringList;
   std::vector<TdxBar*> restored;
   // The last queued first.
-  for (TdxBar* bar : std::vector<TdxBar*>(queue.rbegin(), queue.rend()))
+  for (TdxBar* bar : std::vector<TdxBar*>(FBarRestoringList.rbegin(), FBarRestoringList.rend()))
     if (ADockControl ? bar->RealDockControl() == ADockControl && bar->DockingStyle() != dsNone
                      : DockHasWindow(bar->RealDockControl()))
       restored.push_back(bar);

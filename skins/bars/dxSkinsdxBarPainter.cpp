@@ -55,8 +55,6 @@ TdxSkinElementState dxBarSkinGlyphFrameState(bool ASelected, bool ADown, bool AP
 
 namespace {
 
-TRect SkinBarGrown(const TRect& R, const TRect& AOffsets) { return dxSkinInflatedRect(R, AOffsets); }
-
 bool SkinBarColorUsable(TColor AColor) { return AColor != clDefault && AColor != clNone; }
 
 TdxBar* SkinBarOf(TCustomdxBarControl* ABarControl) {
@@ -166,7 +164,7 @@ bool TdxBarSkinPainter::DrawElementContent(TdxSkinElement* AElement, HDC DC, con
   if (!AElement) return false;
   TdxBarSkinClipScope clip(DC);
   clip.Intersect(R);
-  DrawSkinElement(AElement, DC, SkinBarGrown(R, AElement->ContentOffset()), AImageIndex, AState);
+  DrawSkinElement(AElement, DC, dxSkinInflatedRect(R, AElement->ContentOffset()), AImageIndex, AState);
   return true;
 }
 
@@ -174,7 +172,7 @@ bool TdxBarSkinPainter::DrawElementBorder(TdxSkinElement* AElement, HDC DC, cons
                                           TdxSkinElementState AState, int AImageIndex) {
   if (!AElement) return false;
   TdxBarSkinClipScope clip(DC);
-  clip.Exclude(dxBarSkinDeflated(R, AElement->ContentOffset()));
+  clip.Exclude(dxSkinDeflatedRect(R, AElement->ContentOffset()));
   DrawSkinElement(AElement, DC, R, AImageIndex, AState);
   return true;
 }

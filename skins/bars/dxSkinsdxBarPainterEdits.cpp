@@ -9,6 +9,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxOffice11.h"
 #include "skins/bars/dxSkinsdxBarPainterScopes.h"
+#include "skins/dxSkinsCoreDraw.h"
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
 namespace {
@@ -74,7 +75,7 @@ void TdxBarSkinPainter::EditControlDrawBackground(TdxBarEditLikeControlDrawParam
 }
 
 void TdxBarSkinPainter::EditControlDrawBorder(TdxBarEditLikeControlDrawParams* AParams, TRect& ARect) const {
-  ARect = dxBarSkinDeflated(ARect, EditControlBorderOffsets(AParams->PaintType));
+  ARect = dxSkinDeflatedRect(ARect, EditControlBorderOffsets(AParams->PaintType));
   const bool menu = AParams->PaintType == ptMenu;
   if (AParams->IsTransparent && !(AParams->DrawSelected && !menu)) return;
   const TColor color = FSkinPainter ? FSkinPainter->GetContainerBorderColor(AParams->DrawSelected && !menu)
@@ -125,13 +126,13 @@ void TdxBarSkinPainter::ColorComboDrawCustomButton(TdxBarColorComboControlDrawPa
 
 void TdxBarSkinPainter::ColorComboDrawCustomButtonAdjacentZone(TdxBarColorComboControlDrawParams* AParams,
                                                                const TRect& ARect) const {
-  dxFillSolidRect(AParams->Canvas->Handle(), dxBarSkinDeflated(ARect, GetCustomColorButtonIndents(AParams->PaintType)),
+  dxFillSolidRect(AParams->Canvas->Handle(), dxSkinDeflatedRect(ARect, GetCustomColorButtonIndents(AParams->PaintType)),
                   EditGetBkColor(AParams));
 }
 
 void TdxBarSkinPainter::SpinEditControlDrawButtonsAdjacentZone(TdxBarSpinEditDrawParams* AParams,
                                                                const TRect& ARect) const {
-  dxFillSolidRect(AParams->Canvas->Handle(), dxBarSkinDeflated(ARect, GetSpinEditButtonIndents(AParams->PaintType)),
+  dxFillSolidRect(AParams->Canvas->Handle(), dxSkinDeflatedRect(ARect, GetSpinEditButtonIndents(AParams->PaintType)),
                   EditGetBkColor(AParams));
 }
 
@@ -193,7 +194,7 @@ void TdxBarSkinPainter::ProgressControlDrawBackground(TdxBarProgressControlDrawP
   if (!FSkinPainter) return;
   const bool vertical = AParams->PaintType == ptVert;
   dxBarSkinPaintOn(DC, [&](TcxCanvas* ACanvas) { FSkinPainter->DrawProgressBarBorder(ACanvas, ABarRect, vertical); });
-  ABarRect = dxBarSkinDeflated(ABarRect, FSkinPainter->ProgressBarBorderSize(vertical));
+  ABarRect = dxSkinDeflatedRect(ABarRect, FSkinPainter->ProgressBarBorderSize(vertical));
 }
 
 void TdxBarSkinPainter::ProgressControlFillContent(TdxBarProgressControlDrawParams* AParams, const TRect& R,
@@ -240,7 +241,7 @@ void TdxBarSkinPainter::DrawStaticBorder(TdxBarStaticLikeControlDrawParams* APar
     return;
   }
   HDC DC = AParams->Canvas->Handle();
-  const TRect inner = dxBarSkinDeflated(ARect, offsets);
+  const TRect inner = dxSkinDeflatedRect(ARect, offsets);
   {
     TdxBarSkinClipScope clip(DC);
     clip.Exclude(inner);

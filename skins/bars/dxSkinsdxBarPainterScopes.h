@@ -4,7 +4,6 @@
 
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/core/System.h"
-#include "skins/dxSkinsCoreDraw.h"
 
 class TdxBarSkinClipScope {
  public:
@@ -34,6 +33,3 @@ void dxBarSkinPaintOn(HDC DC, TDraw&& ADraw) {
   TFinally end{[canvas] { canvas->EndPaint(); }};
   ADraw(canvas);
 }
-
-// R less (or, with negative values, grown by) the four offsets.
-inline TRect dxBarSkinDeflated(const TRect& R, const TRect& AOffsets) { return dxSkinDeflatedRect(R, AOffsets); }

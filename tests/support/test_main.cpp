@@ -798,7 +798,7 @@ std::string WhereThreadIs(HANDLE AThread) {
   // What is read while the thread stands goes into fixed buffers; the text is
   // made after it runs again: it may have stood holding the heap's lock.
   void* at = nullptr;
-  void* callers[kFaultFrames];
+  void* callers[kFaultFrames] = {};
   int callerCount = 0;
 #ifndef _WIN64
   UINT_PTR stackWords[24];
@@ -898,7 +898,7 @@ namespace {
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   void* const address = info->ExceptionRecord->ExceptionAddress;
-  void* callers[kFaultFrames];
+  void* callers[kFaultFrames] = {};
   const std::string where =
       ModuleAndOffset(address) + CallerList(callers, FaultCallers(info->ContextRecord, callers, kFaultFrames));
   char name[192];
