@@ -1137,9 +1137,25 @@ bool ResetPeakWorkingSet() {
   return done;
 }
 
+// With SCALEBENCH_MAPS set to a folder, the child stops before and after the form for a
+// script on the host to read its mappings (tools/scalebench/maps.sh tells which of them grew:
+// the heap, the window surface, the font files). The child cannot read them itself: the
+// compatibility layer opens files in its server, so the child's "self" would be the server.
+// It writes STEP.ready there and goes on once the script has written STEP.done.
+void MapsHandshake(const wchar_t* AStep) {
+  static const wchar_t* folder = _wgetenv(L"SCALEBENCH_MAPS");
+  if (!folder) return;
+  const std::wstring base = std::wstring(folder) + L"\\" + AStep;
+  if (FILE* ready = _wfopen((base + L".ready").c_str(), L"w")) std::fclose(ready);
+  // Bounded: a script that went away must not leave the child waiting for ever.
+  for (int i = 0; i < 1200 && GetFileAttributesW((base + L".done").c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+    Sleep(50);
+}
+
 // In the child: makes, shows and paints the form, then writes "time growth-in-KB" to AFile.
 int MemoryChild(bool ALibrary, int N, const wchar_t* AFile) {
   UntilIdle();
+  MapsHandshake(L"before");
   const bool peakReset = ResetPeakWorkingSet();
   const SIZE_T before = WorkingSet(false);
   const double start = BenchNow();
@@ -1152,6 +1168,7 @@ int MemoryChild(bool ALibrary, int N, const wchar_t* AFile) {
   const double time = BenchNow() - start;
   UntilIdle();
   const SIZE_T after = peakReset ? WorkingSet(true) : std::max(WorkingSet(true), WorkingSet(false));
+  MapsHandshake(L"after");
   FILE* out = _wfopen(AFile, L"w");
   if (!out) return 1;
   std::fprintf(out, "%.3f %.0f\n", time, (after > before ? after - before : 0) / 1024.0);
