@@ -120,6 +120,12 @@ class Program {
     return started;
   }
   const std::wstring& ReportFile() const { return report_; }
+  // Why no report came, for a failure's message: the program's exit code, or that it still runs.
+  std::string State() const {
+    DWORD code = STILL_ACTIVE;
+    if (!info_.hProcess || !GetExitCodeProcess(info_.hProcess, &code)) return "the program was not started";
+    return code == STILL_ACTIVE ? "the program still runs" : "the program ended with code " + std::to_string(code);
+  }
   ~Program() {
     DeleteFileW(report_.c_str());
     if (!info_.hProcess) return;
@@ -168,7 +174,7 @@ TEST(Program, ShowsItsMaximizedMainWindowAndEndsWhenItCloses) {
   // The report comes once the program runs its message loop, its main
   // window shown.
   const auto report = ReadReport(program.ReportFile(), program.Process());
-  ASSERT_FALSE(report.empty()) << "no start-up report: the program ended or hung first";
+  ASSERT_FALSE(report.empty()) << "no start-up report: " << program.State();
   const HWND main = FindWindowOf(program.Id(), nullptr);
   ASSERT_NE(main, nullptr) << "the main window is not shown";
   EXPECT_NE(FindWindowW(nullptr, kCaption), nullptr);
@@ -202,7 +208,7 @@ TEST(Program, StartsWithoutTheLibrariesOfFeaturesNotUsedYet) {
     GTEST_SKIP() << "another emulated process's loaded modules cannot be read under qemu's user-mode emulation";
   Program program;
   ASSERT_TRUE(program.Start());
-  ASSERT_FALSE(ReadReport(program.ReportFile(), program.Process()).empty());
+  ASSERT_FALSE(ReadReport(program.ReportFile(), program.Process()).empty()) << "no start-up report: " << program.State();
   const HWND main = FindWindowOf(program.Id(), nullptr);
   ASSERT_NE(main, nullptr);
 
@@ -248,7 +254,7 @@ RECT ToolbarOnScreen(HWND main) {
 // area on the screen.
 void StartWithToolbar(Program& program, HWND& main, RECT& client) {
   ASSERT_TRUE(program.Start());
-  ASSERT_FALSE(ReadReport(program.ReportFile(), program.Process()).empty());
+  ASSERT_FALSE(ReadReport(program.ReportFile(), program.Process()).empty()) << "no start-up report: " << program.State();
   main = FindWindowOf(program.Id(), nullptr);
   ASSERT_NE(main, nullptr);
   client = ToolbarOnScreen(main);

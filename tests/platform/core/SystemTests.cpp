@@ -368,7 +368,9 @@ void CheckSetOfWidth() {
   EXPECT_EQ(top.ToBits(), (UInt64(1) << (low - 1)) | 1u);
   EXPECT_TRUE(S::FromBits(top.ToBits()) == top);
   EXPECT_TRUE(S::FromBits(~UInt64(0)).Contains(low - 1));
-  if (N < 64) EXPECT_FALSE(S::FromBits(~UInt64(0)).Contains(N)) << "bits past the set are dropped";
+  if (N < 64) {
+    EXPECT_FALSE(S::FromBits(~UInt64(0)).Contains(N)) << "bits past the set are dropped";
+  }
 }
 
 TEST(ObjectModel, SetsOfEveryWidthKeepTheirElements) {
