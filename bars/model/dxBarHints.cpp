@@ -206,7 +206,10 @@ void dxBarHintManagerDestroying(TdxBarManager* AManager) {
 // ---------------------------------------------------------------------------
 
 void TdxBarManager::ActivateHint(bool AShow, const String& ACustomHint, TObject* AHintObject) {
-  if (IsCustomizing() || !FShowHint) return;
+  // Hints switched off or customizing only keep new hints from coming: a hint
+  // that shows or waits for its delay still goes, else it would stay on
+  // screen (its auto-hide is a hide request too) or show afterwards.
+  if (AShow && (IsCustomizing() || !FShowHint)) return;
   IdxBarHintWindow* window = dxBarHintWindow();
   if (AShow && window && window->IsScreenTipMode()) HintRequest(this, false, String(), nullptr);
   HintRequest(this, AShow, ACustomHint, AHintObject);

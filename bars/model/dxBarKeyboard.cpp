@@ -26,6 +26,12 @@ struct TKeyState {
   bool MenuKeyPending = false;
   bool KeysBlocked = false;
   bool DirectKeyCall = false;
+  // The key message the hook is handling. The system calls the hook before
+  // it takes the message from the queue: a handler that runs the message
+  // loop meanwhile meets the very same message again.
+  bool InHand = false;
+  WPARAM InHandKey = 0;
+  LPARAM InHandData = 0;
 };
 
 TKeyState& Keys() {
@@ -306,6 +312,19 @@ LRESULT CALLBACK dxBarKeyboardHookProc(int ACode, WPARAM AWParam, LPARAM ALParam
     if (ACode == HC_NOREMOVE) return false;
     if (k.KeysBlocked) return true;
     if (AWParam == VK_PROCESSKEY || ACode < 0) return false;
+    // The key a handler of ours is still running for, met again by the
+    // handler's own message loop: it was handled once, and goes nowhere else
+    // (the loop would give the window a key the bars may be taking).
+    if (k.InHand && !k.DirectKeyCall && k.InHandKey == AWParam && k.InHandData == ALParam) return true;
+    const TKeyState saved = k;
+    k.InHand = !k.DirectKeyCall;
+    k.InHandKey = AWParam;
+    k.InHandData = ALParam;
+    TFinally restore{[&k, &saved] {
+      k.InHand = saved.InHand;
+      k.InHandKey = saved.InHandKey;
+      k.InHandData = saved.InHandData;
+    }};
     const Word key = static_cast<Word>(AWParam);
     return ActiveBarKey(key, ALParam) || (!GetCapture() && MenuKey(key, ALParam));
   });

@@ -1073,6 +1073,7 @@ void TdxBarManager::SetShowFullMenusAfterDelay(bool AValue) {
 void TdxBarManager::SetShowHint(bool AValue) {
   if (FShowHint == AValue) return;
   FShowHint = AValue;
+  if (!AValue) HideHint();
   MenuOptionChanged();
 }
 

@@ -290,6 +290,8 @@ void TdxBarManager::Customizing(bool AValue) {
   // form, and this manager with it.
   if (!CallUserCode({this}, [&] { HideAll(); })) return;
   FIsCustomizing = AValue;
+  // No hint while customizing: one that shows or waits goes now.
+  if (AValue) HideHint();
   for (int i = 0; i < FBars->Count(); ++i) {
     TdxBar* bar = FBars->Items(i);
     bar->ItemLinks()->RebuildLists();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct TShownHint {
@@ -147,6 +149,32 @@ TEST_F(dxBarHintsTest, NoHintWhenSwitchedOffOrCustomizing) {
   manager->ActivateHint(true, String(), first.get());
   EXPECT_EQ(dxBarHintTimers().HintTimer, 0u);
   manager->Customizing(false);
+}
+
+// Hints switched off, or customizing begun, while a hint shows or waits for
+// its delay: the shown one goes, the waiting one never comes, and neither
+// outlives the switch on screen.
+TEST_F(dxBarHintsTest, SwitchingHintsOffOrCustomizingTakesTheShownOrWaitingHintAway) {
+  const struct {
+    const char* what;
+    void (*Switch)(TdxBarManager*, bool);
+  } switches[] = {{"ShowHint off", [](TdxBarManager* m, bool on) { m->SetShowHint(!on); }},
+                  {"customizing", [](TdxBarManager* m, bool on) { m->Customizing(on); }}};
+  for (const auto& s : switches)
+    for (bool shown : {false, true}) {
+      SCOPED_TRACE(std::string(s.what) + (shown ? ", shown" : ", waiting"));
+      window.Shown.clear();
+      manager->ActivateHint(true, String(), first.get());
+      if (shown) FireHintTimer(1000, false);
+      ASSERT_EQ(window.Visible, shown);
+      s.Switch(manager, true);
+      EXPECT_FALSE(window.Visible);
+      if (const UINT_PTR pending = dxBarHintTimers().HintTimer) dxBarHintTimerFired(pending);
+      EXPECT_FALSE(window.Visible);
+      EXPECT_EQ(window.Shown.size(), shown ? 1u : 0u);
+      s.Switch(manager, false);
+      window.Visible = false;
+    }
 }
 
 TEST_F(dxBarHintsTest, DisabledItemsAndShortcutsFollowTheirOptions) {

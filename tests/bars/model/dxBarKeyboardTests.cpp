@@ -205,6 +205,58 @@ TEST_F(dxBarKeyboardTest, DisabledAcceleratorsAndBlockedKeysAreLeftAlone) {
   dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
 }
 
+// A handler that runs the message loop (a progress shown while it works):
+// the loop must not hand the handler's own key to the bars again, which
+// would run the command once more from inside itself, nested as deep as the
+// system lets hooks go.
+TEST_F(dxBarKeyboardTest, AHandlerThatRunsTheMessageLoopRunsOnceForItsKey) {
+  TScopedHook<TdxBarToolbarControlFactory> windows(
+      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFakeBarControl>(); });
+  dxBarAddItemClassToRegistry(TdxBarButton::StaticClass(), TTestItemControl::StaticClass());
+  struct TPumpingHandler : TObject {
+    int Calls = 0, Depth = 0, Deepest = 0;
+    void Click(TObject*) {
+      ++Calls;
+      Deepest = std::max(Deepest, ++Depth);
+      Application->ProcessMessages();
+      --Depth;
+    }
+  };
+  {
+    TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+    form->SetBounds(60, 60, 300, 200);
+    TdxBarManager* manager = Make<TdxBarManager>(form.get());
+    TPumpingHandler handler;
+    TdxBarButton* shortCut = AddShortCutButton(manager, kCtrlO, form.get());
+    shortCut->OnClick = TNotifyEvent::Bind<&TPumpingHandler::Click>(&handler);
+    TdxBar* bar = manager->Bars()->Items(0);
+    TdxBarButton* accelerated = manager->AddButton();
+    accelerated->SetCaption(L"&File");
+    accelerated->SetPaintStyle(psCaption);
+    accelerated->OnClick = TNotifyEvent::Bind<&TPumpingHandler::Click>(&handler);
+    bar->ItemLinks()->Add(accelerated);
+    for (int i = 0; i < bar->ItemLinks()->Count(); ++i) {
+      bar->ItemLinks()->Items(i)->CreateControl();
+      bar->ItemLinks()->Items(i)->SetItemRect(Bounds(i * 25, 0, 25, 20));
+    }
+    form->Show();
+    ActivateAndFocus(form->Handle(), form->Handle());
+    const struct {
+      const char* what;
+      TKeys keys;
+    } cases[] = {{"shortcut", kPressCtrlO},
+                 {"accelerator", {{VK_MENU, false}, {'F', false}, {'F', true}, {VK_MENU, true}}}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      handler.Calls = handler.Deepest = 0;
+      SendKeysThroughHook(marker, c.keys);
+      EXPECT_EQ(handler.Calls, 1);
+      EXPECT_EQ(handler.Deepest, 1);
+    }
+  }
+  dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
+}
+
 }  // namespace
 
 IMPLEMENT_CLASS(TKeyLogForm, TBarTestForm, nullptr)
