@@ -119,10 +119,11 @@ TEST(cxTimeEdit, EditingTheTimeKeepsTheDate) {
 }
 
 // A value that is no number of days (a damaged stored or bound value) has no
-// date to keep: a time typed over it is that time of day, not "NAN".
+// date to keep: a time typed over it is that time of day, not "NAN", nor a
+// "date" no calendar reaches, whose text cannot even be made.
 TEST(cxTimeEdit, ANonFiniteValueLeavesNoDateToKeep) {
   for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                   -std::numeric_limits<double>::infinity()}) {
+                   -std::numeric_limits<double>::infinity(), 1e300, -1e300}) {
     SCOPED_TRACE(testing::Message() << v);
     TTimeEdOnForm t;
     t.Edit->SetEditValue(Variant(v));
