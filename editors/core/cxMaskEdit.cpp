@@ -203,8 +203,10 @@ TcxCustomEditPropertiesClass TcxMaskEdit::GetPropertiesClass() const {
 
 void TcxCustomMaskEdit::InitializeEdit() {
   inherited::InitializeEdit();
-  // Always the standard kind first: a properties change switches it.
-  FMode = Make<TcxMaskEditStandardMode>(this, ActiveProperties());
+  // Always the standard kind first: a properties change switches the kind.
+  // The mode of that kind is the one the properties choose (a time item's
+  // own blanks), as it would be after a switch.
+  FMode = ActiveProperties()->SelectModeClassForKind(emkStandard)(this, ActiveProperties());
   FShiftOn = false;
   ActiveProperties()->FEmptyString = FMode->GetEmptyString();
 }

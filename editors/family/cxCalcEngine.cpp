@@ -242,6 +242,12 @@ bool TcxCustomCalculator::ExecuteButton(TcxCalcButtonKind AKind) {
   LockEditorChanges(true, false);
   try {
     CarryOut(AKind);
+  } catch (const EConvertError&) {
+    // A display that is no number (a lone minus sign typed into the editor)
+    // cannot be calculated with: the calculator shows its error, as for a
+    // division by zero, rather than let the conversion error reach the user
+    // from a key.
+    if (alive) ShowError();
   } catch (...) {
     if (alive) LockEditorChanges(false, GetDisplayText() != before);
     throw;

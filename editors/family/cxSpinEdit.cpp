@@ -65,6 +65,20 @@ Int64 SpinSatSub(Int64 A, Int64 B) {
 
 bool SpinIsForward(TcxSpinEditButton AButton) { return AButton == sebForward || AButton == sebFastForward; }
 
+// A float step adds binary fractions: 0.1 + 0.2 gives 0.30000000000000004,
+// and ten steps of 0.1 down from 1 end at 1.4E-16 rather than 0. The sum
+// keeps the fifteen significant digits of the larger of its terms, the digits
+// the editor shows and commits; what lies below them is the noise of the
+// addition. Scales whose power of ten is no exact double stay as they are.
+double SpinTrimStepNoise(double ASum, double AScale) {
+  AScale = std::fabs(AScale);
+  if (!std::isfinite(ASum) || !std::isfinite(AScale) || AScale == 0) return ASum;
+  const int exponent = static_cast<int>(std::floor(std::log10(AScale))) - 14;
+  if (exponent < -22 || exponent > 22) return ASum;
+  const double power = std::pow(10.0, std::abs(exponent));
+  return exponent < 0 ? std::nearbyint(ASum * power) / power : std::nearbyint(ASum / power) * power;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -590,6 +604,16 @@ bool TcxCustomSpinEdit::AddStepWithinRange(Variant& AValue, const Variant& AStep
   properties->GetSpinMinValue(minV);
   properties->GetSpinMaxValue(maxV);
   const bool isFloat = properties->ValueType() == vtFloat;
+  if (isFloat) {
+    // Within the range once the noise is gone: 0.9 + 0.1 reaches a maximum
+    // of 1 although 1 - 0.9 is a little less than 0.1.
+    const double v = AValue.AsDouble(), delta = step.AsDouble();
+    const double sum = SpinTrimStepNoise(v + delta, std::max(std::fabs(v), std::fabs(delta)));
+    if (sum >= minV.AsDouble() && sum <= maxV.AsDouble()) {
+      AValue = Variant(sum);
+      return true;
+    }
+  }
   if (!(step < lo) && !(step > hi)) {
     AValue = isFloat ? Variant(AValue.AsDouble() + step.AsDouble())
                      : Variant(SpinSatAdd(AValue.AsInt64(), step.AsInt64()));

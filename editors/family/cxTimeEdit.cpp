@@ -1,5 +1,6 @@
 #include "editors/family/cxTimeEdit.h"
 
+#include "editors/core/cxDateUtils.h"
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/family/cxCalendar.h"
@@ -418,9 +419,10 @@ void TcxCustomTimeEdit::StoreEditValue(const Variant& AValue, bool AFlag) {
     FSavedDate = std::trunc(StrToDateTime(AValue.AsString()));
   else
     FSavedDate = std::trunc(VarAsType(AValue, varDouble).AsDouble());
-  // A number that is no count of days (infinite, not a number) has no date to
-  // keep: kept, it would swallow every time typed after it.
-  if (!std::isfinite(FSavedDate)) FSavedDate = 0;
+  // A number that is no calendar day (infinite, not a number, beyond the
+  // supported years) has no date to keep: kept, it would swallow every time
+  // typed after it, or give a value whose text cannot be made.
+  if (FSavedDate == NullDate || !cxDateInSupportedRange(FSavedDate)) FSavedDate = 0;
   inherited::StoreEditValue(AValue, AFlag);
 }
 

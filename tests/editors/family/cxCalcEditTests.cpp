@@ -385,6 +385,24 @@ TEST(cxCalcEditPopup, AnErrorLeftByTheCalculatorBecomesZeroOnClosing) {
   EXPECT_EQ(t.Edit->SelLength(), 1) << "AutoSelect selects the text";
 }
 
+// A minus sign alone, which the editor takes as the start of a negative
+// number, is no number the calculator can work with: "=" shows its error
+// instead of letting a conversion error out to the user, and closing makes
+// the value 0 as after any error.
+TEST(cxCalcEditPopup, AMinusSignAloneInTheEditorCalculatesAsAnError) {
+  TEscapedExceptions escaped;
+  TCalcEdPopup t(L"");
+  t.Type(L"-");
+  ASSERT_EQ(t.InnerText(), L"-");
+  ASSERT_TRUE(t.Open());
+  t.Keys("=");
+  EXPECT_EQ(t.Edit->Text(), cxLookUpResourceString(&scxSCalcError));
+  t.Press(VK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_EQ(t.Edit->Text(), L"0");
+  EXPECT_TRUE(escaped.Messages.empty()) << escaped.Messages.front();
+}
+
 // The 0 that replaces the error on closing is a change of the editor's text
 // and value, whose handler may free the editor: the closing ends there.
 TEST(cxCalcEditPopup, AHandlerThatFreesTheEditorAsTheErrorBecomesZeroEndsTheClosing) {

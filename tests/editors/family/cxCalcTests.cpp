@@ -164,6 +164,25 @@ TEST(cxCalcEngine, ErrorsShowErrorUntilCleared) {
   EXPECT_EQ(calc->Status(), csError);
 }
 
+// A display that is no number (a lone minus sign typed into the editor, an
+// exponent with a separator behind it) cannot be calculated with: the keys
+// that read it show the error, as a division by zero does, and raise nothing.
+TEST(cxCalcEngine, ADisplayThatIsNoNumberShowsTheError) {
+  for (const String& display : {CalcText("-"), CalcDecimal("1E20.")}) {
+    for (const char* keys : {"+", "=", "%", "n", "r", "@", "S", "P"}) {
+      SCOPED_TRACE(testing::Message() << Utf8(display) << " then " << keys);
+      auto calc = MakeCalc();
+      calc->Display = display;
+      EXPECT_NO_THROW(CalcPress(calc.get(), keys));
+      EXPECT_EQ(calc->Display, L"Error");
+      EXPECT_EQ(calc->Status(), csError);
+      EXPECT_EQ(calc->Memory(), 0.0L);
+      CalcPress(calc.get(), "C6*2=");
+      EXPECT_EQ(calc->Display, L"12");
+    }
+  }
+}
+
 TEST(cxCalcEngine, DigitLimitFollowsThePrecision) {
   auto calc = MakeCalc();
   CalcPress(calc.get(), "123456789012345");

@@ -120,6 +120,10 @@ TEST(cxSpinEdit, StepsAtTheLimitsClampWrapOrStop) {
       {"float at max, clamp", vtFloat, 0.0, 1.0, false, 0.25, Variant(0.9), sebForward, true, L"1"},
       {"float whole steps wrap as counting does", vtFloat, 0.0, 9.0, true, 1, Variant(9.0), sebForward, true, L"0"},
       {"float wraps by the range's length", vtFloat, 0.0, 1.0, true, 0.1, Variant(0.95), sebForward, true, L"0.05"},
+      {"float step landing on the maximum, wrap", vtFloat, 0.0, 1.0, true, 0.1, Variant(0.9), sebForward, true,
+       L"1"},
+      {"float step landing on the minimum, wrap", vtFloat, 0.3, 1.0, true, 0.1, Variant(0.4), sebBackward, true,
+       L"0.3"},
       {"float wraps backward by the range's length", vtFloat, 0.0, 1.0, true, 0.5, Variant(0.25), sebBackward, true,
        L"0.75"},
       {"highest value wraps to the lowest", vtInt, std::nullopt, std::nullopt, true, 1, Variant(Int64(LLONG_MAX)),
@@ -145,6 +149,32 @@ TEST(cxSpinEdit, StepsAtTheLimitsClampWrapOrStop) {
     t.Edit->SetValue(c.Start);
     EXPECT_EQ(t.Edit->Increment(c.Button), c.Changed);
     EXPECT_EQ(t.InnerText(), c.Text);
+  }
+}
+
+// Steps of a decimal fraction count as the user reads them: up and down
+// again by 0.1 the value is 0 once more, not the rounding left over from the
+// binary sums, and each value is the one shown.
+TEST(cxSpinEdit, FloatStepsOfADecimalFractionAddUpAsShown) {
+  for (bool circular : {false, true}) {
+    SCOPED_TRACE(circular ? "circular" : "clamped");
+    TSpinEdOnForm t;
+    TcxSpinEditProperties* p = t.Edit->Properties();
+    p->SetValueType(vtFloat);
+    p->SetIncrement(0.1);
+    p->SetMinMaxValues(0, 1);
+    p->SetCircular(circular);
+    const wchar_t* const texts[] = {L"0.1", L"0.2", L"0.3", L"0.4", L"0.5", L"0.6", L"0.7", L"0.8", L"0.9", L"1"};
+    for (int i = 0; i < 10; ++i) {
+      t.Press(VK_UP);
+      EXPECT_EQ(t.InnerText(), texts[i]);
+      EXPECT_EQ(t.Edit->Value().AsDouble(), (i + 1) / 10.0);
+    }
+    for (int i = 8; i >= -1; --i) {
+      t.Press(VK_DOWN);
+      EXPECT_EQ(t.InnerText(), i >= 0 ? texts[i] : L"0");
+      EXPECT_EQ(t.Edit->Value().AsDouble(), (i + 1) / 10.0);
+    }
   }
 }
 

@@ -119,10 +119,11 @@ TEST(cxTimeEdit, EditingTheTimeKeepsTheDate) {
 }
 
 // A value that is no number of days (a damaged stored or bound value) has no
-// date to keep: a time typed over it is that time of day, not "NAN".
+// date to keep: a time typed over it is that time of day, not "NAN", nor a
+// "date" no calendar reaches, whose text cannot even be made.
 TEST(cxTimeEdit, ANonFiniteValueLeavesNoDateToKeep) {
   for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                   -std::numeric_limits<double>::infinity()}) {
+                   -std::numeric_limits<double>::infinity(), 1e300, -1e300}) {
     SCOPED_TRACE(testing::Message() << v);
     TTimeEdOnForm t;
     t.Edit->SetEditValue(Variant(v));
@@ -282,6 +283,48 @@ TEST(cxTimeEdit, KeyboardAndWheelEditTheItemUnderTheCaret) {
   t.Press(VK_DOWN);
   t.Press(VK_DOWN);
   EXPECT_EQ(t.InnerText(), L"02:01:00");
+}
+
+// The designator has no blank: Delete and Backspace over it leave it as it
+// is, so that a morning time does not read as the evening once the text is
+// taken. The digits blank as 0.
+TEST(cxTimeEdit, DeletingLeavesTheDesignatorAndBlanksDigitsAsZero) {
+  struct TTyped : cxtest::TEditTyping {
+    TcxTimeEdit* Edit;
+    TcxTextEdit* Next;
+    TTyped() {
+      Edit = Make<TcxTimeEdit>(Active.Form.get());
+      Edit->SetParent(Active.Form.get());
+      Edit->SetBounds(20, 20, 160, 24);
+      Edit->Properties()->SetUse24HourFormat(false);
+      Next = Make<TcxTextEdit>(Active.Form.get());
+      Next->SetParent(Active.Form.get());
+      Next->SetBounds(20, 60, 160, 24);
+      FocusInner(Edit);
+    }
+  };
+  const String am = FormatSettings().TimeAMString;
+  struct TCase {
+    const char* Name;
+    int SelStart, SelLength;
+    WORD Key;
+    String Text;
+  } cases[] = {
+      {"Delete over the designator", 9, int(am.size()), VK_DELETE, L"11:30:00 " + am},
+      {"Delete of its first letter", 9, 1, VK_DELETE, L"11:30:00 " + am},
+      {"Backspace behind it", 9 + int(am.size()), 0, VK_BACK, L"11:30:00 " + am},
+      {"Delete over everything", 0, 9 + int(am.size()), VK_DELETE, L"00:00:00 " + am},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTyped t;
+    t.Edit->SetTime(11.5 / 24);
+    ASSERT_EQ(t.InnerText(), L"11:30:00 " + am);
+    t.Edit->SetSelection(c.SelStart, c.SelLength);
+    t.Press(c.Key);
+    EXPECT_EQ(t.InnerText(), c.Text);
+    EXPECT_LT(double(t.Edit->Time()), 0.5) << "still the morning";
+  }
 }
 
 // A locale change with another PM designator rebuilds the 12-hour masks
