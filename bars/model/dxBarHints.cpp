@@ -138,7 +138,13 @@ IdxBarHintWindow* dxBarHintWindow() { return State().BarHintWindow; }
 TObject* dxBarHintObject() { return State().FHintObject; }
 
 void dxBarHintObjectDestroying(TObject* AObject) {
-  if (AObject && State().FHintObject == AObject) State().FHintObject = nullptr;
+  THintState& s = State();
+  if (!AObject || s.FHintObject != AObject) return;
+  s.FHintObject = nullptr;
+  // The hint it asked for goes with it: shown, it would stay on screen over
+  // whatever took the control's place until its auto-hide (minutes for a
+  // screen tip); waiting, it would come for nothing.
+  if (s.HintActive && ManagerUsable(s.HintManager)) s.HintManager->HideHint();
 }
 
 void dxBarCreateHintWindow() {

@@ -177,6 +177,24 @@ TEST_F(dxBarHintsTest, SwitchingHintsOffOrCustomizingTakesTheShownOrWaitingHintA
     }
 }
 
+// The control that asked for the hint going while it shows or waits: its hint
+// goes with it, the other's stays.
+TEST_F(dxBarHintsTest, TheHintOfAControlThatGoesGoesWithIt) {
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "waiting");
+    window.Shown.clear();
+    manager->ActivateHint(true, String(), first.get());
+    if (shown) FireHintTimer(1000, false);
+    dxBarHintObjectDestroying(second.get());
+    EXPECT_EQ(window.Visible, shown);
+    EXPECT_NE(dxBarHintTimers().HintTimer, 0u);
+    dxBarHintObjectDestroying(first.get());
+    EXPECT_FALSE(window.Visible);
+    EXPECT_EQ(dxBarHintTimers().HintTimer, 0u);
+    EXPECT_EQ(window.Shown.size(), shown ? 1u : 0u);
+  }
+}
+
 TEST_F(dxBarHintsTest, DisabledItemsAndShortcutsFollowTheirOptions) {
   TApplication* app = Application;
   const bool savedShortCuts = app->HintShortCuts();
