@@ -79,6 +79,17 @@ double SpinTrimStepNoise(double ASum, double AScale) {
   return exponent < 0 ? std::nearbyint(ASum * power) / power : std::nearbyint(ASum / power) * power;
 }
 
+// A step more than one period (Max − Min + 1) long would leave the range
+// after the one period the wrap takes away: it goes round as often as it fits.
+Int64 SpinWrapInto(Int64 AValue, Int64 ALower, Int64 AUpper) {
+  if (ALower > AUpper || (AValue >= ALower && AValue <= AUpper)) return AValue;
+  // In unsigned arithmetic the differences cannot overflow; a range of every
+  // value (period 0) holds any value and never comes here.
+  const UInt64 period = UInt64(AUpper) - UInt64(ALower) + 1;
+  if (AValue > AUpper) return Int64(UInt64(ALower) + (UInt64(AValue) - UInt64(ALower)) % period);
+  return Int64(UInt64(AUpper) - (UInt64(AUpper) - UInt64(AValue)) % period);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -646,10 +657,11 @@ bool TcxCustomSpinEdit::AddStepWithinRange(Variant& AValue, const Variant& AStep
             v = measurable ? upper - std::fmod(upper - v, length) : upper;
         }
         AValue = Variant(v);
-      } else if (step < lo) {
-        AValue = Variant(SpinSatAdd(maxV.AsInt64(), SpinSatAdd(SpinSatSub(step.AsInt64(), lo.AsInt64()), 1)));
       } else {
-        AValue = Variant(SpinSatAdd(minV.AsInt64(), SpinSatSub(SpinSatSub(step.AsInt64(), hi.AsInt64()), 1)));
+        const Int64 lower = minV.AsInt64(), upper = maxV.AsInt64();
+        const Int64 v = step < lo ? SpinSatAdd(upper, SpinSatAdd(SpinSatSub(step.AsInt64(), lo.AsInt64()), 1))
+                                  : SpinSatAdd(lower, SpinSatSub(SpinSatSub(step.AsInt64(), hi.AsInt64()), 1));
+        AValue = Variant(SpinWrapInto(v, lower, upper));
       }
       return true;
   }

@@ -96,6 +96,8 @@ TEST(cxSpinEdit, StepsAtTheLimitsClampWrapOrStop) {
       {"at min, wrap", vtInt, 0.0, 9.0, true, 1, Variant(0), sebBackward, true, L"9"},
       {"fast step past max, clamp", vtInt, 0.0, 9.0, false, 1, Variant(8), sebFastForward, true, L"9"},
       {"fast step past max, wrap by one period", vtInt, 0.0, 9.0, true, 1, Variant(8), sebFastForward, false, L"8"},
+      {"step longer than the range goes round, up", vtInt, 0.0, 9.0, true, 25, Variant(3), sebForward, true, L"8"},
+      {"step longer than the range goes round, down", vtInt, 0.0, 9.0, true, 25, Variant(3), sebBackward, true, L"8"},
       {"above the range, down", vtInt, 0.0, 9.0, false, 1, Variant(15), sebBackward, true, L"9"},
       {"above the range, up, wrap", vtInt, 0.0, 9.0, true, 1, Variant(15), sebForward, true, L"0"},
       {"above the range, up, clamp", vtInt, 0.0, 9.0, false, 1, Variant(15), sebForward, false, L"15"},
