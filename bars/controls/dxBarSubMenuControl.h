@@ -199,6 +199,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   // The scroll buttons and the links in view as laid out now.
   TdxBarSubMenuScrollState ScrollState();
   int LaidOutCount();
+  // Moves the first link shown straight to the nearest top that scrolling
+  // one link at a time towards the visible link AIndex passes through.
+  void SkipScrollStepsTowards(int AIndex);
 
   // Geometry (client coordinates).
   // The owner's side band beside the items (0 without one).

@@ -320,12 +320,43 @@ bool TdxBarSubMenuControl::HitTestDropLink(TPoint APoint, TdxBarItemLink*& ALink
   return TCustomdxBarControl::HitTestDropLink(APoint, ALink, AVertical, ABefore, AOnSeparator);
 }
 
+void TdxBarSubMenuControl::SkipScrollStepsTowards(int AIndex) {
+  const TdxBarSubMenuScrollState state = ScrollState();
+  int start = FTopIndex;
+  if (state.UpperButtonVisible && AIndex < state.FirstVisible) {
+    // Every top from the link's own index down to it keeps the link under the
+    // upper button: the walk goes on past them all.
+    start = std::min(FTopIndex, std::max(AIndex, 1));
+  } else if (state.LowerButtonVisible && AIndex > state.LastVisible) {
+    // No top that shows the link lies more links above it than the items
+    // rectangle holds rows of the lowest entry, plus the one cut at its foot.
+    int lowest = 0;
+    for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i) {
+      auto* control = dynamic_cast<TdxBarItemControl*>(FItemLinks->VisibleItems(i)->Control());
+      const int height = control ? control->Height() : 0;
+      if (height <= 0) return;
+      lowest = lowest == 0 ? height : std::min(lowest, height);
+    }
+    if (lowest == 0) return;
+    const int rows = FItemsRect.Height() / lowest + 1;
+    if (rows < 2) return;
+    start = std::max(FTopIndex, std::min(FItemLinks->VisibleItemCount() - 1, AIndex - rows + 1));
+  }
+  if (start == FTopIndex) return;
+  FTopIndex = start;
+  CalcLayout();
+}
+
 void TdxBarSubMenuControl::MakeItemVisible(TdxBarItemControl* AControl) {
   if (!AControl || !FItemLinks || !HandleAllocated()) return;
   TdxBarItemLink* link = AControl->ItemLink();
   const int index = FItemLinks->VisibleIndexOf(link);
   if (index < 0) return;
   const int count = FItemLinks->VisibleItemCount();
+  // Each step below lays the whole column out again: in a menu of thousands
+  // of entries, End or an accelerator far down would walk thousands of
+  // steps. The walk starts at the nearest top it would pass through anyway.
+  SkipScrollStepsTowards(index);
   for (int guard = 0; guard <= count; ++guard) {
     const TdxBarSubMenuScrollState state = ScrollState();
     if (state.UpperButtonVisible && index < state.FirstVisible) {

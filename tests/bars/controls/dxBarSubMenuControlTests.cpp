@@ -245,6 +245,77 @@ TEST_F(dxBarSubMenuWindow, ArrowKeysMoveTheSelectionAndScrollItIntoView) {
   EXPECT_FALSE(alive.Alive());
 }
 
+namespace {
+
+// Counts how often the menu lays its column out.
+class TLayoutCountingMenu : public TdxBarInternalSubMenuControl {
+ public:
+  using TdxBarInternalSubMenuControl::TdxBarInternalSubMenuControl;
+  void CalcLayout() override {
+    ++Layouts;
+    TdxBarInternalSubMenuControl::CalcLayout();
+  }
+  int Layouts = 0;
+};
+
+}  // namespace
+
+// A menu of thousands of entries (every seventh begins a group): End, Home
+// and Up from the first entry scroll the column straight to the entry, with
+// a handful of layouts rather than one per entry passed, and to the same top
+// that scrolling one entry at a time reaches.
+TEST_F(dxBarSubMenuWindow, KeysToFarEntriesOfALongMenuScrollWithoutWalkingEveryEntry) {
+  Form->Show();
+  auto* menu = Make<TLayoutCountingMenu>(Manager);
+  const int count = 3000;
+  TdxBarButton* button = Manager->AddButton();
+  button->SetCaption(L"板材");
+  for (int i = 0; i < count; ++i) menu->ItemLinks()->Add(button)->SetBeginGroup(i % 7 == 3);
+  menu->SetMenuOrigin(TPoint(200, 100));
+  menu->SetShowAnimation(false);
+  menu->Show();
+  PumpQueuedMessages();
+  ASSERT_TRUE(menu->HandleAllocated());
+  TcxObjectLinkScope alive(menu);
+  // The top a key gave is the first from which the entry shows: one less and
+  // the entry is cut off (below the lower button, or under the upper one).
+  auto expectTightTop = [&](int AIndex, bool ABelow) {
+    const int top = menu->TopIndex();
+    menu->SetTopIndex(top + (ABelow ? -1 : 1));
+    menu->CalcLayout();
+    const TdxBarSubMenuScrollState state = menu->ScrollState();
+    EXPECT_TRUE(ABelow ? AIndex > state.LastVisible : AIndex < state.FirstVisible) << "top " << top;
+    menu->SetTopIndex(top);
+    menu->CalcLayout();
+  };
+  struct TKeyCase {
+    const char* Name;
+    Word Key;
+    int Selected;
+    bool Below;
+  };
+  const TKeyCase cases[] = {
+      {"End", VK_END, count - 1, true},
+      {"Home", VK_HOME, 0, false},
+      {"Up from the first entry", VK_UP, count - 1, true},
+      {"Down from the last entry", VK_DOWN, 0, false},
+  };
+  for (const TKeyCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    menu->Layouts = 0;
+    Key(menu, c.Key);
+    ASSERT_TRUE(alive.Alive());
+    EXPECT_EQ(menu->SelectedLink(), menu->ItemLinks()->Items(c.Selected));
+    EXPECT_LT(menu->Layouts, 50);
+    const TdxBarSubMenuScrollState state = menu->ScrollState();
+    EXPECT_GE(c.Selected, state.FirstVisible);
+    EXPECT_LE(c.Selected, state.LastVisible);
+    if (c.Selected > 0) expectTightTop(c.Selected, c.Below);
+  }
+  EXPECT_EQ(menu->TopIndex(), 0);
+  menu->Hide();
+}
+
 TEST_F(dxBarSubMenuWindow, ScrollTimerStepsTheColumnWhileTheCursorIsOnAButton) {
   TRect workArea;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
