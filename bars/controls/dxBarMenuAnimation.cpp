@@ -191,8 +191,13 @@ void TdxBarAnimationThread::DoTerminate() {
   // The picture goes before the menu hears that the animation is over: a
   // thread that frees itself would otherwise free it some time after that.
   ReleaseFramePicture();
-  TThread::DoTerminate();
-  Synchronize([this] { FinalPlacement(); });
+  // The menu hears that the animation is over and takes its final place in
+  // one hand-off to the UI thread: between two, its loop could close the menu
+  // and make another at its address, which the placement would then move.
+  Synchronize([this] {
+    if (OnTerminate.Assigned()) OnTerminate(this);
+    FinalPlacement();
+  });
 }
 
 void TdxBarAnimationThread::FinalPlacement() {
