@@ -921,3 +921,26 @@ TEST(cxDateEditTyping, AHandlerThatFreesTheEditorAsTheTimeAloneIsKeptEndsTheVali
           act);
     }
 }
+
+// In the running editor, not only in its properties: Delete over the time's
+// digits leaves zeros, the date's blanks, and the designator as it was.
+TEST(cxDateEditMask, DeletingInTheRunningEditorBlanksTimeDigitsAsZero) {
+  const struct {
+    const char* Name;
+    int SelStart, SelLength;
+    const wchar_t* Text;
+  } cases[] = {
+      {"the hour", 11, 2, L"05/10/2024 00:30:00 PM"},
+      {"everything", 0, 22, L"  /  /     00:00:00 PM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDateEdForm t(ckDateTime);
+    t.Edit->SetDate(EncodeDateTime(2024, 5, 10, 14, 30, 0, 0));
+    t.Focus();
+    ASSERT_EQ(t.InnerText(), L"05/10/2024 02:30:00 PM");
+    t.Edit->SetSelection(c.SelStart, c.SelLength);
+    t.Press(VK_DELETE);
+    EXPECT_EQ(t.InnerText(), c.Text);
+  }
+}
