@@ -652,18 +652,20 @@ String Format(const String& format, const TVarRec* args, int count, const TForma
       continue;
     }
     bool left = false;
-    std::optional<int> first = number(i);
-    if (first && i < n && format[i] == L':') {
-      next = *first;
+    // The number read first is the index when a ':' follows, else the width.
+    const std::optional<int> read = number(i);
+    bool hasWidth = read.has_value();
+    int width = read.value_or(0);
+    if (hasWidth && i < n && format[i] == L':') {
+      next = width;
       ++i;
-      first.reset();
+      hasWidth = false;
     }
-    if (!first && i < n && format[i] == L'-') {
+    if (!hasWidth && i < n && format[i] == L'-') {
       left = true;
       ++i;
     }
-    const std::optional<int> widthValue = first ? first : number(i);
-    int width = widthValue.value_or(0);
+    if (!hasWidth) width = number(i).value_or(0);
     if (width < 0) {   // a negative width from "*" justifies to the left
       left = true;
       width = -width;
