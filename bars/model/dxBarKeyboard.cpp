@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 namespace {
 
@@ -29,9 +30,11 @@ struct TKeyState {
   // The key message the hook is handling. The system calls the hook before
   // it takes the message from the queue: a handler that runs the message
   // loop meanwhile meets the very same message again.
-  bool InHand = false;
-  WPARAM InHandKey = 0;
-  LPARAM InHandData = 0;
+  struct TInHand {
+    bool Active = false;
+    WPARAM Key = 0;
+    LPARAM Data = 0;
+  } InHand;
 };
 
 TKeyState& Keys() {
@@ -315,16 +318,9 @@ LRESULT CALLBACK dxBarKeyboardHookProc(int ACode, WPARAM AWParam, LPARAM ALParam
     // The key a handler of ours is still running for, met again by the
     // handler's own message loop: it was handled once, and goes nowhere else
     // (the loop would give the window a key the bars may be taking).
-    if (k.InHand && !k.DirectKeyCall && k.InHandKey == AWParam && k.InHandData == ALParam) return true;
-    const TKeyState saved = k;
-    k.InHand = !k.DirectKeyCall;
-    k.InHandKey = AWParam;
-    k.InHandData = ALParam;
-    TFinally restore{[&k, &saved] {
-      k.InHand = saved.InHand;
-      k.InHandKey = saved.InHandKey;
-      k.InHandData = saved.InHandData;
-    }};
+    if (k.InHand.Active && !k.DirectKeyCall && k.InHand.Key == AWParam && k.InHand.Data == ALParam) return true;
+    const TKeyState::TInHand outer = std::exchange(k.InHand, {!k.DirectKeyCall, AWParam, ALParam});
+    TFinally restore{[&k, outer] { k.InHand = outer; }};
     const Word key = static_cast<Word>(AWParam);
     return ActiveBarKey(key, ALParam) || (!GetCapture() && MenuKey(key, ALParam));
   });
