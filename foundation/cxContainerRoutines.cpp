@@ -194,6 +194,7 @@ void cxRedrawClientOnGlass(HWND AWnd) {
 void cxPaintClientOnGlass(HWND AWnd) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(AWnd, &ps);
+  if (!dc) return;   // the window went in its frame's paint
   try {
     cxBufferedPaintClient(dc, TRect(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom), AWnd);
   } catch (...) {

@@ -336,8 +336,16 @@ void TcxControl::WMPaint(TWMPaint& Message) {
   if (!Message.DC && dxIsWindows7 && !DoubleBuffered() && PaintsThroughBuffer()) {
     // The paint handlers may free the control: what follows them uses locals.
     const HWND wnd = WindowHandle();
-    PAINTSTRUCT ps;
+    PAINTSTRUCT ps{};
+    TAliveScope alive{this};
+    // BeginPaint sends the frame's WM_NCPAINT first, and its handlers may free
+    // the control: the window is then gone, no DC comes and nothing of the
+    // PAINTSTRUCT is filled in.
     HDC dc = BeginPaint(wnd, &ps);
+    if (!dc || !alive) {
+      if (dc) EndPaint(wnd, &ps);
+      return;
+    }
     TcxBitmap* bitmap = nullptr;
     try {
       const TRect r(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
@@ -347,22 +355,25 @@ void TcxControl::WMPaint(TWMPaint& Message) {
         canvas->Lock();
         HDC memDC = canvas->Handle();
         SetWindowOrgEx(memDC, r.Left, r.Top, nullptr);
-        TAliveScope alive{this};
         Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
         TWMPaint inner = Message;
         inner.DC = memDC;
         if (alive) DispatchInherited(TcxControl::StaticClass(), &inner);
-        SetWindowOrgEx(memDC, 0, 0, nullptr);
-        BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), memDC, 0, 0, SRCCOPY);
+        // A control freed by its handlers took its window along, and the
+        // system its DC, which another paint may hold by now.
+        if (alive) {
+          SetWindowOrgEx(memDC, 0, 0, nullptr);
+          BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), memDC, 0, 0, SRCCOPY);
+        }
         canvas->Unlock();
       }
     } catch (...) {
       TObject::Free(bitmap);
-      EndPaint(wnd, &ps);
+      if (alive) EndPaint(wnd, &ps);
       throw;
     }
     TObject::Free(bitmap);
-    EndPaint(wnd, &ps);
+    if (alive) EndPaint(wnd, &ps);
     return;
   }
   TDragObject* drag = cxCurrentDragObject();

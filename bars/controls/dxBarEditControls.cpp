@@ -508,14 +508,22 @@ void TdxBarEditControl::FilterWindowMessage(TMessage& AMessage) {
     case WM_PAINT:
       if (OnGlass()) {
         PAINTSTRUCT ps{};
-        HDC DC = BeginPaint(FHandle, &ps);
+        const HWND wnd = FHandle;
+        // The frame's paint inside BeginPaint may free the control.
+        TcxObjectLinkScope self(this);
+        HDC DC = BeginPaint(wnd, &ps);
+        if (!DC) return;
+        if (!self.Alive()) {
+          EndPaint(wnd, &ps);
+          return;
+        }
         try {
           BufferedPaint(DC, TRect(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom));
         } catch (...) {
-          EndPaint(FHandle, &ps);
+          EndPaint(wnd, &ps);
           throw;
         }
-        EndPaint(FHandle, &ps);
+        EndPaint(wnd, &ps);
         AMessage.Result = 1;
         return;
       }

@@ -773,9 +773,9 @@ void TdxBarSubMenuControl::WndProc(TMessage& Message) {
       // paint (a buffered one above all, which would copy an empty buffer)
       // only takes the invalid area off; the final placement repaints.
       if (FAnimationThread && !Message.WParam) {
+        const HWND wnd = WindowHandle();
         PAINTSTRUCT ps{};
-        BeginPaint(WindowHandle(), &ps);
-        EndPaint(WindowHandle(), &ps);
+        if (BeginPaint(wnd, &ps)) EndPaint(wnd, &ps);
         Message.Result = 0;
         return;
       }

@@ -594,7 +594,12 @@ void TcxCustomInnerTextEdit::PaintAlignedText(TMessage& Message) {
   PAINTSTRUCT ps{};
   HDC dc = reinterpret_cast<HDC>(Message.WParam);
   const bool ownDC = dc == nullptr;
-  if (ownDC) dc = BeginPaint(Handle(), &ps);
+  if (ownDC) {
+    // The frame's paint inside BeginPaint may free the editor.
+    TObjectWatch guard(this);
+    dc = BeginPaint(Handle(), &ps);
+    if (!dc || !guard.Alive()) return;
+  }
   {
     TObjectPtr<TCanvas> canvas(Make<TCanvas>());
     canvas->SetHandle(dc);

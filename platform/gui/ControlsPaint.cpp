@@ -176,8 +176,13 @@ void TWinControl::PaintHandler(TWMPaint& Message) {
   PAINTSTRUCT ps{};
   HDC dc = Message.DC;
   const bool own = dc == nullptr;
-  if (own) dc = BeginPaint(handle_, &ps);
   TObjectWatch guard(this);
+  if (own) {
+    // BeginPaint sends the frame's WM_NCPAINT first, whose handlers may free
+    // the control: its window is then gone and no DC comes.
+    dc = BeginPaint(handle_, &ps);
+    if (!dc || !guard.Alive()) return;
+  }
   try {
     if (controls_.empty()) {
       PaintWindow(dc);
@@ -236,12 +241,14 @@ void TWinControl::WMPaint(TWMPaint& Message) {
     return;
   }
   PAINTSTRUCT ps{};
+  TObjectWatch guard(this);
+  // As above: the frame's paint inside BeginPaint may free the control.
   HDC dc = BeginPaint(handle_, &ps);
+  if (!dc || !guard.Alive()) return;
   const TRect cr = ClientRect();
   HDC memDC = GdiCreateCompatibleDC(dc);
   HBITMAP bitmap = GdiCreateCompatibleBitmap(dc, std::max(1, cr.Right), std::max(1, cr.Bottom));
   HGDIOBJ old = SelectObject(memDC, bitmap);
-  TObjectWatch guard(this);
   auto cleanup = [&] {
     SelectObject(memDC, old);
     GdiDeleteObject(bitmap);

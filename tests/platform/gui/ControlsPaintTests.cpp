@@ -116,6 +116,56 @@ TEST_P(ControlsWmPaintTest, WmPaintPutsTheSceneOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(DoubleBuffered, ControlsWmPaintTest, ::testing::Values(false, true));
 
+// A bordered panel that frees itself as its frame is painted.
+class TFrameFreedPanel : public TCtlPanel {
+ public:
+  explicit TFrameFreedPanel(TComponent* AOwner) : TCtlPanel(AOwner) {}
+  bool FreeOnFramePaint = false;
+  void CreateParams(TCreateParams& Params) override {
+    TCtlPanel::CreateParams(Params);
+    Params.Style |= WS_BORDER;
+  }
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_NCPAINT && FreeOnFramePaint) {
+      TObject::Free(this);
+      return;
+    }
+    TCtlPanel::WndProc(Message);
+  }
+};
+
+// BeginPaint sends the frame's WM_NCPAINT before it hands out the DC, and
+// that paint's handler may free the control: the control's WM_PAINT, plain or
+// double buffered, then touches nothing of it, and the parent paints on.
+TEST_P(ControlsWmPaintTest, AControlFreedByItsFramesPaintInsideBeginPaintIsNotTouched) {
+  THeapGuard heap;
+  Build();
+  auto* p = Named(Make<TFrameFreedPanel>(root), L"P");
+  p->SetParent(root);
+  p->SetBounds(120, 10, 60, 60);
+  p->SetDoubleBuffered(GetParam());
+  auto* child = Named(Make<TCtlGraphic>(p), L"PG");
+  child->SetParent(p);
+  child->SetBounds(5, 5, 10, 10);
+  int painted = 0;
+  p->PaintProc = [&](TCtlPanel*) { ++painted; };
+  RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpPending();
+  ASSERT_GT(painted, 0);
+  painted = 0;
+  p->FreeOnFramePaint = true;
+  TObjectWatch alive(p);
+  RedrawWindow(p->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpPending();
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(painted, 0);
+  RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpPending();
+  auto bmp = MakeBitmap(200, 150, clBlack);
+  root->PaintTo(bmp->Canvas()->Handle(), 0, 0);
+  ExpectScene(bmp.get());
+}
+
 TEST_F(ControlsPaintTest, PrintClientPaintsTheClientAreaAndWindowlessChildrenOnly) {
   Build();
   auto bmp = MakeBitmap(100, 80, clBlack);
