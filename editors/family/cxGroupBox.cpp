@@ -707,15 +707,22 @@ void TcxCustomGroupBox::LayoutChanged() {
   RefreshCaptionFont();
   // The calculation asks the caption's measure handler, which may free the box.
   if (!CallUserCode({this}, [&] { ShortRefreshContainer(false); })) return;
-  UpdateNonClientArea();
+  if (!UpdateNonClientArea()) return;
   Realign();
 }
 
-void TcxCustomGroupBox::UpdateNonClientArea() {
-  if (!HandleAllocated() || !CanUseNonClientArea()) return;
-  SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
-               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  PostMessageW(Handle(), WM_DXUPDATENONCLIENTAREA(), 0, 0);
+bool TcxCustomGroupBox::UpdateNonClientArea() {
+  if (!HandleAllocated() || !CanUseNonClientArea()) return true;
+  const HWND wnd = Handle();
+  // The frame change paints the frame at once, and the caption's draw handler
+  // there may free the box.
+  if (!CallUserCode({this}, [&] {
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }))
+    return false;
+  PostMessageW(wnd, WM_DXUPDATENONCLIENTAREA(), 0, 0);
+  return true;
 }
 
 // A draw handler may free the box: the painting is then done, and its
@@ -790,7 +797,7 @@ bool TcxCustomGroupBox::NeedsRedrawOnResize() {
 
 void TcxCustomGroupBox::LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues) {
   inherited::LookAndFeelChanged(Sender, AChangedValues);
-  UpdateNonClientArea();
+  if (!UpdateNonClientArea()) return;
   Invalidate();
 }
 
@@ -824,7 +831,8 @@ void TcxCustomGroupBox::Paint() {
 }
 
 void TcxCustomGroupBox::Resize() {
-  inherited::Resize();
+  // OnResize may free the box.
+  if (!CallUserCode({this}, [&] { inherited::Resize(); })) return;
   if (HandleAllocated() && HasNonClientArea())
     RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
@@ -838,7 +846,7 @@ void TcxCustomGroupBox::AfterTextChange() {
   if (!CallUserCode({this}, [&] { inherited::AfterTextChange(); })) return;
   // The calculation asks the caption's measure handler, which may free the box.
   if (!CallUserCode({this}, [&] { ShortRefreshContainer(false); })) return;
-  if (HasNonClientArea() || SkinPainter()) UpdateNonClientArea();
+  if ((HasNonClientArea() || SkinPainter()) && !UpdateNonClientArea()) return;
   Invalidate();
 }
 
@@ -906,7 +914,8 @@ void TcxCustomGroupBox::WndProc(TMessage& Message) {
     }
   }
   if (Message.Msg == WM_SIZE && HasNonClientArea()) {
-    inherited::WndProc(Message);
+    // OnResize, run from here, may free the box.
+    if (!CallUserCode({this}, [&] { inherited::WndProc(Message); })) return;
     RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
     return;
   }

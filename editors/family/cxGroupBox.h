@@ -158,7 +158,8 @@ class TcxCustomGroupBox : public TcxCustomEdit {
   bool AutoSizeEnabled() override { return false; }
   // After an alignment or panel change: caption font, container, non-client area, children.
   void LayoutChanged();
-  void UpdateNonClientArea();
+  // False when the box went in the frame's paint.
+  bool UpdateNonClientArea();
   TcxCustomLookAndFeelPainterClass SkinPainter();
 
   // Painting first asks OnCustomDraw, which may take all of it over.

@@ -846,7 +846,8 @@ void TcxCustomRadioGroup::ParentBackgroundChanged() {
 bool TcxCustomRadioGroup::NeedsCopyPainting() { return FSkinsPaintCopy ? false : inherited::NeedsCopyPainting(); }
 
 void TcxCustomRadioGroup::Resize() {
-  inherited::Resize();
+  // OnResize may free the group.
+  if (!CallUserCode({this}, [&] { inherited::Resize(); })) return;
   if (ComponentState().Contains(csDesigning) && ParentBackground()) Invalidate();
 }
 

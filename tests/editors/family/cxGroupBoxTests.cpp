@@ -572,3 +572,58 @@ TEST(cxGroupBoxLayout, AMeasureHandlerMayFreeTheBox) {
     PumpQueuedMessages();
   }
 }
+
+// Changing the frame (a new layout or caption) paints it at once, inside
+// the system's call, and resizing runs OnResize inside it: a caption draw or
+// resize handler there may free the box, skinned or plain. Nothing of the box
+// is touched afterwards, and the form paints on.
+TEST(cxGroupBoxLayout, AHandlerRunInsideAFrameChangeOrAResizeMayFreeTheBox) {
+  struct TFreer : TObject {
+    int Calls = 0;
+    void Free(TObject* Sender) {
+      if (++Calls == 1) TObject::Free(Sender);
+    }
+    void DrawElement(TObject* Sender, TcxCanvas*, const TRect&, TcxCustomLookAndFeelPainterClass, bool&) {
+      Free(Sender);
+    }
+  };
+  const struct {
+    const char* Name;
+    bool Skinned, OnResize;
+    void (*Act)(TcxCustomGroupBox*);
+  } cases[] = {
+      {"a new layout", true, false, [](TcxCustomGroupBox* ABox) { ABox->LayoutChanged(); }},
+      {"a new caption", true, false, [](TcxCustomGroupBox* ABox) { ABox->SetCaption(L"Other"); }},
+      {"a resize, skinned", true, true, [](TcxCustomGroupBox* ABox) { ABox->SetBounds(10, 10, 150, 100); }},
+      {"a resize, plain", false, true, [](TcxCustomGroupBox* ABox) { ABox->SetBounds(10, 10, 150, 100); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNamedCase name(c.Name);
+    TEscapedExceptions escapes;
+    {
+      THeapGuard guard;
+      TGroupBoxForm f(L"Caption");
+      if (c.Skinned) {
+        f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+        f.Box->LayoutChanged();
+        PumpQueuedMessages();
+        ASSERT_TRUE(f.Box->HasNonClientArea());
+      }
+      TFreer freer;
+      if (c.OnResize)
+        f.Box->OnResize = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+      else
+        f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
+      TAliveScope alive{f.Box};
+      c.Act(f.Box);
+      EXPECT_FALSE(alive);
+      EXPECT_EQ(freer.Calls, 1);
+      PumpQueuedMessages();
+      RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      PumpQueuedMessages();
+    }
+    PumpQueuedMessages();
+    EXPECT_EQ(escapes.Messages, std::vector<std::string>{}) << AddressSpacePicture();
+  }
+}

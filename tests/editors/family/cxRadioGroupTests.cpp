@@ -537,6 +537,21 @@ TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
   }
 }
 
+// Resizing runs OnResize inside the system's call: a handler there that
+// frees the group ends the resize, and the form goes on.
+TEST(cxRadioGroupControl, AResizeHandlerMayFreeTheGroup) {
+  THeapGuard guard;
+  TRadioGroupForm f;
+  TRadioGroupFreer freer;
+  f.Group->OnResize = TNotifyEvent::Bind<&TRadioGroupFreer::Free>(&freer);
+  TAliveScope alive{f.Group};
+  f.Group->SetBounds(10, 10, 200, 120);
+  EXPECT_FALSE(alive);
+  EXPECT_EQ(freer.Calls, 1);
+  PumpQueuedMessages();
+  EXPECT_EQ(f.Form->ControlCount(), 0);
+}
+
 // The choice's handler takes the chosen item out of reach (disables it,
 // deletes it, clears the items): its button had the focus, gives it up, and
 // the group's exit handler frees the group or the form. The rebuilding of the
