@@ -185,15 +185,19 @@ void TcxCustomCalculator::CalcSize(int AWidth, int AHeight) {
 
 void TcxCustomCalculator::Resize() {
   if (!FInCalcSize) {
+    // Setting the size resizes the window, and its WM_SIZE runs OnResize
+    // inside that call: a handler there may free the calculator.
+    TObjectWatch alive(this);
     FInCalcSize = true;
     try {
       const TRect client = ClientRect();
       CalcSize(client.Width(), client.Height());
       SetClientSize(TPoint{FCalcWidth, FCalcHeight});
     } catch (...) {
-      FInCalcSize = false;
+      if (alive.Alive()) FInCalcSize = false;
       throw;
     }
+    if (!alive.Alive()) return;
     FInCalcSize = false;
   }
   TcxControl::Resize();

@@ -565,3 +565,20 @@ TEST(cxCalcPopup, ThePopupVariantWorksOnItsEditorsText) {
   send({cxtest::KeyInput('C', false), cxtest::KeyInput('C', true)});
   EXPECT_EQ(edit->Text(), L"0");
 }
+
+// The calculator fits its window to its buttons as it is resized, and that
+// second resize runs OnResize inside the first: a handler there that frees
+// the calculator ends the resize, and the form goes on.
+TEST(cxCalcLayout, AResizeHandlerRunWhileTheCalculatorFitsItsWindowMayFreeIt) {
+  THeapGuard heap;
+  TCalcForm form;
+  TCalcFreer freer;
+  freer.Victim = form.Calc;
+  form.Calc->OnResize = TNotifyEvent::Bind<&TCalcFreer::Free>(&freer);
+  TObjectWatch gone(form.Calc);
+  form.Calc->SetBounds(10, 10, 260, 200);
+  EXPECT_FALSE(gone.Alive());
+  EXPECT_EQ(freer.Calls, 1);
+  PumpQueuedMessages();
+  EXPECT_EQ(form.Form->ControlCount(), 0);
+}
