@@ -287,7 +287,8 @@ void TcxScrollBar::SetPosition(int AValue) {
 
 void TcxScrollBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const TRect before = BoundsRect();
-  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  // OnResize, run inside the system's resize, may free the bar.
+  if (!CallUserCode({this}, [&] { TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight); })) return;
   // The off-screen image takes the new size when it is next asked for.
   if (BoundsRect() != before && Width() > 0 && Height() > 0 && FViewInfo) FViewInfo->Calculate();
 }
@@ -295,7 +296,10 @@ void TcxScrollBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TcxScrollBar::SetKind(TScrollBarKind AValue) {
   if (AValue == FKind) return;
   FKind = AValue;
-  if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Height(), Width());
+  // The swapped size runs OnResize, which may free the bar.
+  if (!ComponentState().Contains(csLoading) &&
+      !CallUserCode({this}, [&] { SetBounds(Left(), Top(), Height(), Width()); }))
+    return;
   if (FViewInfo) FViewInfo->Calculate();
   Invalidate();
 }

@@ -718,3 +718,35 @@ TEST(cxScrollBar, AHandlerThatFreesTheBarOrItsFormEndsTheStep) {
       f.reset();
     }
 }
+
+// A new size, asked for or from a new kind, runs OnResize inside the system's
+// resize: a handler there that frees the bar ends the change, and the form
+// goes on.
+TEST(cxScrollBar, AResizeHandlerMayFreeTheBar) {
+  struct TFreer : TObject {
+    int Calls = 0;
+    void Free(TObject* Sender) {
+      if (++Calls == 1) TObject::Free(Sender);
+    }
+  };
+  const struct {
+    const char* Name;
+    void (*Act)(TcxScrollBar*);
+  } cases[] = {
+      {"new bounds", [](TcxScrollBar* ABar) { ABar->SetBounds(10, 10, 150, ABar->Height()); }},
+      {"a new kind", [](TcxScrollBar* ABar) { ABar->SetKind(sbVertical); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeapGuard heap;
+    BarFixture f;
+    TFreer freer;
+    f.bar->OnResize = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+    TObjectWatch alive(f.bar);
+    c.Act(f.bar);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(freer.Calls, 1);
+    PumpQueuedMessages();
+    EXPECT_EQ(f.form->ControlCount(), 0);
+  }
+}
