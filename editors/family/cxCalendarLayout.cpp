@@ -105,7 +105,9 @@ void TcxCustomCalendar::CalculateLayout() {
   }
   // 7.
   const TSize size = CalculateSize();
-  SetBounds(Left(), Top(), size.cx, size.cy);
+  // The new size runs OnResize inside the system's resize: a handler there
+  // may free the calendar.
+  if (!CallUserCode({this}, [&] { SetBounds(Left(), Top(), size.cx, size.cy); })) return;
   PlaceChildControls();
   CalculateViewInfo();
   FInCalculateLayout = false;

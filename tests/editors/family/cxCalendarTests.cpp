@@ -14,6 +14,7 @@
 #include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
@@ -792,4 +793,19 @@ TEST(cxCalendarStream, StoredSettingsAndThePageShownReadBack) {
     copy->SetSelectDate(EncodeDate(2024, 3, 4));
     EXPECT_EQ(copy->FirstDate(), EncodeDate(2024, 3, 1));
   }
+}
+
+// The calendar takes the size its layout needs, and OnResize runs inside that
+// resize: a handler there that frees the calendar ends the layout.
+TEST(cxCalendarLayout, AResizeHandlerRunAsTheLayoutResizesTheCalendarMayFreeIt) {
+  THeapGuard heap;
+  TCalendarForm f;
+  TCalendarFreer freer;
+  f.Calendar->OnResize = TNotifyEvent::Bind<&TCalendarFreer::Free>(&freer);
+  TObjectWatch alive(f.Calendar);
+  f.Calendar->SetWeekNumbers(true);
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(freer.Calls, 1);
+  PumpQueuedMessages();
+  EXPECT_EQ(f.Form->ControlCount(), 0);
 }
