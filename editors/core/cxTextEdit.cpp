@@ -1015,9 +1015,15 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
         (InSendMessageEx(nullptr) & ISMEX_SEND) == 0 && TextEditAutoCorrectWord(info, word)) {
       const bool hideSelection = inner->GetHideSelection();
       inner->SetHideSelection(true);
-      TFinally restore{[&] { inner->SetHideSelection(hideSelection); }};
+      // The system edit reports the replacement before the call returns, and
+      // the editor's OnChange there may free the editor with its inner edit.
+      TcxObjectLinkScope link(this);
+      TFinally restore{[&] {
+        if (link.Alive()) inner->SetHideSelection(hideSelection);
+      }};
       SetSelection(info->SelStart, info->SelLength);
       SendMessageW(inner->GetControl()->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(word.c_str()));
+      if (!link.Alive()) return;
       SetSelStart(info->CaretPos);
     }
   }

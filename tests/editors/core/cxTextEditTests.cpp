@@ -16,6 +16,7 @@
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/MouseInput.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -1433,4 +1434,34 @@ TEST(cxTextEdit, TabIsTheFormsInAStandaloneEditorAndTheEditorsInPlaceWhereItsHan
     }
     edit->OnAfterKeyDown = nullptr;
   }
+}
+
+// The auto-correction replaces the word through the system edit, which
+// reports the change before the call returns: the editor's change handler
+// there may free the editor, and the correction ends with it.
+TEST(cxTextEdit, AChangeHandlerRunByAnAutoCorrectionMayFreeTheEditor) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Free(TObject*) {
+      if (++Calls == 1) TObject::Free(Victim);
+    }
+  };
+  THeapGuard heap;
+  TTextEdOnForm t;
+  t.Edit->SetEditValue(Variant(L"teh oak"));
+  TTextEdSpellLog checker;
+  cxSpellCheckerHooks().Checker2 = &checker;
+  TFinally unregister{[] { cxSpellCheckerHooks().Checker2 = nullptr; }};
+  TFreer freer;
+  freer.Victim = t.Edit;
+  t.Edit->Properties()->OnChange = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  const wchar_t* word = L"the";
+  TcxSpellCheckerAutoCorrectWordInfo info{word, 0, 3, 3};
+  TObjectWatch alive(t.Edit);
+  SendMessageW(t.Edit->Handle(), cxSpellCheckerAutoCorrectMessage(), 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(freer.Calls, 1);
+  PumpQueuedMessages();
+  EXPECT_EQ(t.Active.Form->ControlCount(), 0);
 }
