@@ -291,9 +291,11 @@ void TcxComboBoxPopupWindow::CalculateSize() {
     width = std::max(width, MinWidth());
     height = std::max(height, MinHeight());
   }
+  // The new size is an OnResize, whose handler may free the editor and this popup with it.
+  TcxObjectLinkScope link(this);
   LockCheckSize(true);
   SetBounds(Left(), Top(), std::max(width, static_cast<int>(m.cx)), std::max(height, static_cast<int>(m.cy)));
-  LockCheckSize(false);
+  if (link.Alive()) LockCheckSize(false);
 }
 
 // ---------------------------------------------------------------------------

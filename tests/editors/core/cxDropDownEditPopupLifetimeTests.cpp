@@ -3,6 +3,7 @@
 // control it shows, and the handlers of its close, may free the editor or its
 // form. Nothing of either is touched afterwards (the guarded heap faults at
 // once), and the user's control goes back to its form while the editor lives.
+#include "editors/core/cxDropDownEditComboBox.h"
 #include "editors/core/cxDropDownEditPopup.h"
 #include "editors/core/cxDropDownEditPopupEdit.h"
 
@@ -141,4 +142,38 @@ TEST(cxDropDownEditPopupLifetime, TheGripOrTheCloseButtonWhoseHandlerFreesTheEdi
         EXPECT_EQ(t.Panel->Parent(), t.Form);
       }
     }
+}
+
+// A combo box's list sizes the popup to its lines: opened again with more
+// lines, the popup takes its new size as it is prepared, and the popup's
+// OnResize there may free the editor or its form.
+TEST(cxDropDownEditPopupLifetime, AComboBoxPopupsOnResizeThatFreesTheEditorOrItsFormEndsTheOpening) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the editor freed");
+    THeapGuard guard;
+    const long faults = FaultsRaised();
+    TForm* form = Make<TForm>(nullptr, 0);
+    TObjectWatch formAlive(form);
+    form->SetBounds(60, 60, 360, 300);
+    auto* edit = Make<TcxComboBox>(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 150, 24);
+    for (const wchar_t* line : {L"a", L"b", L"c"}) edit->Properties()->Items()->Add(line);
+    form->Show();
+    cxtest::Activate(form->Handle());
+    PumpQueuedMessages();
+    edit->SetDroppedDown(true);
+    ASSERT_TRUE(PumpUntil([&] { return edit->DroppedDown(); }));
+    edit->SetDroppedDown(false);
+    PumpQueuedMessages();
+    for (const wchar_t* line : {L"d", L"e", L"f"}) edit->Properties()->Items()->Add(line);
+    TPopupLifetimeFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+    edit->PopupWindow()->OnResize = freer.Event();
+    edit->SetDroppedDown(true);
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    if (formAlive.Alive()) TObject::Free(form);
+  }
 }
