@@ -275,7 +275,11 @@ void TControl::SetParent(TWinControl* AParent) {
     if (!alive) return;
   }
   if (AParent) {
+    // A parent on the screen makes the control's window and shows it, and the
+    // window's first messages (its size, its frame's paint) may free it.
+    TObjectWatch alive(this);
     AParent->InsertControl(this);
+    if (!alive) return;
     UpdateAnchorRules();
   }
 }

@@ -166,6 +166,27 @@ TEST_P(ControlsWmPaintTest, AControlFreedByItsFramesPaintInsideBeginPaintIsNotTo
   ExpectScene(bmp.get());
 }
 
+// Put on a parent on the screen, a control gets its window and is shown, and
+// the system paints the new window's frame before the showing returns: a
+// control freed there is not touched afterwards, and the parent paints on.
+TEST_F(ControlsPaintTest, AControlFreedByItsFramesPaintAsItIsFirstShownIsNotTouched) {
+  THeapGuard heap;
+  Build();
+  auto* p = Named(Make<TFrameFreedPanel>(root), L"P");
+  p->SetBounds(120, 10, 60, 60);
+  p->FreeOnFramePaint = true;
+  TObjectWatch alive(p);
+  p->SetParent(root);
+  EXPECT_FALSE(alive.Alive());
+  PumpPending();
+  EXPECT_EQ(root->ControlCount(), 1);
+  RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpPending();
+  auto bmp = MakeBitmap(200, 150, clBlack);
+  root->PaintTo(bmp->Canvas()->Handle(), 0, 0);
+  ExpectScene(bmp.get());
+}
+
 TEST_F(ControlsPaintTest, PrintClientPaintsTheClientAreaAndWindowlessChildrenOnly) {
   Build();
   auto bmp = MakeBitmap(100, 80, clBlack);
