@@ -1166,7 +1166,9 @@ void TcxCustomEdit::CMEnter(TMessage& Message) {
 }
 
 void TcxCustomEdit::CMShowingChanged(TMessage& Message) {
-  DispatchInherited(TcxCustomEdit::StaticClass(), &Message);
+  // A window shown paints its frame before the call returns, and a draw
+  // handler there may free the editor.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxCustomEdit::StaticClass(), &Message); })) return;
   if (Showing()) AlignInnerControl();
 }
 

@@ -627,3 +627,31 @@ TEST(cxGroupBoxLayout, AHandlerRunInsideAFrameChangeOrAResizeMayFreeTheBox) {
     EXPECT_EQ(escapes.Messages, std::vector<std::string>{}) << AddressSpacePicture();
   }
 }
+
+// Put on a form on the screen, a skinned box gets its window and is shown,
+// and the system paints the new window's frame before the showing returns:
+// a caption handler there that frees the box ends the showing.
+TEST(cxGroupBoxDrawing, ACaptionHandlerFreeingTheBoxAsItIsFirstShownEndsTheShowing) {
+  struct TFreer : TObject {
+    int Calls = 0;
+    void DrawElement(TObject* Sender, TcxCanvas*, const TRect&, TcxCustomLookAndFeelPainterClass, bool&) {
+      if (++Calls == 1) TObject::Free(Sender);
+    }
+  };
+  THeapGuard guard;
+  TGroupBoxForm f(L"Caption");
+  auto* box = Make<TcxCustomGroupBox>(f.Form.get());
+  box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+  box->SetBounds(10, 140, 200, 60);
+  box->SetCaption(L"Second");
+  TFreer freer;
+  box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
+  TAliveScope alive{box};
+  box->SetParent(f.Form.get());
+  EXPECT_FALSE(alive);
+  EXPECT_EQ(freer.Calls, 1);
+  PumpQueuedMessages();
+  EXPECT_EQ(f.Form->ControlCount(), 1);
+  RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpQueuedMessages();
+}
