@@ -233,7 +233,13 @@ void TWinControl::HandleNeeded() {
 
 void TWinControl::CreateHandle() {
   if (handle_) return;
+  // An override of CreateWnd goes on with the new window (lays the control out
+  // to it), and the user code that runs there (an OnResize) may free the
+  // control: given up the same silent way as one freed by the window's first
+  // messages.
+  TObjectWatch self(this);
   CreateWnd();
+  if (!self) Abort();
   if (!handle_) return;
   if (parent_) {
     // A window that already sits there is not moved: the call would still send the position

@@ -9,6 +9,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
 #include "tests/editors/core/cxDateTestSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxControlsTestSupport.h"
@@ -808,4 +809,35 @@ TEST(cxCalendarLayout, AResizeHandlerRunAsTheLayoutResizesTheCalendarMayFreeIt) 
   EXPECT_EQ(freer.Calls, 1);
   PumpQueuedMessages();
   EXPECT_EQ(f.Form->ControlCount(), 0);
+}
+
+// As its window is made, the calendar lays itself out and takes the size it
+// needs: an OnResize there that frees the calendar ends the making of its
+// window, and the form shown goes on with its other controls.
+TEST(cxCalendarLayout, AResizeHandlerFreeingTheCalendarAsItsWindowIsMadeLeavesTheFormShowing) {
+  struct TLaidOutFreer : TObject {
+    int Calls = 0;
+    void Free(TObject* Sender) {
+      // The window's own first size is the one asked for; the layout's is another.
+      if (static_cast<TControl*>(Sender)->Width() != 20 && ++Calls == 1) TObject::Free(Sender);
+    }
+  };
+  THeapGuard heap;
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetBounds(40, 40, 520, 420);
+  auto* calendar = Make<TcxCustomCalendar>(form.get());
+  calendar->SetBounds(10, 10, 20, 20);
+  calendar->SetParent(form.get());
+  auto* other = Make<TButton>(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(300, 10, 80, 24);
+  TLaidOutFreer freer;
+  calendar->OnResize = TNotifyEvent::Bind<&TLaidOutFreer::Free>(&freer);
+  TObjectWatch alive(calendar);
+  form->Show();
+  PumpQueuedMessages();
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(form->ControlCount(), 1);
+  EXPECT_TRUE(other->HandleAllocated() && IsWindowVisible(other->WindowHandle()));
 }
