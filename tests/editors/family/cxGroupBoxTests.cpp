@@ -363,11 +363,17 @@ TEST(cxGroupBoxDrawing, SkinnedBackgroundAndCaptionGoThroughTheCustomDrawEvents)
 
 namespace {
 
-struct TGroupBoxEnterFreer : TObject {
+// Frees the box the first time any of its handlers calls.
+struct TGroupBoxFreer : TObject {
   int Calls = 0;
   void Free(TObject* Sender) {
     if (++Calls == 1) TObject::Free(Sender);
   }
+  void Draw(TObject* Sender, bool&) { Free(Sender); }
+  void DrawElement(TObject* Sender, TcxCanvas*, const TRect&, TcxCustomLookAndFeelPainterClass, bool&) {
+    Free(Sender);
+  }
+  void Measure(TObject* Sender, TcxCustomLookAndFeelPainterClass, int&) { Free(Sender); }
 };
 
 }  // namespace
@@ -388,8 +394,8 @@ TEST(cxGroupBoxInput, AnEnterHandlerThatFreesTheBoxAsItsAcceleratorFocusesItEnds
   PumpQueuedMessages();
   before->SetFocus();
   ASSERT_TRUE(PumpUntil([&] { return before->Focused(); }));
-  TGroupBoxEnterFreer freer;
-  f.Box->OnEnter = TNotifyEvent::Bind<&TGroupBoxEnterFreer::Free>(&freer);
+  TGroupBoxFreer freer;
+  f.Box->OnEnter = TNotifyEvent::Bind<&TGroupBoxFreer::Free>(&freer);
   TAliveScope alive{f.Box};
   cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput('G', false), cxtest::KeyInput('G', true),
                       cxtest::KeyInput(VK_MENU, true)});
@@ -408,16 +414,6 @@ TEST(cxGroupBoxInput, AnEnterHandlerThatFreesTheBoxAsItsAcceleratorFocusesItEnds
 // box is touched afterwards (freed memory is unreadable here), and the form
 // goes on painting.
 TEST(cxGroupBoxDrawing, ADrawHandlerMayFreeTheBox) {
-  struct TFreer : TObject {
-    int Calls = 0;
-    void Free(TObject* Sender) {
-      if (++Calls == 1) TObject::Free(Sender);
-    }
-    void Draw(TObject* Sender, bool&) { Free(Sender); }
-    void DrawElement(TObject* Sender, TcxCanvas*, const TRect&, TcxCustomLookAndFeelPainterClass, bool&) {
-      Free(Sender);
-    }
-  };
   enum TEvent { eDraw, eCaption, eBackground };
   const struct {
     const char* Name;
@@ -442,14 +438,15 @@ TEST(cxGroupBoxDrawing, ADrawHandlerMayFreeTheBox) {
         PumpQueuedMessages();
         ASSERT_TRUE(f.Box->HasNonClientArea());
       }
-      TFreer freer;
+      TGroupBoxFreer freer;
       switch (c.Event) {
-        case eDraw: f.Box->SetOnCustomDraw(TcxGroupBoxCustomDrawEvent::Bind<&TFreer::Draw>(&freer)); break;
+        case eDraw: f.Box->SetOnCustomDraw(TcxGroupBoxCustomDrawEvent::Bind<&TGroupBoxFreer::Draw>(&freer)); break;
         case eCaption:
-          f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
+          f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxFreer::DrawElement>(&freer));
           break;
         case eBackground:
-          f.Box->SetOnCustomDrawContentBackground(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
+          f.Box->SetOnCustomDrawContentBackground(
+              TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxFreer::DrawElement>(&freer));
           break;
       }
       TAliveScope alive{f.Box};
@@ -540,12 +537,6 @@ TEST(cxGroupBoxDrawing, TheFramePaintedInsideAnotherPaintGivesItsCanvasBack) {
 // may free the box: the layout asked again from code, or a new caption, then
 // touch nothing of it.
 TEST(cxGroupBoxLayout, AMeasureHandlerMayFreeTheBox) {
-  struct TFreer : TObject {
-    int Calls = 0;
-    void Measure(TObject* Sender, TcxCustomLookAndFeelPainterClass, int&) {
-      if (++Calls == 1) TObject::Free(Sender);
-    }
-  };
   const struct {
     const char* Name;
     void (*Act)(TcxCustomGroupBox*);
@@ -561,8 +552,8 @@ TEST(cxGroupBoxLayout, AMeasureHandlerMayFreeTheBox) {
     f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
     f.Box->LayoutChanged();
     PumpQueuedMessages();
-    TFreer freer;
-    f.Box->SetOnMeasureCaptionHeight(TcxGroupBoxMeasureCaptionHeightEvent::Bind<&TFreer::Measure>(&freer));
+    TGroupBoxFreer freer;
+    f.Box->SetOnMeasureCaptionHeight(TcxGroupBoxMeasureCaptionHeightEvent::Bind<&TGroupBoxFreer::Measure>(&freer));
     TAliveScope alive{f.Box};
     c.Act(f.Box);
     PumpQueuedMessages();
@@ -578,15 +569,6 @@ TEST(cxGroupBoxLayout, AMeasureHandlerMayFreeTheBox) {
 // resize handler there may free the box, skinned or plain. Nothing of the box
 // is touched afterwards, and the form paints on.
 TEST(cxGroupBoxLayout, AHandlerRunInsideAFrameChangeOrAResizeMayFreeTheBox) {
-  struct TFreer : TObject {
-    int Calls = 0;
-    void Free(TObject* Sender) {
-      if (++Calls == 1) TObject::Free(Sender);
-    }
-    void DrawElement(TObject* Sender, TcxCanvas*, const TRect&, TcxCustomLookAndFeelPainterClass, bool&) {
-      Free(Sender);
-    }
-  };
   const struct {
     const char* Name;
     bool Skinned, OnResize;
@@ -610,11 +592,11 @@ TEST(cxGroupBoxLayout, AHandlerRunInsideAFrameChangeOrAResizeMayFreeTheBox) {
         PumpQueuedMessages();
         ASSERT_TRUE(f.Box->HasNonClientArea());
       }
-      TFreer freer;
+      TGroupBoxFreer freer;
       if (c.OnResize)
-        f.Box->OnResize = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+        f.Box->OnResize = TNotifyEvent::Bind<&TGroupBoxFreer::Free>(&freer);
       else
-        f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
+        f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxFreer::DrawElement>(&freer));
       TAliveScope alive{f.Box};
       c.Act(f.Box);
       EXPECT_FALSE(alive);
@@ -632,20 +614,14 @@ TEST(cxGroupBoxLayout, AHandlerRunInsideAFrameChangeOrAResizeMayFreeTheBox) {
 // and the system paints the new window's frame before the showing returns:
 // a caption handler there that frees the box ends the showing.
 TEST(cxGroupBoxDrawing, ACaptionHandlerFreeingTheBoxAsItIsFirstShownEndsTheShowing) {
-  struct TFreer : TObject {
-    int Calls = 0;
-    void DrawElement(TObject* Sender, TcxCanvas*, const TRect&, TcxCustomLookAndFeelPainterClass, bool&) {
-      if (++Calls == 1) TObject::Free(Sender);
-    }
-  };
   THeapGuard guard;
   TGroupBoxForm f(L"Caption");
   auto* box = Make<TcxCustomGroupBox>(f.Form.get());
   box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
   box->SetBounds(10, 140, 200, 60);
   box->SetCaption(L"Second");
-  TFreer freer;
-  box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TFreer::DrawElement>(&freer));
+  TGroupBoxFreer freer;
+  box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxFreer::DrawElement>(&freer));
   TAliveScope alive{box};
   box->SetParent(f.Form.get());
   EXPECT_FALSE(alive);

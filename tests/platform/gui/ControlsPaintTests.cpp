@@ -58,6 +58,15 @@ void ExpectScene(TBitmap* bmp, int dx = 0, int dy = 0) {
     EXPECT_EQ(PixelOf(bmp, c.x + dx, c.y + dy), c.color) << "at " << c.x << "," << c.y;
 }
 
+// The root and all its children painted again: the scene as built.
+void ExpectTheSceneRepainted(TCtlPanel* root) {
+  RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpPending();
+  auto bmp = MakeBitmap(200, 150, clBlack);
+  root->PaintTo(bmp->Canvas()->Handle(), 0, 0);
+  ExpectScene(bmp.get());
+}
+
 TEST_F(ControlsPaintTest, PaintToDrawsTheControlItsWindowlessAndItsWindowChildren) {
   Build();
   auto bmp = MakeBitmap(220, 170, clBlack);
@@ -159,11 +168,7 @@ TEST_P(ControlsWmPaintTest, AControlFreedByItsFramesPaintInsideBeginPaintIsNotTo
   PumpPending();
   EXPECT_FALSE(alive.Alive());
   EXPECT_EQ(painted, 0);
-  RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  PumpPending();
-  auto bmp = MakeBitmap(200, 150, clBlack);
-  root->PaintTo(bmp->Canvas()->Handle(), 0, 0);
-  ExpectScene(bmp.get());
+  ExpectTheSceneRepainted(root);
 }
 
 // Put on a parent on the screen, a control gets its window and is shown, and
@@ -180,11 +185,7 @@ TEST_F(ControlsPaintTest, AControlFreedByItsFramesPaintAsItIsFirstShownIsNotTouc
   EXPECT_FALSE(alive.Alive());
   PumpPending();
   EXPECT_EQ(root->ControlCount(), 1);
-  RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  PumpPending();
-  auto bmp = MakeBitmap(200, 150, clBlack);
-  root->PaintTo(bmp->Canvas()->Handle(), 0, 0);
-  ExpectScene(bmp.get());
+  ExpectTheSceneRepainted(root);
 }
 
 TEST_F(ControlsPaintTest, PrintClientPaintsTheClientAreaAndWindowlessChildrenOnly) {
