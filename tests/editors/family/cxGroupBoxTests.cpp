@@ -289,6 +289,13 @@ class TGroupBoxLimeSkin : public TcxCustomLookAndFeelPainter {
 };
 const TGroupBoxLimeSkin GroupBoxLimeSkin;
 
+// Puts the lime skin on the box, which then takes its caption into a frame.
+void SkinWithLime(TcxCustomGroupBox* ABox) {
+  ABox->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
+  ABox->LayoutChanged();
+  PumpQueuedMessages();
+}
+
 // What the custom-draw handlers were given, and whether they take over.
 struct TGroupBoxDrawLog : TObject {
   bool TakeBackground = false;
@@ -325,9 +332,7 @@ TEST(cxGroupBoxDrawing, SkinnedBackgroundAndCaptionGoThroughTheCustomDrawEvents)
   f.Box->SetOnCustomDrawContentBackground(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxDrawLog::Background>(&log));
   f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxDrawLog::Caption>(&log));
   f.Box->SetOnMeasureCaptionHeight(TcxGroupBoxMeasureCaptionHeightEvent::Bind<&TGroupBoxDrawLog::Measure>(&log));
-  f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
-  f.Box->LayoutChanged();
-  PumpQueuedMessages();
+  SkinWithLime(f.Box);
   ASSERT_TRUE(f.Box->HasNonClientArea());
   // The band offered for measuring is the caption's height and the skin's two margins.
   EXPECT_EQ(log.MeasurePainter, &GroupBoxLimeSkin);
@@ -433,9 +438,7 @@ TEST(cxGroupBoxDrawing, ADrawHandlerMayFreeTheBox) {
       THeapGuard guard;
       TGroupBoxForm f(L"Caption");
       if (c.Skinned) {
-        f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
-        f.Box->LayoutChanged();
-        PumpQueuedMessages();
+        SkinWithLime(f.Box);
         ASSERT_TRUE(f.Box->HasNonClientArea());
       }
       TGroupBoxFreer freer;
@@ -490,9 +493,7 @@ TEST(cxGroupBoxDrawing, ACaptionHandlerFreeingTheBoxLeavesItsFormerDCToItsNextHo
     }
   };
   TGroupBoxForm f(L"Caption");
-  f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
-  f.Box->LayoutChanged();
-  PumpQueuedMessages();
+  SkinWithLime(f.Box);
   ASSERT_TRUE(f.Box->HasNonClientArea());
   THandler handler;
   handler.Form = f.Form->Handle();
@@ -514,9 +515,7 @@ TEST(cxGroupBoxDrawing, ACaptionHandlerFreeingTheBoxLeavesItsFormerDCToItsNextHo
 // to the window's DC, and the outer paint gets its canvas back on its own DC.
 TEST(cxGroupBoxDrawing, TheFramePaintedInsideAnotherPaintGivesItsCanvasBack) {
   TGroupBoxForm f(L"Caption");
-  f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
-  f.Box->LayoutChanged();
-  PumpQueuedMessages();
+  SkinWithLime(f.Box);
   ASSERT_TRUE(f.Box->HasNonClientArea());
   auto* bitmap = Make<TBitmap>();
   bitmap->SetWidth(8);
@@ -549,9 +548,7 @@ TEST(cxGroupBoxLayout, AMeasureHandlerMayFreeTheBox) {
     TNamedCase name(c.Name);
     THeapGuard guard;
     TGroupBoxForm f(L"Caption");
-    f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
-    f.Box->LayoutChanged();
-    PumpQueuedMessages();
+    SkinWithLime(f.Box);
     TGroupBoxFreer freer;
     f.Box->SetOnMeasureCaptionHeight(TcxGroupBoxMeasureCaptionHeightEvent::Bind<&TGroupBoxFreer::Measure>(&freer));
     TAliveScope alive{f.Box};
@@ -587,9 +584,7 @@ TEST(cxGroupBoxLayout, AHandlerRunInsideAFrameChangeOrAResizeMayFreeTheBox) {
       THeapGuard guard;
       TGroupBoxForm f(L"Caption");
       if (c.Skinned) {
-        f.Box->Style()->LookAndFeel()->SetSkinPainter(&GroupBoxLimeSkin);
-        f.Box->LayoutChanged();
-        PumpQueuedMessages();
+        SkinWithLime(f.Box);
         ASSERT_TRUE(f.Box->HasNonClientArea());
       }
       TGroupBoxFreer freer;
