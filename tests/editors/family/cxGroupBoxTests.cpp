@@ -414,21 +414,32 @@ TEST(cxGroupBoxInput, AnEnterHandlerThatFreesTheBoxAsItsAcceleratorFocusesItEnds
   EXPECT_TRUE(PumpUntil([&] { return before->Focused(); }));
 }
 
-// Each draw handler may free the box it paints: in the client area, and, under
-// a skin, the background and the caption in the window frame. Nothing of the
-// box is touched afterwards (freed memory is unreadable here), and the form
-// goes on painting.
-TEST(cxGroupBoxDrawing, ADrawHandlerMayFreeTheBox) {
-  enum TEvent { eDraw, eCaption, eBackground };
+// Each draw handler may free the box it paints: in the client area, and,
+// under a skin, the background and the caption in the window frame. Changing
+// the frame (a new layout or caption) paints it at once, inside the system's
+// call, and resizing runs OnResize inside it: a caption draw or resize handler
+// there may free the box too, skinned or plain. Nothing of the box is touched
+// afterwards (freed memory is unreadable here), and the form paints on.
+TEST(cxGroupBox, AHandlerMayFreeTheBoxAsItIsDrawnLaidOutOrResized) {
+  enum THandler { hDraw, hCaption, hBackground, hResize };
+  const auto repaint = [](TcxCustomGroupBox* ABox) {
+    RedrawWindow(ABox->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpQueuedMessages();
+  };
   const struct {
     const char* Name;
-    TEvent Event;
+    THandler Handler;
     bool Skinned;
+    void (*Act)(TcxCustomGroupBox*);
   } cases[] = {
-      {"the whole box", eDraw, false},
-      {"the caption", eCaption, false},
-      {"the caption in the window frame, skinned", eCaption, true},
-      {"the background, skinned", eBackground, true},
+      {"the whole box drawn", hDraw, false, repaint},
+      {"the caption drawn", hCaption, false, repaint},
+      {"the caption drawn in the window frame, skinned", hCaption, true, repaint},
+      {"the background drawn, skinned", hBackground, true, repaint},
+      {"a new layout", hCaption, true, [](TcxCustomGroupBox* ABox) { ABox->LayoutChanged(); }},
+      {"a new caption", hCaption, true, [](TcxCustomGroupBox* ABox) { ABox->SetCaption(L"Other"); }},
+      {"a resize, skinned", hResize, true, [](TcxCustomGroupBox* ABox) { ABox->SetBounds(10, 10, 150, 100); }},
+      {"a resize, plain", hResize, false, [](TcxCustomGroupBox* ABox) { ABox->SetBounds(10, 10, 150, 100); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -442,21 +453,18 @@ TEST(cxGroupBoxDrawing, ADrawHandlerMayFreeTheBox) {
         ASSERT_TRUE(f.Box->HasNonClientArea());
       }
       TGroupBoxFreer freer;
-      switch (c.Event) {
-        case eDraw: f.Box->SetOnCustomDraw(TcxGroupBoxCustomDrawEvent::Bind<&TGroupBoxFreer::Draw>(&freer)); break;
-        case eCaption:
-          f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxFreer::DrawElement>(&freer));
-          break;
-        case eBackground:
-          f.Box->SetOnCustomDrawContentBackground(
-              TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxFreer::DrawElement>(&freer));
-          break;
+      const auto element = TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxFreer::DrawElement>(&freer);
+      switch (c.Handler) {
+        case hDraw: f.Box->SetOnCustomDraw(TcxGroupBoxCustomDrawEvent::Bind<&TGroupBoxFreer::Draw>(&freer)); break;
+        case hCaption: f.Box->SetOnCustomDrawCaption(element); break;
+        case hBackground: f.Box->SetOnCustomDrawContentBackground(element); break;
+        case hResize: f.Box->OnResize = TNotifyEvent::Bind<&TGroupBoxFreer::Free>(&freer); break;
       }
       TAliveScope alive{f.Box};
-      RedrawWindow(f.Box->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-      PumpQueuedMessages();
+      c.Act(f.Box);
       EXPECT_FALSE(alive);
       EXPECT_EQ(freer.Calls, 1);
+      PumpQueuedMessages();
       RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
       PumpQueuedMessages();
     }
@@ -558,50 +566,6 @@ TEST(cxGroupBoxLayout, AMeasureHandlerMayFreeTheBox) {
     EXPECT_EQ(freer.Calls, 1);
     RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpQueuedMessages();
-  }
-}
-
-// Changing the frame (a new layout or caption) paints it at once, inside
-// the system's call, and resizing runs OnResize inside it: a caption draw or
-// resize handler there may free the box, skinned or plain. Nothing of the box
-// is touched afterwards, and the form paints on.
-TEST(cxGroupBoxLayout, AHandlerRunInsideAFrameChangeOrAResizeMayFreeTheBox) {
-  const struct {
-    const char* Name;
-    bool Skinned, OnResize;
-    void (*Act)(TcxCustomGroupBox*);
-  } cases[] = {
-      {"a new layout", true, false, [](TcxCustomGroupBox* ABox) { ABox->LayoutChanged(); }},
-      {"a new caption", true, false, [](TcxCustomGroupBox* ABox) { ABox->SetCaption(L"Other"); }},
-      {"a resize, skinned", true, true, [](TcxCustomGroupBox* ABox) { ABox->SetBounds(10, 10, 150, 100); }},
-      {"a resize, plain", false, true, [](TcxCustomGroupBox* ABox) { ABox->SetBounds(10, 10, 150, 100); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TNamedCase name(c.Name);
-    TEscapedExceptions escapes;
-    {
-      THeapGuard guard;
-      TGroupBoxForm f(L"Caption");
-      if (c.Skinned) {
-        SkinWithLime(f.Box);
-        ASSERT_TRUE(f.Box->HasNonClientArea());
-      }
-      TGroupBoxFreer freer;
-      if (c.OnResize)
-        f.Box->OnResize = TNotifyEvent::Bind<&TGroupBoxFreer::Free>(&freer);
-      else
-        f.Box->SetOnCustomDrawCaption(TcxGroupBoxCustomDrawElementEvent::Bind<&TGroupBoxFreer::DrawElement>(&freer));
-      TAliveScope alive{f.Box};
-      c.Act(f.Box);
-      EXPECT_FALSE(alive);
-      EXPECT_EQ(freer.Calls, 1);
-      PumpQueuedMessages();
-      RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      PumpQueuedMessages();
-    }
-    PumpQueuedMessages();
-    EXPECT_EQ(escapes.Messages, std::vector<std::string>{}) << AddressSpacePicture();
   }
 }
 
