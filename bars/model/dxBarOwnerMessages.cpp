@@ -56,7 +56,13 @@ void TdxBarManager::HandleOwnerWindowMessage(HWND AWnd, UINT AMsg, WPARAM AWPara
   const HWND customizationForm = controller ? controller->CustomizationFormWindow() : nullptr;
   const bool ownerIsCustomizationForm =
       owner && customizationForm && owner->HandleAllocated() && owner->Handle() == customizationForm;
-  if (!owner || owner->ComponentState().Contains(csDestroying) || ownerIsCustomizationForm) {
+  // The owner goes with a parent that is being freed too: an unowned panel's
+  // window is destroyed by its form's destructor before the panel itself is
+  // marked, and its layout would otherwise never be saved.
+  bool ownerGoing = false;
+  for (TControl* control = owner; control && !ownerGoing; control = control->Parent())
+    ownerGoing = control->ComponentState().Contains(csDestroying);
+  if (!owner || ownerGoing || ownerIsCustomizationForm) {
     // The layout is saved when the owner goes, not when its window is only
     // made again.
     if (AMsg != WM_DESTROY || Designing()) return;

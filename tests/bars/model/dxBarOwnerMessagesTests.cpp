@@ -4,6 +4,8 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 #include "tests/support/ScopedHook.h"
 
+#include "platform/gui/ExtCtrls.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -297,6 +299,21 @@ TEST_F(dxBarOwnerMessagesTest, LayoutIsSavedWhenTheFormGoesNotWhenItsWindowIsMad
   form->DestroyHandle();
   form->HandleNeeded();
   EXPECT_FALSE(file.Exists());
+  form.reset();
+  EXPECT_TRUE(file.Exists());
+}
+
+TEST_F(dxBarOwnerMessagesTest, LayoutOfAManagerOwnedByAnUnownedPanelIsSavedWhenItsFormGoes) {
+  TLayoutFile file;
+  auto* panel = Make<TPanel>(nullptr);
+  panel->SetParent(form.get());
+  auto* panelManager = Make<TdxBarManager>(panel);
+  panelManager->SetIniFileName(file.Name);
+  panelManager->SetStoreInIniFile(true);
+  panelManager->AddToolBar()->SetCaption(L"Tools");
+  form->HandleNeeded();
+  panel->HandleNeeded();
+  // The form frees the panel it parents, and the panel its manager.
   form.reset();
   EXPECT_TRUE(file.Exists());
 }
