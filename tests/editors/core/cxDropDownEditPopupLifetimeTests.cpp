@@ -90,6 +90,39 @@ TEST(cxDropDownEditPopupLifetime, AnOnResizeThatFreesTheEditorOrItsFormEndsTheOp
     }
 }
 
+// Closing sends the content home: back on its form, at its own place and
+// size, shown again. Its OnResize there may free the editor or its form; the
+// close ends there, quietly.
+TEST(cxDropDownEditPopupLifetime, TheContentsOnResizeAsItGoesHomeMayFreeTheEditorOrItsForm) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the editor freed");
+    THeapGuard guard;
+    const long faults = FaultsRaised();
+    TPopupLifetimeForm t;
+    // A panel shown on its form, in a popup larger than it.
+    t.Panel->SetVisible(true);
+    t.Edit->Properties()->SetPopupAutoSize(false);
+    t.Edit->Properties()->SetPopupWidth(240);
+    t.Edit->Properties()->SetPopupHeight(160);
+    ASSERT_TRUE(t.Open());
+    TPopupLifetimeFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(t.Form) : t.Edit;
+    TObjectWatch victim(freer.Victim);
+    t.Panel->OnResize = freer.Event();
+    EXPECT_NO_THROW(t.Edit->SetDroppedDown(false));
+    PumpQueuedMessages();
+    EXPECT_FALSE(victim.Alive());
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    if (!freeForm) {
+      t.Panel->OnResize = TNotifyEvent();
+      EXPECT_EQ(t.Panel->Parent(), t.Form);
+      EXPECT_TRUE(t.Panel->Visible());
+      EXPECT_EQ(t.Panel->BoundsRect(), TRect(10, 100, 130, 180));
+    }
+  }
+}
+
 // Freed while its show request waits: the panel is not freed with the popup.
 TEST(cxDropDownEditPopupLifetime, AnEditorFreedBeforeItsPopupShowsSendsTheControlHome) {
   THeapGuard guard;
