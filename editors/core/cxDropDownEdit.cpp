@@ -515,19 +515,21 @@ void TcxCustomDropDownEdit::PreparePopupWindow() {
 void TcxCustomDropDownEdit::ShowPopupWindow() {
   if (!FPopupWindow || !HandleAllocated() || !IsWindowVisible(WindowHandle())) return;
   TcxObjectLinkScope link(this);
-  InitializePopup();
-  if (!link.Alive()) return;
-  // The handler may have taken the editor off the screen (freed the toolbar,
-  // the item or the form an editor in place was lent to): it opens nothing then.
-  if (!HandleAllocated() || !IsWindowVisible(WindowHandle()) || !CanOpenPopup()) {
-    FinalizePopup();
-    return;
-  }
-  PreparePopupWindow();
-  if (!link.Alive()) return;
-  // The window's first size is an OnResize too: a handler that frees the
-  // editor ends the opening there (the silent exception is the window's).
+  // Readying the content, sizing the popup and making its windows run
+  // OnResize and the list's measure handler: one that frees the editor ends
+  // the opening there, as quietly on the first opening (the windows made then
+  // give their silent exception) as on later ones.
   try {
+    InitializePopup();
+    if (!link.Alive()) return;
+    // The handler may have taken the editor off the screen (freed the toolbar,
+    // the item or the form an editor in place was lent to): it opens nothing then.
+    if (!HandleAllocated() || !IsWindowVisible(WindowHandle()) || !CanOpenPopup()) {
+      FinalizePopup();
+      return;
+    }
+    PreparePopupWindow();
+    if (!link.Alive()) return;
     FPopupWindow->HandleNeeded();
   } catch (const EAbort&) {
     if (link.Alive()) throw;

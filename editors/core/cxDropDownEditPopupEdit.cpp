@@ -132,8 +132,9 @@ void TcxCustomPopupEdit::GetPopupContentSize(TSize& ASize) {
 void TcxCustomPopupEdit::SavePopupControlState() {
   TControl* control = ActiveProperties()->PopupControl();
   if (control == FSavedPopupControl) return;
+  TcxObjectLinkScope link(this);
   RestorePopupControl();
-  if (!control) return;
+  if (!link.Alive() || !control) return;
   FPrevPopupControlData.Align = control->Align();
   if (auto* form = dynamic_cast<TCustomForm*>(control)) {
     FPrevPopupControlData.BorderStyle = form->BorderStyle();
@@ -147,18 +148,37 @@ void TcxCustomPopupEdit::SavePopupControlState() {
 }
 
 // Restores the control that was moved into the popup, also when the settings
-// name another one by now.
+// name another one by now. Going home hides, moves, sizes and shows the
+// control: its OnResize (a form's OnHide and OnShow) may free the editor, the
+// control or the home form. The home state is taken first, so that the
+// control still goes home whole when only the editor went; nothing of a freed
+// control is touched.
 void TcxCustomPopupEdit::RestorePopupControl() {
   TControl* control = FSavedPopupControl;
   if (!control) return;
   FSavedPopupControl = nullptr;
   RemoveFreeNotification(control);
-  control->Hide();
-  control->SetParent(FPrevPopupControlData.Parent);
-  control->SetAlign(FPrevPopupControlData.Align);
-  control->SetBoundsRect(FPrevPopupControlData.Bounds);
-  if (auto* form = dynamic_cast<TCustomForm*>(control)) form->SetBorderStyle(FPrevPopupControlData.BorderStyle);
-  control->SetVisible(FPrevPopupControlData.Visible);
+  const TcxPrevPopupControlData home = FPrevPopupControlData;
+  TObjectWatch controlAlive(control);
+  TObjectWatch parentAlive(home.Parent);
+  // A control freed as its window is made gives the platform's silent
+  // exception: the return home ends there, quietly.
+  auto step = [&](auto AStep) {
+    if (!controlAlive.Alive()) return;
+    try {
+      AStep();
+    } catch (const EAbort&) {
+      if (controlAlive.Alive()) throw;
+    }
+  };
+  step([&] { control->Hide(); });
+  step([&] { control->SetParent(parentAlive.Alive() ? home.Parent : nullptr); });
+  step([&] { control->SetAlign(home.Align); });
+  step([&] { control->SetBoundsRect(home.Bounds); });
+  step([&] {
+    if (auto* form = dynamic_cast<TCustomForm*>(control)) form->SetBorderStyle(home.BorderStyle);
+  });
+  step([&] { control->SetVisible(home.Visible); });
 }
 
 void TcxCustomPopupEdit::Notification(TComponent* AComponent, TOperation Operation) {
@@ -168,7 +188,8 @@ void TcxCustomPopupEdit::Notification(TComponent* AComponent, TOperation Operati
 
 void TcxCustomPopupEdit::PreparePopupWindow() {
   TControl* control = ActiveProperties()->PopupControl();
-  SavePopupControlState();
+  // A control sent home on the way may free the editor.
+  if (!CallUserCode({this}, [&] { SavePopupControlState(); })) return;
   // Settings that no longer name a control while the popup is open leave it empty.
   if (!control) {
     inherited::PreparePopupWindow();
@@ -191,7 +212,7 @@ void TcxCustomPopupEdit::PlacePopupContent(const TRect& ARect) {
 }
 
 void TcxCustomPopupEdit::HandlePopupClosed(TObject* Sender) {
-  RestorePopupControl();
+  if (!CallUserCode({this}, [&] { RestorePopupControl(); })) return;
   inherited::HandlePopupClosed(Sender);
 }
 

@@ -90,6 +90,39 @@ TEST(cxDropDownEditPopupLifetime, AnOnResizeThatFreesTheEditorOrItsFormEndsTheOp
     }
 }
 
+// Closing sends the content home: back on its form, at its own place and
+// size, shown again. Its OnResize there may free the editor or its form; the
+// close ends there, quietly.
+TEST(cxDropDownEditPopupLifetime, TheContentsOnResizeAsItGoesHomeMayFreeTheEditorOrItsForm) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the editor freed");
+    THeapGuard guard;
+    const long faults = FaultsRaised();
+    TPopupLifetimeForm t;
+    // A panel shown on its form, in a popup larger than it.
+    t.Panel->SetVisible(true);
+    t.Edit->Properties()->SetPopupAutoSize(false);
+    t.Edit->Properties()->SetPopupWidth(240);
+    t.Edit->Properties()->SetPopupHeight(160);
+    ASSERT_TRUE(t.Open());
+    TPopupLifetimeFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(t.Form) : t.Edit;
+    TObjectWatch victim(freer.Victim);
+    t.Panel->OnResize = freer.Event();
+    EXPECT_NO_THROW(t.Edit->SetDroppedDown(false));
+    PumpQueuedMessages();
+    EXPECT_FALSE(victim.Alive());
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    if (!freeForm) {
+      t.Panel->OnResize = TNotifyEvent();
+      EXPECT_EQ(t.Panel->Parent(), t.Form);
+      EXPECT_TRUE(t.Panel->Visible());
+      EXPECT_EQ(t.Panel->BoundsRect(), TRect(10, 100, 130, 180));
+    }
+  }
+}
+
 // Freed while its show request waits: the panel is not freed with the popup.
 TEST(cxDropDownEditPopupLifetime, AnEditorFreedBeforeItsPopupShowsSendsTheControlHome) {
   THeapGuard guard;
@@ -144,36 +177,42 @@ TEST(cxDropDownEditPopupLifetime, TheGripOrTheCloseButtonWhoseHandlerFreesTheEdi
     }
 }
 
-// A combo box's list sizes the popup to its lines: opened again with more
-// lines, the popup takes its new size as it is prepared, and the popup's
-// OnResize there may free the editor or its form.
+// A combo box's list sizes the popup to its lines: on the first opening the
+// popup takes its size before its window is made, opened again with more
+// lines it takes its new size as it is prepared; the popup's OnResize there
+// may free the editor or its form. The opening ends quietly: a caller that
+// opened the list from code sees no exception.
 TEST(cxDropDownEditPopupLifetime, AComboBoxPopupsOnResizeThatFreesTheEditorOrItsFormEndsTheOpening) {
-  for (bool freeForm : {false, true}) {
-    SCOPED_TRACE(freeForm ? "the form freed" : "the editor freed");
-    THeapGuard guard;
-    const long faults = FaultsRaised();
-    TForm* form = Make<TForm>(nullptr, 0);
-    TObjectWatch formAlive(form);
-    form->SetBounds(60, 60, 360, 300);
-    auto* edit = Make<TcxComboBox>(form);
-    edit->SetParent(form);
-    edit->SetBounds(10, 10, 150, 24);
-    for (const wchar_t* line : {L"a", L"b", L"c"}) edit->Properties()->Items()->Add(line);
-    form->Show();
-    cxtest::Activate(form->Handle());
-    PumpQueuedMessages();
-    edit->SetDroppedDown(true);
-    ASSERT_TRUE(PumpUntil([&] { return edit->DroppedDown(); }));
-    edit->SetDroppedDown(false);
-    PumpQueuedMessages();
-    for (const wchar_t* line : {L"d", L"e", L"f"}) edit->Properties()->Items()->Add(line);
-    TPopupLifetimeFreer freer;
-    freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
-    edit->PopupWindow()->OnResize = freer.Event();
-    edit->SetDroppedDown(true);
-    PumpQueuedMessages();
-    EXPECT_EQ(freer.Calls, 1);
-    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
-    if (formAlive.Alive()) TObject::Free(form);
-  }
+  for (bool firstOpening : {true, false})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(firstOpening ? "first opening, " : "second opening, ") +
+                   (freeForm ? "the form freed" : "the editor freed"));
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      TForm* form = Make<TForm>(nullptr, 0);
+      TObjectWatch formAlive(form);
+      form->SetBounds(60, 60, 360, 300);
+      auto* edit = Make<TcxComboBox>(form);
+      edit->SetParent(form);
+      edit->SetBounds(10, 10, 150, 24);
+      for (const wchar_t* line : {L"a", L"b", L"c"}) edit->Properties()->Items()->Add(line);
+      form->Show();
+      cxtest::Activate(form->Handle());
+      PumpQueuedMessages();
+      if (!firstOpening) {
+        edit->SetDroppedDown(true);
+        ASSERT_TRUE(PumpUntil([&] { return edit->DroppedDown(); }));
+        edit->SetDroppedDown(false);
+        PumpQueuedMessages();
+        for (const wchar_t* line : {L"d", L"e", L"f"}) edit->Properties()->Items()->Add(line);
+      }
+      TPopupLifetimeFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+      edit->PopupWindow()->OnResize = freer.Event();
+      EXPECT_NO_THROW(edit->SetDroppedDown(true));
+      PumpQueuedMessages();
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      if (formAlive.Alive()) TObject::Free(form);
+    }
 }

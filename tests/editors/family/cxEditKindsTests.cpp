@@ -23,6 +23,8 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
@@ -353,4 +355,68 @@ TEST(cxEditKinds, AnImmediatePostHandlerMayFreeACheckRadioOrImageEditor) {
       cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
     }
   Clipboard()->Clear();
+}
+
+// Each drop-down kind's popup takes its size as its content is readied and
+// its window made on the first opening: the popup's OnResize there may free
+// the editor or its form. The opening ends quietly, a caller opening the
+// popup from code sees no exception, and nothing of either is touched
+// afterwards.
+TEST(cxEditKinds, APopupsOnResizeThatFreesTheEditorOrItsFormEndsTheOpening) {
+  auto withLines = [](TcxCustomEdit* AEdit) {
+    for (const wchar_t* line : {L"oak", L"ash", L"elm"})
+      static_cast<TcxCustomComboBoxProperties*>(AEdit->Properties())->Items()->Add(line);
+  };
+  struct TKind {
+    const char* Name;
+    TEditMaker Make;
+    std::function<void(TcxCustomEdit*)> Prepare;
+  };
+  const TKind kinds[] = {
+      {"date", EditKindMaker<TcxDateEdit>(), nullptr},
+      {"calc", EditKindMaker<TcxCalcEdit>(), nullptr},
+      {"mru", EditKindMaker<TcxMRUEdit>(),
+       [](TcxCustomEdit* AEdit) { static_cast<TcxMRUEdit*>(AEdit)->Properties()->LookupItems()->Add(L"oak"); }},
+      {"combo", EditKindMaker<TcxComboBox>(), withLines},
+      {"image combo", EditKindMaker<TcxImageComboBox>(),
+       [](TcxCustomEdit* AEdit) {
+         for (int i = 0; i < 3; ++i) {
+           TcxImageComboBoxItem* item = static_cast<TcxImageComboBox*>(AEdit)->Properties()->Items()->Add();
+           item->SetDescription(L"oak");
+           item->SetValue(Variant(i));
+         }
+       }},
+  };
+  for (const TKind& kind : kinds)
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(testing::Message() << kind.Name << (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      TForm* form = Make<TForm>(nullptr, 0);
+      TObjectWatch formAlive(form);
+      form->SetBounds(60, 60, 360, 300);
+      auto* edit = static_cast<TcxCustomDropDownEdit*>(kind.Make(form));
+      edit->SetParent(form);
+      edit->SetBounds(10, 10, 150, 24);
+      if (kind.Prepare) kind.Prepare(edit);
+      form->Show();
+      cxtest::Activate(form->Handle());
+      PumpQueuedMessages();
+      TcxObjectLinkScope alive(freeForm ? static_cast<TObject*>(form) : edit);
+      struct TSenderFreer : TObject {
+        TObject* Victim = nullptr;
+        int Calls = 0;
+        void Free(TObject*) {
+          if (++Calls == 1) TObject::Free(Victim);
+        }
+      } popupFreer;
+      popupFreer.Victim = freeForm ? static_cast<TObject*>(form) : edit;
+      edit->PopupWindow()->OnResize = TNotifyEvent::Bind<&TSenderFreer::Free>(&popupFreer);
+      EXPECT_NO_THROW(edit->SetDroppedDown(true));
+      PumpQueuedMessages();
+      EXPECT_EQ(popupFreer.Calls, 1);
+      EXPECT_FALSE(alive.Alive());
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      if (formAlive.Alive()) TObject::Free(form);
+    }
 }

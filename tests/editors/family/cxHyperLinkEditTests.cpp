@@ -444,3 +444,57 @@ TEST(cxHyperLinkEditInput, APointerHandlerMayFreeTheEditorAsThePointerComesAndGo
       EXPECT_EQ(freer.Calls, 1);
     }
 }
+
+// The start handler may free the editor or its form, whichever input started
+// the link: the start key, a click on a single-click link or a double click.
+// Nothing of either is touched afterwards.
+TEST(cxHyperLinkEditInput, AStartHandlerMayFreeTheEditorOrItsForm) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Free(TObject*) {
+      if (++Calls == 1) TObject::Free(Victim);
+    }
+  };
+  enum TRoad { StartKey, SingleClick, DoubleClick };
+  const std::pair<TRoad, const char*> roads[] = {
+      {StartKey, "Ctrl+Enter"}, {SingleClick, "a click on a single-click link"}, {DoubleClick, "a double click"}};
+  for (const auto& [road, name] : roads)
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (freeForm ? ", the form freed" : ", the editor freed"));
+      THeapGuard heap;
+      const long faults = FaultsRaised();
+      THyperLinkOnForm f;
+      f.Edit->Properties()->SetSingleClick(road == SingleClick);
+      f.Type(L"abc");
+      TFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(f.Active.Form.release()) : f.Edit;
+      TObjectWatch alive(freer.Victim);
+      f.Edit->Properties()->SetOnStartClick(TNotifyEvent::Bind<&TFreer::Free>(&freer));
+      const HWND inner = f.Inner()->Handle();
+      auto mouse = [&](UINT AMessage, WPARAM AKeys) {
+        if (alive.Alive()) SendMessageW(inner, AMessage, AKeys, MAKELPARAM(5, 5));
+      };
+      switch (road) {
+        case StartKey:
+          cxtest::SendInputs({cxtest::KeyInput(VK_CONTROL, false), cxtest::KeyInput(VK_RETURN, false),
+                              cxtest::KeyInput(VK_RETURN, true), cxtest::KeyInput(VK_CONTROL, true)});
+          break;
+        case SingleClick:
+          mouse(WM_LBUTTONDOWN, MK_LBUTTON);
+          mouse(WM_LBUTTONUP, 0);
+          break;
+        case DoubleClick:
+          mouse(WM_LBUTTONDOWN, MK_LBUTTON);
+          mouse(WM_LBUTTONUP, 0);
+          mouse(WM_LBUTTONDBLCLK, MK_LBUTTON);
+          mouse(WM_LBUTTONUP, 0);
+          break;
+      }
+      EXPECT_TRUE(PumpUntil([&] { return !alive.Alive(); }));
+      PumpQueuedMessages();
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      EXPECT_TRUE(f.Shell.Opened().empty());
+    }
+}

@@ -541,11 +541,8 @@ TEST(cxImageComboBox, AListHandlerThatFreesTheEditorOrItsFormEndsTheOpening) {
     if (c.ByKey) {
       cxtest::SendInputs(cxtest::KeyTapInputs({VK_F4}));
     } else {
-      try {
-        edit->SetDroppedDown(true);
-      } catch (const EAbort&) {
-        // The silent exception that takes the opening out of the freed list.
-      }
+      // The opening ends quietly: the caller sees no exception.
+      EXPECT_NO_THROW(edit->SetDroppedDown(true));
     }
     ASSERT_TRUE(PumpUntil([&] { return !gone.Alive(); }));
     PumpQueuedMessages();

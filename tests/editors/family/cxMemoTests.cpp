@@ -9,6 +9,7 @@
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -630,4 +631,32 @@ TEST(cxMemoPainting, TheShownTextIsInsetFromTheBorderAsATextEditorsIs) {
   EXPECT_EQ(pixels.Count(TRect(0, 0, 200, 100), RGB(255, 255, 255)) -
                 pixels.Count(TRect(1, 1, 199, 99), RGB(255, 255, 255)),
             0);
+}
+
+// New scroll bars make the memo's window anew, and its first size runs
+// OnResize: a handler there that frees the memo or its form ends the change
+// quietly, and nothing of either is touched afterwards.
+TEST(cxMemo, AnOnResizeThatFreesTheMemoOrItsFormAsTheScrollBarsChangeEndsTheChange) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Free(TObject*) {
+      if (++Calls == 1) TObject::Free(Victim);
+    }
+  };
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the memo freed");
+    THeapGuard heap;
+    const long faults = FaultsRaised();
+    TMemoOnForm t;
+    TFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(t.Active.Form.release()) : t.Memo;
+    TObjectWatch alive(freer.Victim);
+    t.Memo->OnResize = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+    EXPECT_NO_THROW(t.Memo->Properties()->SetScrollBars(ssVertical));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  }
 }
