@@ -286,8 +286,12 @@ RECT ToolbarOnScreen(HWND main) {
 }
 
 // Starts the program and finds its main window and its toolbar's client
-// area on the screen.
+// area on the screen. The pointer rests over the picture, far below the
+// toolbar, while the program starts: a button under it (where a test before
+// left it) would turn hot and show its own hint a second later, whatever this
+// test did by then.
 void StartWithToolbar(Program& program, HWND& main, RECT& client) {
+  SendPointer(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) * 3 / 4, 0);
   ASSERT_TRUE(program.Start());
   ASSERT_FALSE(ReadReport(program.ReportFile(), program.Process()).empty()) << "no start-up report: " << program.State();
   main = FindWindowOf(program.Id(), nullptr);
