@@ -140,7 +140,10 @@ class Program {
   Program() {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
-    report_ = std::wstring(folder) + L"lanze-app-tests-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    // A file of this program's own: one stopped by a test before may not have ended yet.
+    static int started = 0;
+    report_ = std::wstring(folder) + L"lanze-app-tests-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(++started) + L".txt";
     DeleteFileW(report_.c_str());
   }
   bool Start() {
@@ -161,15 +164,17 @@ class Program {
     if (!info_.hProcess || !GetExitCodeProcess(info_.hProcess, &code)) return "the program was not started";
     return code == STILL_ACTIVE ? "the program still runs" : "the program ended with code " + std::to_string(code);
   }
+  // Stopped before its report goes, so that it cannot write it again.
   ~Program() {
-    DeleteFileW(report_.c_str());
-    if (!info_.hProcess) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(info_.hProcess, 99);
-      WaitForSingleObject(info_.hProcess, 5000);
+    if (info_.hProcess) {
+      if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(info_.hProcess, 99);
+        WaitForSingleObject(info_.hProcess, 5000);
+      }
+      CloseHandle(info_.hThread);
+      CloseHandle(info_.hProcess);
     }
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
+    DeleteFileW(report_.c_str());
   }
   DWORD Id() const { return info_.dwProcessId; }
   HANDLE Process() const { return info_.hProcess; }
