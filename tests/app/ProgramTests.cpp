@@ -68,25 +68,36 @@ HWND FindWindowOf(DWORD pid, const wchar_t* className) {
 // under a loaded machine may take long, and must not fail the test.
 constexpr DWORD kProgramHangBoundMs = 120000;
 
+// The whole text of a file, opened beside any handle another process holds on
+// it; false while it cannot be opened. Renaming a file keeps a handle with
+// delete access open on it for a moment after the new name shows, and a reader
+// that does not share deleting is refused then.
+bool ReadWholeFile(const std::wstring& fileName, std::string& text) {
+  HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  text.assign(65536, '\0');
+  DWORD read = 0;
+  const BOOL ok = ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+  CloseHandle(file);
+  text.resize(ok ? read : 0);
+  return ok != FALSE;
+}
+
 // The "key=value" lines of the program's start-up report, which it writes
 // (whole, by renaming) at its first idle moment, after its main window
 // showed; empty when the program ended or hung before.
 std::map<std::string, std::string> ReadReport(const std::wstring& fileName, HANDLE process) {
   std::map<std::string, std::string> lines;
-  const auto written = [&] { return GetFileAttributesW(fileName.c_str()) != INVALID_FILE_ATTRIBUTES; };
+  std::string text;
+  const auto read = [&] { return ReadWholeFile(fileName, text); };
   const auto ended = [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
   // Wakes when the program ends, else looks again shortly; a program that ended
   // without writing the report has nothing more to give.
-  WaitUntil([&] { return written() || ended(); }, [&] { WaitForSingleObject(process, 20); },
+  bool done = false;
+  WaitUntil([&] { return (done = read()) || ended(); }, [&] { WaitForSingleObject(process, 20); },
             kProgramHangBoundMs);
-  if (!written()) return lines;
-  HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return lines;
-  std::string text(65536, '\0');
-  DWORD read = 0;
-  ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-  CloseHandle(file);
-  text.resize(read);
+  if (!done && !read()) return lines;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -98,6 +109,30 @@ std::map<std::string, std::string> ReadReport(const std::wstring& fileName, HAND
   return lines;
 }
 
+// The program renames its report into place; the report shows under its name
+// while the rename still holds it with delete access, and must be read then.
+TEST(ProgramReport, IsReadWhileTheRenameThatPutItThereStillHoldsIt) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring fileName =
+      std::wstring(folder) + L"lanze-app-tests-held-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+  HANDLE file = CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const std::string text = "top_level_windows=1\nchild_windows=12\n";
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+  CloseHandle(file);
+  HANDLE renamer = CreateFileW(fileName.c_str(), DELETE | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(renamer, INVALID_HANDLE_VALUE);
+
+  // This process stands in for the program: it runs, so only the report can end the wait.
+  const auto report = ReadReport(fileName, GetCurrentProcess());
+  CloseHandle(renamer);
+  DeleteFileW(fileName.c_str());
+  EXPECT_EQ(report, (std::map<std::string, std::string>{{"child_windows", "12"}, {"top_level_windows", "1"}}));
+}
+
 // The started program, asked for its start-up report; stopped should a test
 // end before it did.
 class Program {
@@ -105,7 +140,10 @@ class Program {
   Program() {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
-    report_ = std::wstring(folder) + L"lanze-app-tests-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    // A file of this program's own: one stopped by a test before may not have ended yet.
+    static int started = 0;
+    report_ = std::wstring(folder) + L"lanze-app-tests-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(++started) + L".txt";
     DeleteFileW(report_.c_str());
   }
   bool Start() {
@@ -126,15 +164,17 @@ class Program {
     if (!info_.hProcess || !GetExitCodeProcess(info_.hProcess, &code)) return "the program was not started";
     return code == STILL_ACTIVE ? "the program still runs" : "the program ended with code " + std::to_string(code);
   }
+  // Stopped before its report goes, so that it cannot write it again.
   ~Program() {
-    DeleteFileW(report_.c_str());
-    if (!info_.hProcess) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(info_.hProcess, 99);
-      WaitForSingleObject(info_.hProcess, 5000);
+    if (info_.hProcess) {
+      if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(info_.hProcess, 99);
+        WaitForSingleObject(info_.hProcess, 5000);
+      }
+      CloseHandle(info_.hThread);
+      CloseHandle(info_.hProcess);
     }
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
+    DeleteFileW(report_.c_str());
   }
   DWORD Id() const { return info_.dwProcessId; }
   HANDLE Process() const { return info_.hProcess; }
@@ -251,8 +291,12 @@ RECT ToolbarOnScreen(HWND main) {
 }
 
 // Starts the program and finds its main window and its toolbar's client
-// area on the screen.
+// area on the screen. The pointer rests over the picture, far below the
+// toolbar, while the program starts: a button under it (where a test before
+// left it) would turn hot and show its own hint a second later, whatever this
+// test did by then.
 void StartWithToolbar(Program& program, HWND& main, RECT& client) {
+  SendPointer(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) * 3 / 4, 0);
   ASSERT_TRUE(program.Start());
   ASSERT_FALSE(ReadReport(program.ReportFile(), program.Process()).empty()) << "no start-up report: " << program.State();
   main = FindWindowOf(program.Id(), nullptr);

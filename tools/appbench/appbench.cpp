@@ -64,7 +64,10 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM param) {
 
 std::map<std::string, double> ReadReport(const std::wstring& fileName) {
   std::map<std::string, double> figures;
-  HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  // The program renames the report into place, and the rename holds the file with delete
+  // access for a moment after its new name shows: a reader must share deleting.
+  HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return figures;
   char buffer[4096];
   DWORD read = 0;
