@@ -437,7 +437,9 @@ void TTabSheet::CMTextChanged(TMessage&) {
 }
 
 void TTabSheet::CMShowingChanged(TMessage& Message) {
-  DispatchInherited(TTabSheet::StaticClass(), &Message);
+  // The system paints the sheet and its controls as it shows the window, and
+  // their paint handlers may free the sheet, its page control or its form.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TTabSheet::StaticClass(), &Message); })) return;
   if (ComponentState().Contains(csDestroying)) return;
   if (Showing())
     DoShow();

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -590,4 +591,67 @@ TEST_F(FreeingHandlersTest, AMemosChangeHandlerThatFreesItOrItsFormEndsAChangeOf
       EXPECT_FALSE(alive.Alive());
       FreeFormIfAlive(formAlive);
     }
+}
+
+namespace {
+// A bordered panel whose frame's paint frees Victim.
+class TFramePaintFreer : public TPanel {
+ public:
+  explicit TFramePaintFreer(TComponent* AOwner) : TPanel(AOwner) {}
+  TObject* Victim = nullptr;
+  void CreateParams(TCreateParams& Params) override {
+    TPanel::CreateParams(Params);
+    Params.Style |= WS_BORDER;
+  }
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_NCPAINT && Victim) {
+      TObjectWatch self(this);
+      TObject::Free(std::exchange(Victim, nullptr));
+      if (!self) return;
+    }
+    TPanel::WndProc(Message);
+  }
+};
+}  // namespace
+
+// A page shown again as it becomes the active one: the system paints its
+// controls' frames before the showing returns, and a paint that frees the
+// control, the page, the page control or the form ends the change there.
+TEST_F(FreeingHandlersTest, AControlsPaintThatFreesItsPageAsThePageIsShownEndsTheChange) {
+  enum TWho { Control, Page, PageControl, Form };
+  for (TWho who : {Control, Page, PageControl, Form}) {
+    SCOPED_TRACE(static_cast<int>(who));
+    THeapGuard heap;
+    MakeForm();
+    auto* control = Place<TPageControl>(form, 10, 60, 300, 200);
+    TTabSheet* sheets[2];
+    for (int i = 0; i < 2; ++i) {
+      sheets[i] = Make<TTabSheet>(form);
+      sheets[i]->SetPageControl(control);
+      sheets[i]->SetCaption(i ? L"Second" : L"First");
+    }
+    control->SetActivePageIndex(0);
+    auto* child = Place<TFramePaintFreer>(sheets[1], 10, 10, 50, 50);
+    ShowInFront();
+    // The second page's window is made the first time it is shown; shown
+    // again it only changes its state.
+    control->SetActivePageIndex(1);
+    PumpPending();
+    control->SetActivePageIndex(0);
+    PumpPending();
+    TObject* const victims[] = {child, sheets[1], control, form};
+    child->Victim = victims[who];
+    TObjectWatch formAlive(form), alive(victims[who]);
+    const long faults = FaultsRaised();
+    control->SetActivePageIndex(1);
+    EXPECT_FALSE(alive.Alive());
+    PumpPending();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    if (who == Control) {
+      EXPECT_EQ(control->ActivePage(), sheets[1]);
+      EXPECT_TRUE(sheets[1]->Showing());
+      EXPECT_FALSE(sheets[0]->Showing());
+    }
+    FreeFormIfAlive(formAlive);
+  }
 }
