@@ -952,6 +952,13 @@ int TCustomForm::ShowModal() {
     if (guard.Alive()) formState_ -= fsModal;
     if (Application) Application->ModalFinished();
   };
+  // The other windows are told they are disabled (WM_ENABLE, the focus taken
+  // from a disabled one), and their code may free this form: it is then
+  // never shown, and the answer is that of a form closed unanswered.
+  if (!guard.Alive()) {
+    restore();
+    return mrCancel;
+  }
   try {
     // OnShow, OnActivate and OnDeactivate may free the form as well as the
     // loop's messages: each step after them looks first.

@@ -142,6 +142,52 @@ TEST_F(FreeingHandlersTest, AModalFormFreedByItsOwnHandlerEndsItsLoop) {
   }
 }
 
+// A modal form disables the application's other windows before it shows:
+// told so (WM_ENABLE), a window's own code frees the form, which is then
+// never shown and answers as closed, or frees itself, and the form runs on.
+TEST_F(FreeingHandlersTest, AModalFormFreedAsTheOtherWindowsAreDisabledIsNeverShown) {
+  struct TDisableHook : TObject {
+    TForm* Window = nullptr;
+    TObject* Victim = nullptr;
+    void Proc(TMessage& Message) {
+      if (Message.Msg == WM_ENABLE && !Message.WParam && Victim) {
+        TObjectWatch self(Window);
+        TObject::Free(std::exchange(Victim, nullptr));
+        if (!self) return;
+      }
+      Window->WndProc(Message);
+    }
+  };
+  for (bool freeModal : {true, false}) {
+    SCOPED_TRACE(freeModal ? "the modal form freed" : "the disabled window freed");
+    THeapGuard heap;
+    TLoopGuard loop;
+    MakeForm();
+    TFreeingHandler closer;
+    closer.Act = [this](TObject*) { PostMessageW(form->Handle(), WM_CLOSE, 0, 0); };
+    form->OnActivate = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&closer);
+    TDisableHook hook;
+    hook.Window = backdrop;
+    hook.Victim = freeModal ? static_cast<TObject*>(form) : backdrop;
+    backdrop->WindowProc = TWndMethod::Bind<&TDisableHook::Proc>(&hook);
+    TObjectWatch formAlive(form), backdropAlive(backdrop);
+    const long faults = FaultsRaised();
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    EXPECT_EQ(hook.Victim, nullptr);
+    EXPECT_NE(formAlive.Alive(), freeModal);
+    EXPECT_EQ(closer.Calls, freeModal ? 0 : 1);
+    EXPECT_FALSE(loop.Fired());
+    if (backdropAlive.Alive()) {
+      EXPECT_TRUE(IsWindowEnabled(backdrop->Handle()));
+      backdrop->WindowProc = TWndMethod::Bind<&TForm::WndProc>(backdrop);
+    } else {
+      backdrop = Make<TForm>(nullptr, 0);   // freed by the fixture
+    }
+    FreeFormIfAlive(formAlive);
+  }
+}
+
 // The frame asks its MDI children first; one of them frees the frame.
 TEST_F(FreeingHandlersTest, AnMDIChildThatFreesItsFrameWhenAskedToCloseEndsTheQuestion) {
   THeapGuard heap;
