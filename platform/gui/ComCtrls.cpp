@@ -377,7 +377,9 @@ void TTabSheet::CreateParams(TCreateParams& Params) {
 void TTabSheet::SetParent(TWinControl* AParent) {
   TPageControl* old = pageControl_;
   auto* next = dynamic_cast<TPageControl*>(AParent);
-  if (old && old != next) old->RemovePage(this);
+  // Leaving, the sheet hands the active page on, and that page's OnShow may
+  // free the page control with this sheet still on it.
+  if (old && old != next && !CallUserCode({this}, [&] { old->RemovePage(this); })) return;
   TWinControl::SetParent(AParent);
   if (next && next != old && Parent() == next) next->InsertPage(this);
 }
@@ -512,7 +514,9 @@ void TPageControl::RemovePage(TTabSheet* Page) {
   Page->pageControl_ = nullptr;
   if (Page == activePage_) {
     activePage_ = nullptr;
-    if (!ComponentState().Contains(csDestroying)) ChangeActivePage(next);
+    // The next page's OnShow may free this control.
+    if (!ComponentState().Contains(csDestroying) && !CallUserCode({this}, [&] { ChangeActivePage(next); }))
+      return;
   }
   if (!ComponentState().Contains(csDestroying)) UpdateTabs();
 }
@@ -615,9 +619,11 @@ void TPageControl::UpdateTabs() {
   }
   // The selected tab is always the active page's; a control with tabs but
   // no active page (made in code) shows its first page.
+  // The page's OnShow, and the OnHide of the one it replaces, may free this control.
   if ((!activePage_ || !activePage_->tabVisible_) && !ComponentState().Contains(csLoading) &&
-      !ComponentState().Contains(csDestroying))
-    ChangeActivePage(FindNextPage(nullptr, true, true));
+      !ComponentState().Contains(csDestroying) &&
+      !CallUserCode({this}, [&] { ChangeActivePage(FindNextPage(nullptr, true, true)); }))
+    return;
   const int sel = activePage_ ? activePage_->TabIndex() : -1;
   tabIndex_ = sel;
   SendMessageW(WindowHandle(), TCM_SETCURSEL, static_cast<WPARAM>(sel), 0);
@@ -628,7 +634,7 @@ void TPageControl::PageTabChanged(TTabSheet* Page, bool visibilityChanged) {
   if (visibilityChanged) {
     if (Page == activePage_ && !Page->tabVisible_ && !ComponentState().Contains(csLoading)) {
       TTabSheet* next = FindNextPage(Page, true, true);
-      ChangeActivePage(next == Page ? nullptr : next);
+      if (!CallUserCode({this}, [&] { ChangeActivePage(next == Page ? nullptr : next); })) return;
     }
     UpdateTabs();
     return;

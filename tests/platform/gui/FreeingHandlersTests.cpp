@@ -701,3 +701,45 @@ TEST_F(FreeingHandlersTest, AControlsPaintThatFreesItsPageAsThePageIsShownEndsTh
     FreeFormIfAlive(formAlive);
   }
 }
+
+// The page control picks another active page as pages come, go or hide
+// their tabs; the OnShow of the page it shows may free that page, the page
+// control or the form, and the tabs are not laid out again on what is gone.
+TEST_F(FreeingHandlersTest, AnOnShowThatFreesThePageControlAsItPicksAnotherPageEndsThere) {
+  enum TChange { FirstPageAdded, ActivePageRemoved, ActiveTabHidden };
+  enum TWho { Page, PageControl, Form };
+  for (TChange change : {FirstPageAdded, ActivePageRemoved, ActiveTabHidden})
+    for (TWho who : {Page, PageControl, Form}) {
+      SCOPED_TRACE(testing::Message() << "change " << change << ", frees " << who);
+      THeapGuard heap;
+      MakeForm();
+      auto* control = Place<TPageControl>(form, 10, 60, 300, 200);
+      ShowInFront();
+      TTabSheet* sheets[2] = {Make<TTabSheet>(form), Make<TTabSheet>(form)};
+      TTabSheet* shown = change == FirstPageAdded ? sheets[0] : sheets[1];
+      TFreeingHandler freeing;
+      TObject* const victims[] = {shown, control, form};
+      freeing.Act = [victim = victims[who]](TObject*) { TObject::Free(victim); };
+      if (change != FirstPageAdded) {
+        for (TTabSheet* sheet : sheets) sheet->SetPageControl(control);
+        control->SetActivePage(sheets[0]);
+        PumpPending();
+      }
+      shown->OnShow = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+      TObjectWatch formAlive(form), alive(victims[who]), controlAlive(control);
+      const long faults = FaultsRaised();
+      switch (change) {
+        case FirstPageAdded: sheets[0]->SetPageControl(control); break;
+        case ActivePageRemoved: sheets[0]->SetPageControl(nullptr); break;
+        case ActiveTabHidden: sheets[0]->SetTabVisible(false); break;
+      }
+      PumpPending();
+      EXPECT_EQ(freeing.Calls, 1);
+      EXPECT_FALSE(alive.Alive());
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      if (controlAlive.Alive()) {
+        EXPECT_EQ(control->ActivePage(), nullptr);   // the page it picked is gone
+      }
+      FreeFormIfAlive(formAlive);
+    }
+}
