@@ -93,4 +93,40 @@ TEST_F(FreeingResizeTest, AResizeHandlerThatFreesWhatIsBeingAlignedEndsOrSkipsIt
   }
 }
 
+// A panel's bevels and border take room from its client area: the client
+// control is sized again, and its OnResize may free the panel or the form.
+TEST_F(FreeingResizeTest, APanelsFrameChangeWhoseClientControlFreesThePanelEndsThere) {
+  enum TChange { BevelInner, BevelOuter, BevelWidth, BorderWidth };
+  for (TChange change : {BevelInner, BevelOuter, BevelWidth, BorderWidth})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(change)) + (freeForm ? " form" : " panel"));
+      THeapGuard heap;
+      auto* form = Make<TForm>(nullptr, 0);
+      form->SetPosition(poDesigned);
+      form->SetBounds(40, 40, 400, 300);
+      auto* panel = Make<TPanel>(form);
+      panel->SetParent(form);
+      panel->SetBounds(10, 10, 200, 150);
+      auto* client = Make<TPanel>(form);
+      client->SetParent(panel);
+      client->SetAlign(alClient);
+      form->Show();
+      PumpPending();
+      TResizeFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : panel;
+      client->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+      TObjectWatch formAlive(form), victimAlive(freer.Victim);
+      switch (change) {
+        case BevelInner: panel->SetBevelInner(bvLowered); break;
+        case BevelOuter: panel->SetBevelOuter(bvNone); break;
+        case BevelWidth: panel->SetBevelWidth(4); break;
+        case BorderWidth: panel->SetBorderWidth(6); break;
+      }
+      PumpPending();
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_FALSE(victimAlive.Alive());
+      if (formAlive.Alive()) TObject::Free(form);
+    }
+}
+
 }  // namespace
