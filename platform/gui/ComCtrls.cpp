@@ -655,7 +655,9 @@ void TPageControl::SetChildOrder(TComponent* child, int order) {
 }
 
 void TPageControl::ShowControl(TControl* AControl) {
-  if (auto* page = dynamic_cast<TTabSheet*>(AControl); page && page->pageControl_ == this) SetActivePage(page);
+  auto* page = dynamic_cast<TTabSheet*>(AControl);
+  // The page's OnShow may free it or this control.
+  if (page && page->pageControl_ == this && !CallUserCode({this, page}, [&] { SetActivePage(page); })) return;
   TCustomTabControl::ShowControl(AControl);
 }
 

@@ -703,12 +703,13 @@ TEST_F(FreeingHandlersTest, AControlsPaintThatFreesItsPageAsThePageIsShownEndsTh
 }
 
 // The page control picks another active page as pages come, go or hide
-// their tabs; the OnShow of the page it shows may free that page, the page
-// control or the form, and the tabs are not laid out again on what is gone.
+// their tabs, or as a page is shown from code; the OnShow of the page it
+// shows may free that page, the page control or the form, and nothing of
+// what is gone is touched again.
 TEST_F(FreeingHandlersTest, AnOnShowThatFreesThePageControlAsItPicksAnotherPageEndsThere) {
-  enum TChange { FirstPageAdded, ActivePageRemoved, ActiveTabHidden };
+  enum TChange { FirstPageAdded, ActivePageRemoved, ActiveTabHidden, PageShown };
   enum TWho { Page, PageControl, Form };
-  for (TChange change : {FirstPageAdded, ActivePageRemoved, ActiveTabHidden})
+  for (TChange change : {FirstPageAdded, ActivePageRemoved, ActiveTabHidden, PageShown})
     for (TWho who : {Page, PageControl, Form}) {
       SCOPED_TRACE(testing::Message() << "change " << change << ", frees " << who);
       THeapGuard heap;
@@ -732,12 +733,13 @@ TEST_F(FreeingHandlersTest, AnOnShowThatFreesThePageControlAsItPicksAnotherPageE
         case FirstPageAdded: sheets[0]->SetPageControl(control); break;
         case ActivePageRemoved: sheets[0]->SetPageControl(nullptr); break;
         case ActiveTabHidden: sheets[0]->SetTabVisible(false); break;
+        case PageShown: sheets[1]->Show(); break;
       }
       PumpPending();
       EXPECT_EQ(freeing.Calls, 1);
       EXPECT_FALSE(alive.Alive());
       EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
-      if (controlAlive.Alive()) {
+      if (controlAlive.Alive() && change != PageShown) {
         EXPECT_EQ(control->ActivePage(), nullptr);   // the page it picked is gone
       }
       FreeFormIfAlive(formAlive);
