@@ -2037,8 +2037,7 @@ void TToolBar::RebuildButtons() {
   }
   SendMessageW(wnd, TB_SETBUTTONSIZE, 0, MAKELPARAM(buttonWidth_, buttonHeight_));
   SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
-  UpdateButtonBounds();
-  Invalidate();
+  if (UpdateButtonBounds()) Invalidate();
 }
 
 void TToolBar::UpdateButton(TToolButton* Button, bool layout) {
@@ -2063,26 +2062,30 @@ void TToolBar::UpdateButton(TToolButton* Button, bool layout) {
   }
   SendMessageW(WindowHandle(), TB_SETBUTTONINFOW, static_cast<WPARAM>(Button->commandId_),
                reinterpret_cast<LPARAM>(&info));
-  if (layout) {
-    UpdateButtonBounds();
-    Invalidate();
-  }
+  if (layout && UpdateButtonBounds()) Invalidate();
 }
 
-void TToolBar::UpdateButtonBounds() {
-  if (!HandleAllocated()) return;
+bool TToolBar::UpdateButtonBounds() {
+  if (!HandleAllocated()) return true;
+  // A button's OnResize may free that button, another one or the toolbar.
+  TObjectWatch self(this);
+  TWatchedObjects<TToolButton> buttons(buttons_);
   placing_ = true;
   int bottom = 0;
   try {
-    for (size_t i = 0; i < buttons_.size(); ++i) {
+    for (size_t i = 0; i < buttons.Count(); ++i) {
+      TToolButton* button = buttons[i];
+      if (!button) continue;
+      const auto index = std::find(buttons_.begin(), buttons_.end(), button) - buttons_.begin();
       RECT r{};
-      if (!SendMessageW(WindowHandle(), TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) continue;
-      TToolButton* button = buttons_[i];
+      if (!SendMessageW(WindowHandle(), TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)))
+        continue;
       if (r.right > r.left) button->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
-      if (button->Visible()) bottom = std::max(bottom, static_cast<int>(r.bottom));
+      if (!self) return false;
+      if (buttons[i] && button->Visible()) bottom = std::max(bottom, static_cast<int>(r.bottom));
     }
   } catch (...) {
-    placing_ = false;
+    if (self) placing_ = false;
     throw;
   }
   placing_ = false;
@@ -2090,6 +2093,7 @@ void TToolBar::UpdateButtonBounds() {
     const int frame = height_ - ClientHeight();
     if (bottom + frame != height_) SetBounds(left_, top_, width_, bottom + frame);
   }
+  return self.Alive();
 }
 
 void TToolBar::SyncDownStates() {
@@ -2178,8 +2182,7 @@ void TToolBar::SetIndent(int value) {
   indent_ = value;
   if (HandleAllocated()) {
     SendMessageW(WindowHandle(), TB_SETINDENT, static_cast<WPARAM>(value), 0);
-    UpdateButtonBounds();
-    Invalidate();
+    if (UpdateButtonBounds()) Invalidate();
   }
 }
 
@@ -2258,8 +2261,8 @@ void TToolBar::CNNotify(TWMNotify& Message) {
 }
 
 void TToolBar::WMSize(TWMSize& Message) {
-  DispatchInherited(TToolBar::StaticClass(), &Message);
-  UpdateButtonBounds();
+  // The toolbar's own OnResize may free it.
+  if (CallUserCode({this}, [&] { DispatchInherited(TToolBar::StaticClass(), &Message); })) UpdateButtonBounds();
 }
 
 void TToolBar::WMNCCalcSize(TWMNCCalcSize& Message) {

@@ -4,6 +4,7 @@
 // aligned. Freed blocks are unreadable (THeapGuard).
 #include "tests/platform/gui/FormsTestSupport.h"
 
+#include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "tests/support/GuardedHeap.h"
 
@@ -127,6 +128,52 @@ TEST_F(FreeingResizeTest, APanelsFrameChangeWhoseClientControlFreesThePanelEndsT
       EXPECT_FALSE(victimAlive.Alive());
       if (formAlive.Alive()) TObject::Free(form);
     }
+}
+
+// A toolbar places its buttons after the native toolbar has laid them out,
+// as its button size changes or its own size does: the OnResize of a button
+// (or of the toolbar) may free that button, the toolbar or the form.
+TEST_F(FreeingResizeTest, AToolBarsButtonPlacementWhoseResizeHandlerFreesEndsThere) {
+  enum TVictim { Button, Bar, Form };
+  const struct {
+    bool barResized;   // else the buttons: a new button width
+    TVictim victim;
+  } cases[] = {{false, Button}, {false, Bar}, {false, Form}, {true, Bar}, {true, Form}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.barResized ? "bar resized" : "buttons resized") + ", frees " +
+                 std::to_string(static_cast<int>(c.victim)));
+    THeapGuard heap;
+    auto* form = Make<TForm>(nullptr, 0);
+    form->SetPosition(poDesigned);
+    form->SetBounds(40, 40, 400, 300);
+    auto* bar = Make<TToolBar>(form);
+    bar->SetParent(form);
+    TToolButton* buttons[2];
+    for (TToolButton*& button : buttons) {
+      button = Make<TToolButton>(form);
+      button->SetParent(bar);
+    }
+    form->Show();
+    PumpPending();
+    TResizeFreer freer;
+    TObject* const victims[] = {buttons[0], bar, form};
+    freer.Victim = victims[c.victim];
+    TObjectWatch formAlive(form), victimAlive(freer.Victim);
+    if (c.barResized) {
+      bar->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+      SetWindowPos(form->Handle(), nullptr, 0, 0, 460, 340, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      buttons[0]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+      bar->SetButtonWidth(40);
+    }
+    PumpPending();
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(victimAlive.Alive());
+    if (c.victim == Button && formAlive.Alive()) {
+      EXPECT_EQ(buttons[1]->Width(), 40);   // the placing went on with the button left
+    }
+    if (formAlive.Alive()) TObject::Free(form);
+  }
 }
 
 }  // namespace
