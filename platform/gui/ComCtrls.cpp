@@ -228,7 +228,8 @@ void TCustomTabControl::CNNotify(TWMNotify& Message) {
 }
 
 void TCustomTabControl::CMFontChanged(TMessage& Message) {
-  DispatchInherited(TCustomTabControl::StaticClass(), &Message);
+  // The children that take this font are laid out anew, and their OnResize may free this control.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TCustomTabControl::StaticClass(), &Message); })) return;
   Realign();
 }
 

@@ -1303,7 +1303,8 @@ void TCustomGroupBox::CMTextChanged(TMessage&) {
 }
 
 void TCustomGroupBox::CMFontChanged(TMessage& Message) {
-  DispatchInherited(TCustomGroupBox::StaticClass(), &Message);
+  // The children that take this font are laid out anew, and their OnResize may free the box.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TCustomGroupBox::StaticClass(), &Message); })) return;
   Realign();
 }
 

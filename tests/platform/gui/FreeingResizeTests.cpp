@@ -6,6 +6,7 @@
 
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/StdCtrls.h"
 #include "tests/support/GuardedHeap.h"
 
 #include <string>
@@ -174,6 +175,49 @@ TEST_F(FreeingResizeTest, AToolBarsButtonPlacementWhoseResizeHandlerFreesEndsThe
     }
     if (formAlive.Alive()) TObject::Free(form);
   }
+}
+
+// A new font reaches the children that take their parent's: a sized-to-fit
+// label takes the size of its text, and its OnResize may free the control
+// whose font changed (a page control, a group box) or the form.
+TEST_F(FreeingResizeTest, AFontChangeWhoseChildsResizeFreesTheParentEndsThere) {
+  enum TParent { PageControl, GroupBox };
+  for (TParent kind : {PageControl, GroupBox})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (freeForm ? " form" : " parent"));
+      THeapGuard heap;
+      auto* form = Make<TForm>(nullptr, 0);
+      form->SetPosition(poDesigned);
+      form->SetBounds(40, 40, 400, 300);
+      TWinControl* parent = nullptr;
+      TWinControl* holder = nullptr;
+      if (kind == PageControl) {
+        auto* pages = Make<TPageControl>(form);
+        pages->SetParent(form);
+        auto* sheet = Make<TTabSheet>(form);
+        sheet->SetPageControl(pages);
+        parent = pages;
+        holder = sheet;
+      } else {
+        parent = holder = Make<TGroupBox>(form);
+        parent->SetParent(form);
+      }
+      parent->SetBounds(10, 10, 300, 200);
+      auto* label = Make<TLabel>(form);
+      label->SetParent(holder);
+      label->SetCaption(L"Text");
+      form->Show();
+      PumpPending();
+      TResizeFreer freer;
+      freer.Victim = freeForm ? static_cast<TObject*>(form) : parent;
+      label->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+      TObjectWatch formAlive(form), victimAlive(freer.Victim);
+      parent->Font()->SetSize(parent->Font()->Size() * 2);
+      PumpPending();
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_FALSE(victimAlive.Alive());
+      if (formAlive.Alive()) TObject::Free(form);
+    }
 }
 
 }  // namespace
