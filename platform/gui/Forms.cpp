@@ -748,7 +748,8 @@ void TCustomForm::ApplyPosition() {
     x = std::max(work.Left, std::min(x, work.Right - width));
     y = std::max(work.Top, std::min(y, work.Bottom - height));
   }
-  SetBounds(x, y, width, height);
+  // The bounds' handlers (OnCanResize, OnResize) may free the form.
+  if (!CallUserCode({this}, [&] { SetBounds(x, y, width, height); })) return;
   position_ = poDesigned;
 }
 
@@ -767,6 +768,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
       }
       if (!guard.Alive()) return;
       ApplyPosition();
+      if (!guard.Alive()) return;
       if (formStyle_ == fsMDIChild && windowState_ == wsMaximized)
         SendMessageW(GetParent(h), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(h), 0);
       ShowWindow(h, ShowCommandOf(windowState_));

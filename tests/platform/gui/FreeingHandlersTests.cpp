@@ -745,3 +745,31 @@ TEST_F(FreeingHandlersTest, AnOnShowThatFreesThePageControlAsItPicksAnotherPageE
       FreeFormIfAlive(formAlive);
     }
 }
+
+// A form shown for the first time is placed where its Position asks; the
+// placing asks the form's OnCanResize, which may free the form: the showing
+// ends there.
+TEST_F(FreeingHandlersTest, AFormFreedAsItIsPlacedForItsFirstShowIsNotShown) {
+  struct TCanResizeFreer : TObject {
+    TObject* Victim = nullptr;
+    void CanResize(TObject*, int&, int&, bool&) {
+      if (Victim) TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (TPosition position : {poScreenCenter, poDesktopCenter, poMainFormCenter}) {
+    SCOPED_TRACE(static_cast<int>(position));
+    THeapGuard heap;
+    MakeForm();
+    form->SetPosition(position);
+    TCanResizeFreer freer;
+    freer.Victim = form;
+    form->OnCanResize = TCanResizeEvent::Bind<&TCanResizeFreer::CanResize>(&freer);
+    TObjectWatch formAlive(form);
+    const long faults = FaultsRaised();
+    form->Show();
+    PumpPending();
+    EXPECT_FALSE(formAlive.Alive());
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    FreeFormIfAlive(formAlive);
+  }
+}
