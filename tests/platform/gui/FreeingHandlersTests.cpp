@@ -5,6 +5,7 @@
 #include "tests/platform/gui/FormsTestSupport.h"
 
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
@@ -772,4 +773,33 @@ TEST_F(FreeingHandlersTest, AFormFreedAsItIsPlacedForItsFirstShowIsNotShown) {
     EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
     FreeFormIfAlive(formAlive);
   }
+}
+
+// Disabled from code while it holds the focus, a button loses it and its
+// OnExit runs, which may free the button or its form: the button is not
+// drawn again afterwards.
+TEST_F(FreeingHandlersTest, AFocusedButtonDisabledWhoseOnExitFreesItIsNotTouchedAfterwards) {
+  for (bool bitmapButton : {true, false})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(bitmapButton ? "bitmap button" : "button") + (freeForm ? ", form" : ", button"));
+      THeapGuard heap;
+      MakeForm();
+      TButton* button = bitmapButton ? Place<TBitBtn>(form, 10, 10, 90, 28) : Place<TButton>(form, 10, 10, 90, 28);
+      Place<TEdit>(form, 10, 50, 120, 24);
+      ShowInFront();
+      button->SetFocus();
+      PumpPending();
+      TFreeingHandler freeing;
+      TObject* victim = freeForm ? static_cast<TObject*>(form) : button;
+      freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+      button->OnExit = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+      TObjectWatch formAlive(form), alive(victim);
+      const long faults = FaultsRaised();
+      button->SetEnabled(false);
+      PumpPending();
+      EXPECT_EQ(freeing.Calls, 1);
+      EXPECT_FALSE(alive.Alive());
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      FreeFormIfAlive(formAlive);
+    }
 }
