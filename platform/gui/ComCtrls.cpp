@@ -1690,10 +1690,10 @@ void TToolButton::SetParent(TWinControl* AParent) {
 void TToolButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (toolBar_ && !toolBar_->placing_) {
     // Only a separator's width is the button's; the toolbar decides the rest.
-    if ((style_ == tbsSeparator || style_ == tbsDivider) && AWidth != width_) {
-      TGraphicControl::SetBounds(left_, top_, AWidth, height_);
+    // Its OnResize may free it or the toolbar.
+    if ((style_ == tbsSeparator || style_ == tbsDivider) && AWidth != width_ &&
+        CallUserCode({this, toolBar_}, [&] { TGraphicControl::SetBounds(left_, top_, AWidth, height_); }))
       Changed(true);
-    }
     return;
   }
   TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);

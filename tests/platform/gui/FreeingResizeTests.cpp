@@ -132,16 +132,20 @@ TEST_F(FreeingResizeTest, APanelsFrameChangeWhoseClientControlFreesThePanelEndsT
 }
 
 // A toolbar places its buttons after the native toolbar has laid them out,
-// as its button size changes or its own size does: the OnResize of a button
-// (or of the toolbar) may free that button, the toolbar or the form.
+// as its button size changes, its own size does or a separator is given a
+// width: the OnResize of a button (or of the toolbar) may free that button,
+// the toolbar or the form.
 TEST_F(FreeingResizeTest, AToolBarsButtonPlacementWhoseResizeHandlerFreesEndsThere) {
   enum TVictim { Button, Bar, Form };
+  enum TSizing { ButtonWidth, BarResized, SeparatorWidth };
   const struct {
-    bool barResized;   // else the buttons: a new button width
+    TSizing sizing;
     TVictim victim;
-  } cases[] = {{false, Button}, {false, Bar}, {false, Form}, {true, Bar}, {true, Form}};
+  } cases[] = {{ButtonWidth, Button},    {ButtonWidth, Bar},    {ButtonWidth, Form},
+               {BarResized, Bar},        {BarResized, Form},    {SeparatorWidth, Button},
+               {SeparatorWidth, Bar},    {SeparatorWidth, Form}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.barResized ? "bar resized" : "buttons resized") + ", frees " +
+    SCOPED_TRACE("sizing " + std::to_string(static_cast<int>(c.sizing)) + ", frees " +
                  std::to_string(static_cast<int>(c.victim)));
     THeapGuard heap;
     auto* form = Make<TForm>(nullptr, 0);
@@ -154,23 +158,31 @@ TEST_F(FreeingResizeTest, AToolBarsButtonPlacementWhoseResizeHandlerFreesEndsThe
       button = Make<TToolButton>(form);
       button->SetParent(bar);
     }
+    if (c.sizing == SeparatorWidth) buttons[0]->SetStyle(tbsSeparator);
     form->Show();
     PumpPending();
     TResizeFreer freer;
     TObject* const victims[] = {buttons[0], bar, form};
     freer.Victim = victims[c.victim];
     TObjectWatch formAlive(form), victimAlive(freer.Victim);
-    if (c.barResized) {
-      bar->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
-      SetWindowPos(form->Handle(), nullptr, 0, 0, 460, 340, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
-      buttons[0]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
-      bar->SetButtonWidth(40);
+    switch (c.sizing) {
+      case ButtonWidth:
+        buttons[0]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+        bar->SetButtonWidth(40);
+        break;
+      case BarResized:
+        bar->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+        SetWindowPos(form->Handle(), nullptr, 0, 0, 460, 340, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      case SeparatorWidth:
+        buttons[0]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+        buttons[0]->SetWidth(30);
+        break;
     }
     PumpPending();
     EXPECT_EQ(freer.Calls, 1);
     EXPECT_FALSE(victimAlive.Alive());
-    if (c.victim == Button && formAlive.Alive()) {
+    if (c.sizing == ButtonWidth && c.victim == Button && formAlive.Alive()) {
       EXPECT_EQ(buttons[1]->Width(), 40);   // the placing went on with the button left
     }
     if (formAlive.Alive()) TObject::Free(form);
