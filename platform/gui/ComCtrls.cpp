@@ -1732,13 +1732,13 @@ void TToolButton::SetStyle(TToolButtonStyle value) {
   style_ = value;
   // A separator is narrow unless given a width of its own.
   if (separator && !wasSeparator && (width_ == 23 || (toolBar_ && width_ == toolBar_->buttonWidth_))) {
-    if (toolBar_) {
-      toolBar_->placing_ = true;
-      TGraphicControl::SetBounds(left_, top_, 8, height_);
-      toolBar_->placing_ = false;
-    } else {
-      TGraphicControl::SetBounds(left_, top_, 8, height_);
-    }
+    // Its OnResize may free it or the toolbar.
+    TToolBar* bar = toolBar_;
+    TObjectWatch self(this), barAlive(bar);
+    if (bar) bar->placing_ = true;
+    TGraphicControl::SetBounds(left_, top_, 8, height_);
+    if (barAlive) bar->placing_ = false;
+    if (!self || (bar && !barAlive)) return;
   }
   if (toolBar_) toolBar_->RebuildButtons();
 }

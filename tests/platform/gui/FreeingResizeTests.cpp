@@ -132,18 +132,19 @@ TEST_F(FreeingResizeTest, APanelsFrameChangeWhoseClientControlFreesThePanelEndsT
 }
 
 // A toolbar places its buttons after the native toolbar has laid them out,
-// as its button size changes, its own size does or a separator is given a
-// width: the OnResize of a button (or of the toolbar) may free that button,
+// as its button size changes, its own size does, a button becomes a
+// separator or a separator is given a width: the OnResize of a button (or of the toolbar) may free that button,
 // the toolbar or the form.
 TEST_F(FreeingResizeTest, AToolBarsButtonPlacementWhoseResizeHandlerFreesEndsThere) {
   enum TVictim { Button, Bar, Form };
-  enum TSizing { ButtonWidth, BarResized, SeparatorWidth };
+  enum TSizing { ButtonWidth, BarResized, SeparatorWidth, SeparatorStyle };
   const struct {
     TSizing sizing;
     TVictim victim;
   } cases[] = {{ButtonWidth, Button},    {ButtonWidth, Bar},    {ButtonWidth, Form},
                {BarResized, Bar},        {BarResized, Form},    {SeparatorWidth, Button},
-               {SeparatorWidth, Bar},    {SeparatorWidth, Form}};
+               {SeparatorWidth, Bar},    {SeparatorWidth, Form}, {SeparatorStyle, Button},
+               {SeparatorStyle, Bar}};
   for (const auto& c : cases) {
     SCOPED_TRACE("sizing " + std::to_string(static_cast<int>(c.sizing)) + ", frees " +
                  std::to_string(static_cast<int>(c.victim)));
@@ -177,6 +178,10 @@ TEST_F(FreeingResizeTest, AToolBarsButtonPlacementWhoseResizeHandlerFreesEndsThe
       case SeparatorWidth:
         buttons[0]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
         buttons[0]->SetWidth(30);
+        break;
+      case SeparatorStyle:
+        buttons[0]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+        buttons[0]->SetStyle(tbsSeparator);
         break;
     }
     PumpPending();
