@@ -643,7 +643,10 @@ void TCustomForm::SetMenu(TMainMenu* value) {
   HWND h = WindowHandle();
   if (!h || ComponentState().Contains(csDestroying)) return;
   if (value) {
-    ::SetMenu(h, value->Handle());
+    // The menu bar takes room from the client area: the form's and its
+    // controls' OnResize run before the call returns and may free the form
+    // (with the menu).
+    if (!CallUserCode({this, value}, [&] { ::SetMenu(h, value->Handle()); })) return;
     value->SetWindowHandle(h);
   } else {
     ::SetMenu(h, nullptr);

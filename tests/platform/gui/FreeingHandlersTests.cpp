@@ -803,3 +803,39 @@ TEST_F(FreeingHandlersTest, AFocusedButtonDisabledWhoseOnExitFreesItIsNotTouched
       FreeFormIfAlive(formAlive);
     }
 }
+
+// A menu bar put on a shown form takes room from its client area: the
+// form's OnResize, or its client control's, runs before the system returns
+// and may free the form or the menu; the menu is not touched afterwards.
+TEST_F(FreeingHandlersTest, AMenuBarWhoseRoomRunsAResizeThatFreesTheFormOrMenuEndsThere) {
+  enum TWho { FormFreesForm, ClientFreesForm, FormFreesMenu };
+  for (TWho who : {FormFreesForm, ClientFreesForm, FormFreesMenu}) {
+    SCOPED_TRACE(static_cast<int>(who));
+    THeapGuard heap;
+    MakeForm();
+    auto* menu = Make<TMainMenu>(form);
+    auto* top = Make<TMenuItem>(menu);
+    top->SetCaption(L"&File");
+    menu->Items()->Add(top);
+    auto* client = Place<TPanel>(form, 0, 0, 10, 10);
+    client->SetAlign(alClient);
+    ShowInFront();
+    TFreeingHandler freeing;
+    TObject* victim = who == FormFreesMenu ? static_cast<TObject*>(menu) : form;
+    freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+    (who == ClientFreesForm ? client->OnResize : form->OnResize) =
+        TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+    TObjectWatch formAlive(form), alive(victim);
+    const long faults = FaultsRaised();
+    form->SetMenu(menu);
+    PumpPending();
+    EXPECT_GE(freeing.Calls, 1);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    if (formAlive.Alive()) {
+      EXPECT_EQ(form->Menu(), nullptr);
+      form->OnResize = TNotifyEvent();
+    }
+    FreeFormIfAlive(formAlive);
+  }
+}
