@@ -237,4 +237,31 @@ TEST_F(FreeingResizeTest, AFontChangeWhoseChildsResizeFreesTheParentEndsThere) {
     }
 }
 
+// A sized-to-fit label shown its accelerator's ampersand takes the width
+// of the new text: its OnResize may free the label or the form, and the
+// label is not drawn again afterwards.
+TEST_F(FreeingResizeTest, ALabelRefittedToItsTextWhoseResizeFreesItEndsThere) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "form" : "label");
+    THeapGuard heap;
+    auto* form = Make<TForm>(nullptr, 0);
+    form->SetPosition(poDesigned);
+    form->SetBounds(40, 40, 400, 300);
+    auto* label = Make<TLabel>(form);
+    label->SetParent(form);
+    label->SetCaption(L"&Width");
+    form->Show();
+    PumpPending();
+    TResizeFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(form) : label;
+    label->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+    TObjectWatch formAlive(form), victimAlive(freer.Victim);
+    label->SetShowAccelChar(false);
+    PumpPending();
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(victimAlive.Alive());
+    if (formAlive.Alive()) TObject::Free(form);
+  }
+}
+
 }  // namespace
