@@ -381,7 +381,9 @@ void TTabSheet::SetParent(TWinControl* AParent) {
   // Leaving, the sheet hands the active page on, and that page's OnShow may
   // free the page control with this sheet still on it.
   if (old && old != next && !CallUserCode({this}, [&] { old->RemovePage(this); })) return;
-  TWinControl::SetParent(AParent);
+  // A shown sheet is shown on its new parent at once, and its controls'
+  // paint may free it.
+  if (!CallUserCode({this}, [&] { TWinControl::SetParent(AParent); })) return;
   if (next && next != old && Parent() == next) next->InsertPage(this);
 }
 

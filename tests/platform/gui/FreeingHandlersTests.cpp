@@ -839,3 +839,27 @@ TEST_F(FreeingHandlersTest, AMenuBarWhoseRoomRunsAResizeThatFreesTheFormOrMenuEn
     FreeFormIfAlive(formAlive);
   }
 }
+
+// A shown page moved to another page control on the screen gets a new
+// window there and is shown in it; a control's paint that frees the page
+// ends the move, and neither page control is left with it.
+TEST_F(FreeingHandlersTest, APageFreedAsItIsShownOnAnotherPageControlEndsTheMove) {
+  THeapGuard heap;
+  MakeForm();
+  TPageControl* controls[2] = {Place<TPageControl>(form, 10, 10, 190, 200), Place<TPageControl>(form, 210, 10, 190, 200)};
+  auto* sheet = Make<TTabSheet>(form);
+  sheet->SetPageControl(controls[0]);
+  auto* child = Place<TFramePaintFreer>(sheet, 10, 10, 50, 50);
+  ShowInFront();
+  ASSERT_TRUE(sheet->Showing());
+  child->Victim = sheet;
+  TObjectWatch alive(sheet);
+  const long faults = FaultsRaised();
+  sheet->SetPageControl(controls[1]);
+  EXPECT_FALSE(alive.Alive());
+  PumpPending();
+  EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  EXPECT_EQ(controls[0]->PageCount(), 0);
+  EXPECT_EQ(controls[1]->PageCount(), 0);
+  EXPECT_EQ(controls[1]->ControlCount(), 0);
+}
