@@ -1684,7 +1684,8 @@ void TToolButton::BeforeDestruction() {
 void TToolButton::SetParent(TWinControl* AParent) {
   TToolBar* old = toolBar_;
   auto* next = dynamic_cast<TToolBar*>(AParent);
-  if (old && old != next) old->RemoveButton(this);
+  // The buttons left are placed anew, and their OnResize may free this one.
+  if (old && old != next && !CallUserCode({this}, [&] { old->RemoveButton(this); })) return;
   TGraphicControl::SetParent(AParent);
   if (next && next != old && Parent() == next) next->InsertButton(this);
 }

@@ -133,18 +133,19 @@ TEST_F(FreeingResizeTest, APanelsFrameChangeWhoseClientControlFreesThePanelEndsT
 
 // A toolbar places its buttons after the native toolbar has laid them out,
 // as its button size changes, its own size does, a button becomes a
-// separator or a separator is given a width: the OnResize of a button (or of the toolbar) may free that button,
+// separator, a separator is given a width or a button leaves: the OnResize of a button (or of the toolbar) may free that button,
 // the toolbar or the form.
 TEST_F(FreeingResizeTest, AToolBarsButtonPlacementWhoseResizeHandlerFreesEndsThere) {
   enum TVictim { Button, Bar, Form };
-  enum TSizing { ButtonWidth, BarResized, SeparatorWidth, SeparatorStyle };
+  enum TSizing { ButtonWidth, BarResized, SeparatorWidth, SeparatorStyle, ButtonLeaves };
   const struct {
     TSizing sizing;
     TVictim victim;
   } cases[] = {{ButtonWidth, Button},    {ButtonWidth, Bar},    {ButtonWidth, Form},
                {BarResized, Bar},        {BarResized, Form},    {SeparatorWidth, Button},
                {SeparatorWidth, Bar},    {SeparatorWidth, Form}, {SeparatorStyle, Button},
-               {SeparatorStyle, Bar}};
+               {SeparatorStyle, Bar},    {ButtonLeaves, Button}, {ButtonLeaves, Bar},
+               {ButtonLeaves, Form}};
   for (const auto& c : cases) {
     SCOPED_TRACE("sizing " + std::to_string(static_cast<int>(c.sizing)) + ", frees " +
                  std::to_string(static_cast<int>(c.victim)));
@@ -182,6 +183,10 @@ TEST_F(FreeingResizeTest, AToolBarsButtonPlacementWhoseResizeHandlerFreesEndsThe
       case SeparatorStyle:
         buttons[0]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
         buttons[0]->SetStyle(tbsSeparator);
+        break;
+      case ButtonLeaves:   // the one after it moves into its place
+        buttons[1]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&freer);
+        buttons[0]->SetParent(nullptr);
         break;
     }
     PumpPending();
