@@ -182,7 +182,8 @@ void TCustomPanel::SetShowCaption(bool value) {
 void TCustomPanel::CMTextChanged(TMessage&) { Invalidate(); }
 
 void TCustomPanel::CMCtl3DChanged(TMessage& Message) {
-  if (borderStyle_ == bsSingle && HandleAllocated()) RecreateWnd();
+  // The new window is shown at once, and its controls' paint may free the panel.
+  if (borderStyle_ == bsSingle && HandleAllocated() && !CallUserCode({this}, [&] { RecreateWnd(); })) return;
   DispatchInherited(TCustomPanel::StaticClass(), &Message);
 }
 

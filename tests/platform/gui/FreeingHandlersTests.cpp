@@ -863,3 +863,26 @@ TEST_F(FreeingHandlersTest, APageFreedAsItIsShownOnAnotherPageControlEndsTheMove
   EXPECT_EQ(controls[1]->PageCount(), 0);
   EXPECT_EQ(controls[1]->ControlCount(), 0);
 }
+
+// A bordered panel made anew for its new border look is shown again at
+// once; a control's paint that frees the panel or the form ends the change.
+TEST_F(FreeingHandlersTest, APanelRemadeForItsBorderAndFreedByAControlsPaintEndsTheChange) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "form" : "panel");
+    THeapGuard heap;
+    MakeForm();
+    auto* panel = Place<TPanel>(form, 10, 10, 200, 150);
+    panel->SetBorderStyle(bsSingle);
+    auto* child = Place<TFramePaintFreer>(panel, 10, 10, 50, 50);
+    ShowInFront();
+    TObject* victim = freeForm ? static_cast<TObject*>(form) : panel;
+    child->Victim = victim;
+    TObjectWatch formAlive(form), alive(victim);
+    const long faults = FaultsRaised();
+    panel->SetCtl3D(false);
+    EXPECT_FALSE(alive.Alive());
+    PumpPending();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    FreeFormIfAlive(formAlive);
+  }
+}
