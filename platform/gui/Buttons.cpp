@@ -453,7 +453,8 @@ void TBitBtn::CMFontChanged(TMessage& Message) {
 }
 
 void TBitBtn::CMEnabledChanged(TMessage& Message) {
-  DispatchInherited(TBitBtn::StaticClass(), &Message);
+  // Disabled, the button loses the focus: its OnExit may free it.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TBitBtn::StaticClass(), &Message); })) return;
   Invalidate();
 }
 

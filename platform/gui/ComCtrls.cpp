@@ -228,7 +228,8 @@ void TCustomTabControl::CNNotify(TWMNotify& Message) {
 }
 
 void TCustomTabControl::CMFontChanged(TMessage& Message) {
-  DispatchInherited(TCustomTabControl::StaticClass(), &Message);
+  // The children that take this font are laid out anew, and their OnResize may free this control.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TCustomTabControl::StaticClass(), &Message); })) return;
   Realign();
 }
 
@@ -377,8 +378,12 @@ void TTabSheet::CreateParams(TCreateParams& Params) {
 void TTabSheet::SetParent(TWinControl* AParent) {
   TPageControl* old = pageControl_;
   auto* next = dynamic_cast<TPageControl*>(AParent);
-  if (old && old != next) old->RemovePage(this);
-  TWinControl::SetParent(AParent);
+  // Leaving, the sheet hands the active page on, and that page's OnShow may
+  // free the page control with this sheet still on it.
+  if (old && old != next && !CallUserCode({this}, [&] { old->RemovePage(this); })) return;
+  // A shown sheet is shown on its new parent at once, and its controls'
+  // paint may free it.
+  if (!CallUserCode({this}, [&] { TWinControl::SetParent(AParent); })) return;
   if (next && next != old && Parent() == next) next->InsertPage(this);
 }
 
@@ -437,7 +442,9 @@ void TTabSheet::CMTextChanged(TMessage&) {
 }
 
 void TTabSheet::CMShowingChanged(TMessage& Message) {
-  DispatchInherited(TTabSheet::StaticClass(), &Message);
+  // The system paints the sheet and its controls as it shows the window, and
+  // their paint handlers may free the sheet, its page control or its form.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TTabSheet::StaticClass(), &Message); })) return;
   if (ComponentState().Contains(csDestroying)) return;
   if (Showing())
     DoShow();
@@ -510,7 +517,9 @@ void TPageControl::RemovePage(TTabSheet* Page) {
   Page->pageControl_ = nullptr;
   if (Page == activePage_) {
     activePage_ = nullptr;
-    if (!ComponentState().Contains(csDestroying)) ChangeActivePage(next);
+    // The next page's OnShow may free this control.
+    if (!ComponentState().Contains(csDestroying) && !CallUserCode({this}, [&] { ChangeActivePage(next); }))
+      return;
   }
   if (!ComponentState().Contains(csDestroying)) UpdateTabs();
 }
@@ -613,9 +622,11 @@ void TPageControl::UpdateTabs() {
   }
   // The selected tab is always the active page's; a control with tabs but
   // no active page (made in code) shows its first page.
+  // The page's OnShow, and the OnHide of the one it replaces, may free this control.
   if ((!activePage_ || !activePage_->tabVisible_) && !ComponentState().Contains(csLoading) &&
-      !ComponentState().Contains(csDestroying))
-    ChangeActivePage(FindNextPage(nullptr, true, true));
+      !ComponentState().Contains(csDestroying) &&
+      !CallUserCode({this}, [&] { ChangeActivePage(FindNextPage(nullptr, true, true)); }))
+    return;
   const int sel = activePage_ ? activePage_->TabIndex() : -1;
   tabIndex_ = sel;
   SendMessageW(WindowHandle(), TCM_SETCURSEL, static_cast<WPARAM>(sel), 0);
@@ -626,7 +637,7 @@ void TPageControl::PageTabChanged(TTabSheet* Page, bool visibilityChanged) {
   if (visibilityChanged) {
     if (Page == activePage_ && !Page->tabVisible_ && !ComponentState().Contains(csLoading)) {
       TTabSheet* next = FindNextPage(Page, true, true);
-      ChangeActivePage(next == Page ? nullptr : next);
+      if (!CallUserCode({this}, [&] { ChangeActivePage(next == Page ? nullptr : next); })) return;
     }
     UpdateTabs();
     return;
@@ -647,7 +658,9 @@ void TPageControl::SetChildOrder(TComponent* child, int order) {
 }
 
 void TPageControl::ShowControl(TControl* AControl) {
-  if (auto* page = dynamic_cast<TTabSheet*>(AControl); page && page->pageControl_ == this) SetActivePage(page);
+  auto* page = dynamic_cast<TTabSheet*>(AControl);
+  // The page's OnShow may free it or this control.
+  if (page && page->pageControl_ == this && !CallUserCode({this, page}, [&] { SetActivePage(page); })) return;
   TCustomTabControl::ShowControl(AControl);
 }
 
@@ -1671,7 +1684,8 @@ void TToolButton::BeforeDestruction() {
 void TToolButton::SetParent(TWinControl* AParent) {
   TToolBar* old = toolBar_;
   auto* next = dynamic_cast<TToolBar*>(AParent);
-  if (old && old != next) old->RemoveButton(this);
+  // The buttons left are placed anew, and their OnResize may free this one.
+  if (old && old != next && !CallUserCode({this}, [&] { old->RemoveButton(this); })) return;
   TGraphicControl::SetParent(AParent);
   if (next && next != old && Parent() == next) next->InsertButton(this);
 }
@@ -1679,10 +1693,10 @@ void TToolButton::SetParent(TWinControl* AParent) {
 void TToolButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (toolBar_ && !toolBar_->placing_) {
     // Only a separator's width is the button's; the toolbar decides the rest.
-    if ((style_ == tbsSeparator || style_ == tbsDivider) && AWidth != width_) {
-      TGraphicControl::SetBounds(left_, top_, AWidth, height_);
+    // Its OnResize may free it or the toolbar.
+    if ((style_ == tbsSeparator || style_ == tbsDivider) && AWidth != width_ &&
+        CallUserCode({this, toolBar_}, [&] { TGraphicControl::SetBounds(left_, top_, AWidth, height_); }))
       Changed(true);
-    }
     return;
   }
   TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
@@ -1721,13 +1735,13 @@ void TToolButton::SetStyle(TToolButtonStyle value) {
   style_ = value;
   // A separator is narrow unless given a width of its own.
   if (separator && !wasSeparator && (width_ == 23 || (toolBar_ && width_ == toolBar_->buttonWidth_))) {
-    if (toolBar_) {
-      toolBar_->placing_ = true;
-      TGraphicControl::SetBounds(left_, top_, 8, height_);
-      toolBar_->placing_ = false;
-    } else {
-      TGraphicControl::SetBounds(left_, top_, 8, height_);
-    }
+    // Its OnResize may free it or the toolbar.
+    TToolBar* bar = toolBar_;
+    TObjectWatch self(this), barAlive(bar);
+    if (bar) bar->placing_ = true;
+    TGraphicControl::SetBounds(left_, top_, 8, height_);
+    if (barAlive) bar->placing_ = false;
+    if (!self || (bar && !barAlive)) return;
   }
   if (toolBar_) toolBar_->RebuildButtons();
 }
@@ -2027,8 +2041,7 @@ void TToolBar::RebuildButtons() {
   }
   SendMessageW(wnd, TB_SETBUTTONSIZE, 0, MAKELPARAM(buttonWidth_, buttonHeight_));
   SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
-  UpdateButtonBounds();
-  Invalidate();
+  if (UpdateButtonBounds()) Invalidate();
 }
 
 void TToolBar::UpdateButton(TToolButton* Button, bool layout) {
@@ -2053,26 +2066,30 @@ void TToolBar::UpdateButton(TToolButton* Button, bool layout) {
   }
   SendMessageW(WindowHandle(), TB_SETBUTTONINFOW, static_cast<WPARAM>(Button->commandId_),
                reinterpret_cast<LPARAM>(&info));
-  if (layout) {
-    UpdateButtonBounds();
-    Invalidate();
-  }
+  if (layout && UpdateButtonBounds()) Invalidate();
 }
 
-void TToolBar::UpdateButtonBounds() {
-  if (!HandleAllocated()) return;
+bool TToolBar::UpdateButtonBounds() {
+  if (!HandleAllocated()) return true;
+  // A button's OnResize may free that button, another one or the toolbar.
+  TObjectWatch self(this);
+  TWatchedObjects<TToolButton> buttons(buttons_);
   placing_ = true;
   int bottom = 0;
   try {
-    for (size_t i = 0; i < buttons_.size(); ++i) {
+    for (size_t i = 0; i < buttons.Count(); ++i) {
+      TToolButton* button = buttons[i];
+      if (!button) continue;
+      const auto index = std::find(buttons_.begin(), buttons_.end(), button) - buttons_.begin();
       RECT r{};
-      if (!SendMessageW(WindowHandle(), TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) continue;
-      TToolButton* button = buttons_[i];
+      if (!SendMessageW(WindowHandle(), TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)))
+        continue;
       if (r.right > r.left) button->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
-      if (button->Visible()) bottom = std::max(bottom, static_cast<int>(r.bottom));
+      if (!self) return false;
+      if (buttons[i] && button->Visible()) bottom = std::max(bottom, static_cast<int>(r.bottom));
     }
   } catch (...) {
-    placing_ = false;
+    if (self) placing_ = false;
     throw;
   }
   placing_ = false;
@@ -2080,6 +2097,7 @@ void TToolBar::UpdateButtonBounds() {
     const int frame = height_ - ClientHeight();
     if (bottom + frame != height_) SetBounds(left_, top_, width_, bottom + frame);
   }
+  return self.Alive();
 }
 
 void TToolBar::SyncDownStates() {
@@ -2168,8 +2186,7 @@ void TToolBar::SetIndent(int value) {
   indent_ = value;
   if (HandleAllocated()) {
     SendMessageW(WindowHandle(), TB_SETINDENT, static_cast<WPARAM>(value), 0);
-    UpdateButtonBounds();
-    Invalidate();
+    if (UpdateButtonBounds()) Invalidate();
   }
 }
 
@@ -2248,8 +2265,8 @@ void TToolBar::CNNotify(TWMNotify& Message) {
 }
 
 void TToolBar::WMSize(TWMSize& Message) {
-  DispatchInherited(TToolBar::StaticClass(), &Message);
-  UpdateButtonBounds();
+  // The toolbar's own OnResize may free it.
+  if (CallUserCode({this}, [&] { DispatchInherited(TToolBar::StaticClass(), &Message); })) UpdateButtonBounds();
 }
 
 void TToolBar::WMNCCalcSize(TWMNCCalcSize& Message) {

@@ -620,8 +620,9 @@ class TToolBar : public TWinControl {
   void RebuildButtons();
   // A button's state, image, text or width changed.
   void UpdateButton(TToolButton* Button, bool layout);
-  // Reads back the buttons' places (and check states) from the window.
-  void UpdateButtonBounds();
+  // Reads back the buttons' places (and check states) from the window; false
+  // when a button's OnResize freed the toolbar.
+  bool UpdateButtonBounds();
   void SyncDownStates();
   void ApplyImageLists();
   void ImageListChange(TObject* Sender);

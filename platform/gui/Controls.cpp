@@ -563,7 +563,8 @@ void TControl::SetVisible(bool value) {
 }
 
 void TControl::Show() {
-  if (parent_) parent_->ShowControl(this);
+  // A page control brings the page to the front, and its OnShow may free it.
+  if (parent_ && !CallUserCode({this}, [&] { parent_->ShowControl(this); })) return;
   SetVisible(true);
 }
 

@@ -50,17 +50,26 @@ void TWinControl::InsertControl(TControl* AControl) {
   Perform(CM_CONTROLLISTCHANGING, reinterpret_cast<WPARAM>(AControl), TRUE);
   Insert(AControl);
   if (!AControl->ComponentState().Contains(csReading)) {
+    // A parent on the screen makes the control's window and shows it, and the
+    // window's first messages (its size, its frame's paint) run user code that
+    // may free the control or this one: the control's own free has already
+    // taken it out and told of it, so nothing more is said of it.
+    TAliveScope alive{this, AControl};
     AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
     AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
     AControl->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
     AControl->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+    if (!alive) return;
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
       w->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+      if (!alive) return;
       w->UpdateControlState();
     } else if (HandleAllocated()) {
       AControl->Invalidate();
     }
+    if (!alive) return;
     AlignControl(AControl);
+    if (!alive) return;
   }
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), TRUE);
   Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), TRUE);

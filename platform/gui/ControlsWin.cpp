@@ -890,11 +890,15 @@ void TWinControl::CMCursorChanged(TMessage&) {
 }
 
 void TWinControl::CMBorderChanged(TMessage&) {
+  // The new frame gives the window another client size (WM_SIZE, the
+  // children laid out again): their OnResize, or its own, may free it.
+  TObjectWatch self(this);
   if (handle_)
     SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
                  SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+  if (!self) return;
   Realign();
-  Invalidate();
+  if (self) Invalidate();
 }
 
 void TWinControl::CMCtl3DChanged(TMessage&) { NotifyControls(CM_PARENTCTL3DCHANGED); }

@@ -93,6 +93,12 @@ bool TCommonDialog::TaskModalDialog(const std::function<BOOL()>& dialogCall) {
   TObjectWatch self(this);
   HWND active = GetActiveWindow();
   std::vector<HWND>* windows = DisableTaskWindows(nullptr);
+  // The other windows are told they are disabled, and their code may free
+  // the dialog (with its form): it is then never shown.
+  if (!self) {
+    EnableTaskWindows(windows);
+    return false;
+  }
   Application->NormalizeTopMosts();
   Application->ModalStarted();
   BOOL result = FALSE;

@@ -136,6 +136,12 @@ void TCustomPanel::Paint() {
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r, flags);
 }
 
+// The client area changed: the children are laid out again, and their
+// OnResize may free the panel.
+void TCustomPanel::RealignAndInvalidate() {
+  if (CallUserCode({this}, [&] { Realign(); })) Invalidate();
+}
+
 void TCustomPanel::SetAlignment(TAlignment value) {
   if (alignment_ == value) return;
   alignment_ = value;
@@ -145,23 +151,20 @@ void TCustomPanel::SetAlignment(TAlignment value) {
 void TCustomPanel::SetBevelInner(TPanelBevel value) {
   if (bevelInner_ == value) return;
   bevelInner_ = value;
-  Realign();
-  Invalidate();
+  RealignAndInvalidate();
 }
 
 void TCustomPanel::SetBevelOuter(TPanelBevel value) {
   if (bevelOuter_ == value) return;
   bevelOuter_ = value;
-  Realign();
-  Invalidate();
+  RealignAndInvalidate();
 }
 
 void TCustomPanel::SetBevelWidth(TBevelWidth value) {
   if (value < 1) value = 1;
   if (bevelWidth_ == value) return;
   bevelWidth_ = value;
-  Realign();
-  Invalidate();
+  RealignAndInvalidate();
 }
 
 void TCustomPanel::SetBorderStyle(TBorderStyle value) {
@@ -179,7 +182,8 @@ void TCustomPanel::SetShowCaption(bool value) {
 void TCustomPanel::CMTextChanged(TMessage&) { Invalidate(); }
 
 void TCustomPanel::CMCtl3DChanged(TMessage& Message) {
-  if (borderStyle_ == bsSingle && HandleAllocated()) RecreateWnd();
+  // The new window is shown at once, and its controls' paint may free the panel.
+  if (borderStyle_ == bsSingle && HandleAllocated() && !CallUserCode({this}, [&] { RecreateWnd(); })) return;
   DispatchInherited(TCustomPanel::StaticClass(), &Message);
 }
 

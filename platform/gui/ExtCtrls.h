@@ -57,6 +57,7 @@ class TCustomPanel : public TCustomControl {
 
  private:
   int BevelSize() const;
+  void RealignAndInvalidate();
   TAlignment alignment_ = taCenter;
   TPanelBevel bevelInner_ = bvNone;
   TPanelBevel bevelOuter_ = bvRaised;

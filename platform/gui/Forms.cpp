@@ -643,7 +643,10 @@ void TCustomForm::SetMenu(TMainMenu* value) {
   HWND h = WindowHandle();
   if (!h || ComponentState().Contains(csDestroying)) return;
   if (value) {
-    ::SetMenu(h, value->Handle());
+    // The menu bar takes room from the client area: the form's and its
+    // controls' OnResize run before the call returns and may free the form
+    // (with the menu).
+    if (!CallUserCode({this, value}, [&] { ::SetMenu(h, value->Handle()); })) return;
     value->SetWindowHandle(h);
   } else {
     ::SetMenu(h, nullptr);
@@ -748,7 +751,8 @@ void TCustomForm::ApplyPosition() {
     x = std::max(work.Left, std::min(x, work.Right - width));
     y = std::max(work.Top, std::min(y, work.Bottom - height));
   }
-  SetBounds(x, y, width, height);
+  // The bounds' handlers (OnCanResize, OnResize) may free the form.
+  if (!CallUserCode({this}, [&] { SetBounds(x, y, width, height); })) return;
   position_ = poDesigned;
 }
 
@@ -767,6 +771,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
       }
       if (!guard.Alive()) return;
       ApplyPosition();
+      if (!guard.Alive()) return;
       if (formStyle_ == fsMDIChild && windowState_ == wsMaximized)
         SendMessageW(GetParent(h), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(h), 0);
       ShowWindow(h, ShowCommandOf(windowState_));
@@ -952,6 +957,13 @@ int TCustomForm::ShowModal() {
     if (guard.Alive()) formState_ -= fsModal;
     if (Application) Application->ModalFinished();
   };
+  // The other windows are told they are disabled (WM_ENABLE, the focus taken
+  // from a disabled one), and their code may free this form: it is then
+  // never shown, and the answer is that of a form closed unanswered.
+  if (!guard.Alive()) {
+    restore();
+    return mrCancel;
+  }
   try {
     // OnShow, OnActivate and OnDeactivate may free the form as well as the
     // loop's messages: each step after them looks first.

@@ -185,6 +185,11 @@ void TCustomLabel::AdjustBounds() {
   SetBounds(x, top_, rect.Right, rect.Bottom);
 }
 
+void TCustomLabel::TextLayoutChanged() {
+  // The new size's OnResize may free the label.
+  if (CallUserCode({this}, [&] { AdjustBounds(); })) Invalidate();
+}
+
 void TCustomLabel::SetAlignment(TAlignment value) {
   if (alignment_ == value) return;
   alignment_ = value;
@@ -200,8 +205,7 @@ void TCustomLabel::SetLayout(TTextLayout value) {
 void TCustomLabel::SetWordWrap(bool value) {
   if (wordWrap_ == value) return;
   wordWrap_ = value;
-  AdjustBounds();
-  Invalidate();
+  TextLayoutChanged();
 }
 
 void TCustomLabel::SetTransparent(bool value) {
@@ -216,8 +220,7 @@ void TCustomLabel::SetTransparent(bool value) {
 void TCustomLabel::SetShowAccelChar(bool value) {
   if (showAccelChar_ == value) return;
   showAccelChar_ = value;
-  AdjustBounds();
-  Invalidate();
+  TextLayoutChanged();
 }
 
 void TCustomLabel::SetFocusControl(TWinControl* value) {
@@ -1303,7 +1306,8 @@ void TCustomGroupBox::CMTextChanged(TMessage&) {
 }
 
 void TCustomGroupBox::CMFontChanged(TMessage& Message) {
-  DispatchInherited(TCustomGroupBox::StaticClass(), &Message);
+  // The children that take this font are laid out anew, and their OnResize may free the box.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TCustomGroupBox::StaticClass(), &Message); })) return;
   Realign();
 }
 

@@ -92,6 +92,8 @@ class TCustomLabel : public TGraphicControl {
   void CMDialogChar(TWMKey& Message);
 
  private:
+  // The text is laid out anew: the label refits it and draws again.
+  void TextLayoutChanged();
   TAlignment alignment_ = taLeftJustify;
   TTextLayout layout_ = tlTop;
   bool wordWrap_ = false;

@@ -6,6 +6,7 @@
 #include "tests/platform/gui/GraphicsTestSupport.h"
 #include "tests/support/GuardedHeap.h"
 
+#include <string>
 #include <utility>
 
 namespace {
@@ -125,19 +126,21 @@ TEST_P(ControlsWmPaintTest, WmPaintPutsTheSceneOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(DoubleBuffered, ControlsWmPaintTest, ::testing::Values(false, true));
 
-// A bordered panel that frees itself as its frame is painted.
+// A bordered panel whose frame's paint frees FreeOnFramePaint (itself or
+// another control).
 class TFrameFreedPanel : public TCtlPanel {
  public:
   explicit TFrameFreedPanel(TComponent* AOwner) : TCtlPanel(AOwner) {}
-  bool FreeOnFramePaint = false;
+  TObject* FreeOnFramePaint = nullptr;
   void CreateParams(TCreateParams& Params) override {
     TCtlPanel::CreateParams(Params);
     Params.Style |= WS_BORDER;
   }
   void WndProc(TMessage& Message) override {
     if (Message.Msg == WM_NCPAINT && FreeOnFramePaint) {
-      TObject::Free(this);
-      return;
+      TObjectWatch self(this);
+      TObject::Free(std::exchange(FreeOnFramePaint, nullptr));
+      if (!self) return;
     }
     TCtlPanel::WndProc(Message);
   }
@@ -162,7 +165,7 @@ TEST_P(ControlsWmPaintTest, AControlFreedByItsFramesPaintInsideBeginPaintIsNotTo
   PumpPending();
   ASSERT_GT(painted, 0);
   painted = 0;
-  p->FreeOnFramePaint = true;
+  p->FreeOnFramePaint = p;
   TObjectWatch alive(p);
   RedrawWindow(p->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   PumpPending();
@@ -173,19 +176,35 @@ TEST_P(ControlsWmPaintTest, AControlFreedByItsFramesPaintInsideBeginPaintIsNotTo
 
 // Put on a parent on the screen, a control gets its window and is shown, and
 // the system paints the new window's frame before the showing returns: a
-// control freed there is not touched afterwards, and the parent paints on.
-TEST_F(ControlsPaintTest, AControlFreedByItsFramesPaintAsItIsFirstShownIsNotTouched) {
-  THeapGuard heap;
-  Build();
-  auto* p = Named(Make<TFrameFreedPanel>(root), L"P");
-  p->SetBounds(120, 10, 60, 60);
-  p->FreeOnFramePaint = true;
-  TObjectWatch alive(p);
-  p->SetParent(root);
-  EXPECT_FALSE(alive.Alive());
-  PumpPending();
-  EXPECT_EQ(root->ControlCount(), 1);
-  ExpectTheSceneRepainted(root);
+// control freed there, or its parent, is not touched afterwards, neither by
+// the parent's alignment (which reads the child it was given) nor by its
+// notices, and a parent left paints on.
+TEST_F(ControlsPaintTest, AControlOrParentFreedByTheFramesPaintAsTheControlIsFirstShownIsNotTouched) {
+  const struct {
+    bool freeParent;
+    bool parentAligns;   // a child anchored to the right: the parent lays its children out
+  } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.freeParent ? "parent" : "control") + (c.parentAligns ? " aligned" : ""));
+    THeapGuard heap;
+    Build();
+    if (c.parentAligns) a->SetAnchors({akLeft, akTop, akRight});   // the parent's size is kept: A stays
+    auto* p = Named(Make<TFrameFreedPanel>(root), L"P");
+    p->SetBounds(120, 10, 60, 60);
+    p->FreeOnFramePaint = c.freeParent ? static_cast<TObject*>(root) : p;
+    TObjectWatch alive(p), rootAlive(root);
+    p->SetParent(root);
+    EXPECT_FALSE(alive.Alive());
+    PumpPending();
+    if (c.freeParent) {
+      EXPECT_FALSE(rootAlive.Alive());
+      root = nullptr;
+      continue;
+    }
+    EXPECT_EQ(root->ControlCount(), 1);
+    ExpectTheSceneRepainted(root);
+    TObject::Free(std::exchange(root, nullptr));
+  }
 }
 
 TEST_F(ControlsPaintTest, PrintClientPaintsTheClientAreaAndWindowlessChildrenOnly) {

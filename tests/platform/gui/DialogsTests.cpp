@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -172,20 +173,34 @@ TEST_F(DialogsTest, EachDialogShowsAndEscapeCancelsIt) {
   }
 }
 
-// While the dialog shows (user code run by its loop) or as it closes
-// (OnClose after OK), the dialog or the form that owns it is freed: Execute
-// answers false, having chosen nothing for anyone, and touches neither.
+// While the dialog shows (user code run by its loop), as it closes (OnClose
+// after OK) or before it shows, as its form is told it is disabled, the
+// dialog or the form that owns it is freed: Execute answers false, having
+// chosen nothing for anyone, and touches neither.
 TEST_F(DialogsTest, ADialogFreedWhileItRunsEndsItsExecute) {
   struct TFreeOnClose : TObject {
     TObject* Victim = nullptr;
     void Closed(TObject*) { TObject::Free(Victim); }
   };
+  struct TFreeOnDisable : TObject {
+    TForm* Window = nullptr;
+    TObject* Victim = nullptr;
+    void Proc(TMessage& Message) {
+      if (Message.Msg == WM_ENABLE && !Message.WParam && Victim) {
+        TObjectWatch self(Window);
+        TObject::Free(std::exchange(Victim, nullptr));
+        if (!self) return;
+      }
+      Window->WndProc(Message);
+    }
+  };
+  enum TWhen { WhileShown, OnClose, AsDisabled };
   const String file = TempFolder() + L"lanze-dialog-freed.txt";
   CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  for (bool onClose : {false, true})
+  for (TWhen when : {WhileShown, OnClose, AsDisabled})
     for (bool freeForm : {false, true}) {
-      SCOPED_TRACE(testing::Message() << (onClose ? "OnClose after OK" : "while shown") << ", frees the "
-                                      << (freeForm ? "form" : "dialog"));
+      const char* names[] = {"while shown", "OnClose after OK", "as the form is disabled"};
+      SCOPED_TRACE(testing::Message() << names[when] << ", frees the " << (freeForm ? "form" : "dialog"));
       THeapGuard heap;
       auto* form = Make<TForm>(nullptr, 0);
       form->Show();
@@ -197,7 +212,7 @@ TEST_F(DialogsTest, ADialogFreedWhileItRunsEndsItsExecute) {
       TObjectWatch alive(victim);
       TObjectWatch formAlive(form);
       TDialogDriver driver(dialog, [&] {
-        if (onClose) {
+        if (when == OnClose) {
           PressKey(VK_RETURN);
           return;
         }
@@ -206,10 +221,21 @@ TEST_F(DialogsTest, ADialogFreedWhileItRunsEndsItsExecute) {
       });
       TFreeOnClose closing;
       closing.Victim = victim;
-      if (onClose) dialog->OnClose = TNotifyEvent::Bind<&TFreeOnClose::Closed>(&closing);
+      if (when == OnClose) dialog->OnClose = TNotifyEvent::Bind<&TFreeOnClose::Closed>(&closing);
+      TFreeOnDisable disabling;
+      disabling.Window = form;
+      disabling.Victim = victim;
+      if (when == AsDisabled) form->WindowProc = TWndMethod::Bind<&TFreeOnDisable::Proc>(&disabling);
       EXPECT_FALSE(driver.Run());
       EXPECT_FALSE(alive.Alive());
-      if (formAlive.Alive()) TObject::Free(form);
+      if (when == AsDisabled) {
+        EXPECT_EQ(driver.Shows, 0);
+      }
+      if (formAlive.Alive()) {
+        EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+        form->WindowProc = TWndMethod::Bind<&TForm::WndProc>(form);
+        TObject::Free(form);
+      }
     }
   DeleteFileW(file.c_str());
 }

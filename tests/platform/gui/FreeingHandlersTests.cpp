@@ -5,6 +5,7 @@
 #include "tests/platform/gui/FormsTestSupport.h"
 
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +140,52 @@ TEST_F(FreeingHandlersTest, AModalFormFreedByItsOwnHandlerEndsItsLoop) {
     EXPECT_EQ(freeing.Calls, 1);
     EXPECT_FALSE(alive.Alive());
     EXPECT_FALSE(loop.Fired());
+  }
+}
+
+// A modal form disables the application's other windows before it shows:
+// told so (WM_ENABLE), a window's own code frees the form, which is then
+// never shown and answers as closed, or frees itself, and the form runs on.
+TEST_F(FreeingHandlersTest, AModalFormFreedAsTheOtherWindowsAreDisabledIsNeverShown) {
+  struct TDisableHook : TObject {
+    TForm* Window = nullptr;
+    TObject* Victim = nullptr;
+    void Proc(TMessage& Message) {
+      if (Message.Msg == WM_ENABLE && !Message.WParam && Victim) {
+        TObjectWatch self(Window);
+        TObject::Free(std::exchange(Victim, nullptr));
+        if (!self) return;
+      }
+      Window->WndProc(Message);
+    }
+  };
+  for (bool freeModal : {true, false}) {
+    SCOPED_TRACE(freeModal ? "the modal form freed" : "the disabled window freed");
+    THeapGuard heap;
+    TLoopGuard loop;
+    MakeForm();
+    TFreeingHandler closer;
+    closer.Act = [this](TObject*) { PostMessageW(form->Handle(), WM_CLOSE, 0, 0); };
+    form->OnActivate = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&closer);
+    TDisableHook hook;
+    hook.Window = backdrop;
+    hook.Victim = freeModal ? static_cast<TObject*>(form) : backdrop;
+    backdrop->WindowProc = TWndMethod::Bind<&TDisableHook::Proc>(&hook);
+    TObjectWatch formAlive(form), backdropAlive(backdrop);
+    const long faults = FaultsRaised();
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    EXPECT_EQ(hook.Victim, nullptr);
+    EXPECT_NE(formAlive.Alive(), freeModal);
+    EXPECT_EQ(closer.Calls, freeModal ? 0 : 1);
+    EXPECT_FALSE(loop.Fired());
+    if (backdropAlive.Alive()) {
+      EXPECT_TRUE(IsWindowEnabled(backdrop->Handle()));
+      backdrop->WindowProc = TWndMethod::Bind<&TForm::WndProc>(backdrop);
+    } else {
+      backdrop = Make<TForm>(nullptr, 0);   // freed by the fixture
+    }
+    FreeFormIfAlive(formAlive);
   }
 }
 
@@ -590,4 +638,251 @@ TEST_F(FreeingHandlersTest, AMemosChangeHandlerThatFreesItOrItsFormEndsAChangeOf
       EXPECT_FALSE(alive.Alive());
       FreeFormIfAlive(formAlive);
     }
+}
+
+namespace {
+// A bordered panel whose frame's paint frees Victim.
+class TFramePaintFreer : public TPanel {
+ public:
+  explicit TFramePaintFreer(TComponent* AOwner) : TPanel(AOwner) {}
+  TObject* Victim = nullptr;
+  void CreateParams(TCreateParams& Params) override {
+    TPanel::CreateParams(Params);
+    Params.Style |= WS_BORDER;
+  }
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_NCPAINT && Victim) {
+      TObjectWatch self(this);
+      TObject::Free(std::exchange(Victim, nullptr));
+      if (!self) return;
+    }
+    TPanel::WndProc(Message);
+  }
+};
+}  // namespace
+
+// A page shown again as it becomes the active one: the system paints its
+// controls' frames before the showing returns, and a paint that frees the
+// control, the page, the page control or the form ends the change there.
+TEST_F(FreeingHandlersTest, AControlsPaintThatFreesItsPageAsThePageIsShownEndsTheChange) {
+  enum TWho { Control, Page, PageControl, Form };
+  for (TWho who : {Control, Page, PageControl, Form}) {
+    SCOPED_TRACE(static_cast<int>(who));
+    THeapGuard heap;
+    MakeForm();
+    auto* control = Place<TPageControl>(form, 10, 60, 300, 200);
+    TTabSheet* sheets[2];
+    for (int i = 0; i < 2; ++i) {
+      sheets[i] = Make<TTabSheet>(form);
+      sheets[i]->SetPageControl(control);
+      sheets[i]->SetCaption(i ? L"Second" : L"First");
+    }
+    control->SetActivePageIndex(0);
+    auto* child = Place<TFramePaintFreer>(sheets[1], 10, 10, 50, 50);
+    ShowInFront();
+    // The second page's window is made the first time it is shown; shown
+    // again it only changes its state.
+    control->SetActivePageIndex(1);
+    PumpPending();
+    control->SetActivePageIndex(0);
+    PumpPending();
+    TObject* const victims[] = {child, sheets[1], control, form};
+    child->Victim = victims[who];
+    TObjectWatch formAlive(form), alive(victims[who]);
+    const long faults = FaultsRaised();
+    control->SetActivePageIndex(1);
+    EXPECT_FALSE(alive.Alive());
+    PumpPending();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    if (who == Control) {
+      EXPECT_EQ(control->ActivePage(), sheets[1]);
+      EXPECT_TRUE(sheets[1]->Showing());
+      EXPECT_FALSE(sheets[0]->Showing());
+    }
+    FreeFormIfAlive(formAlive);
+  }
+}
+
+// The page control picks another active page as pages come, go or hide
+// their tabs, or as a page is shown from code; the OnShow of the page it
+// shows may free that page, the page control or the form, and nothing of
+// what is gone is touched again.
+TEST_F(FreeingHandlersTest, AnOnShowThatFreesThePageControlAsItPicksAnotherPageEndsThere) {
+  enum TChange { FirstPageAdded, ActivePageRemoved, ActiveTabHidden, PageShown };
+  enum TWho { Page, PageControl, Form };
+  for (TChange change : {FirstPageAdded, ActivePageRemoved, ActiveTabHidden, PageShown})
+    for (TWho who : {Page, PageControl, Form}) {
+      SCOPED_TRACE(testing::Message() << "change " << change << ", frees " << who);
+      THeapGuard heap;
+      MakeForm();
+      auto* control = Place<TPageControl>(form, 10, 60, 300, 200);
+      ShowInFront();
+      TTabSheet* sheets[2] = {Make<TTabSheet>(form), Make<TTabSheet>(form)};
+      TTabSheet* shown = change == FirstPageAdded ? sheets[0] : sheets[1];
+      TFreeingHandler freeing;
+      TObject* const victims[] = {shown, control, form};
+      freeing.Act = [victim = victims[who]](TObject*) { TObject::Free(victim); };
+      if (change != FirstPageAdded) {
+        for (TTabSheet* sheet : sheets) sheet->SetPageControl(control);
+        control->SetActivePage(sheets[0]);
+        PumpPending();
+      }
+      shown->OnShow = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+      TObjectWatch formAlive(form), alive(victims[who]), controlAlive(control);
+      const long faults = FaultsRaised();
+      switch (change) {
+        case FirstPageAdded: sheets[0]->SetPageControl(control); break;
+        case ActivePageRemoved: sheets[0]->SetPageControl(nullptr); break;
+        case ActiveTabHidden: sheets[0]->SetTabVisible(false); break;
+        case PageShown: sheets[1]->Show(); break;
+      }
+      PumpPending();
+      EXPECT_EQ(freeing.Calls, 1);
+      EXPECT_FALSE(alive.Alive());
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      if (controlAlive.Alive() && change != PageShown) {
+        EXPECT_EQ(control->ActivePage(), nullptr);   // the page it picked is gone
+      }
+      FreeFormIfAlive(formAlive);
+    }
+}
+
+// A form shown for the first time is placed where its Position asks; the
+// placing asks the form's OnCanResize, which may free the form: the showing
+// ends there.
+TEST_F(FreeingHandlersTest, AFormFreedAsItIsPlacedForItsFirstShowIsNotShown) {
+  struct TCanResizeFreer : TObject {
+    TObject* Victim = nullptr;
+    void CanResize(TObject*, int&, int&, bool&) {
+      if (Victim) TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (TPosition position : {poScreenCenter, poDesktopCenter, poMainFormCenter}) {
+    SCOPED_TRACE(static_cast<int>(position));
+    THeapGuard heap;
+    MakeForm();
+    form->SetPosition(position);
+    TCanResizeFreer freer;
+    freer.Victim = form;
+    form->OnCanResize = TCanResizeEvent::Bind<&TCanResizeFreer::CanResize>(&freer);
+    TObjectWatch formAlive(form);
+    const long faults = FaultsRaised();
+    form->Show();
+    PumpPending();
+    EXPECT_FALSE(formAlive.Alive());
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    FreeFormIfAlive(formAlive);
+  }
+}
+
+// Disabled from code while it holds the focus, a button loses it and its
+// OnExit runs, which may free the button or its form: the button is not
+// drawn again afterwards.
+TEST_F(FreeingHandlersTest, AFocusedButtonDisabledWhoseOnExitFreesItIsNotTouchedAfterwards) {
+  for (bool bitmapButton : {true, false})
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(bitmapButton ? "bitmap button" : "button") + (freeForm ? ", form" : ", button"));
+      THeapGuard heap;
+      MakeForm();
+      TButton* button = bitmapButton ? Place<TBitBtn>(form, 10, 10, 90, 28) : Place<TButton>(form, 10, 10, 90, 28);
+      Place<TEdit>(form, 10, 50, 120, 24);
+      ShowInFront();
+      button->SetFocus();
+      PumpPending();
+      TFreeingHandler freeing;
+      TObject* victim = freeForm ? static_cast<TObject*>(form) : button;
+      freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+      button->OnExit = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+      TObjectWatch formAlive(form), alive(victim);
+      const long faults = FaultsRaised();
+      button->SetEnabled(false);
+      PumpPending();
+      EXPECT_EQ(freeing.Calls, 1);
+      EXPECT_FALSE(alive.Alive());
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      FreeFormIfAlive(formAlive);
+    }
+}
+
+// A menu bar put on a shown form takes room from its client area: the
+// form's OnResize, or its client control's, runs before the system returns
+// and may free the form or the menu; the menu is not touched afterwards.
+TEST_F(FreeingHandlersTest, AMenuBarWhoseRoomRunsAResizeThatFreesTheFormOrMenuEndsThere) {
+  enum TWho { FormFreesForm, ClientFreesForm, FormFreesMenu };
+  for (TWho who : {FormFreesForm, ClientFreesForm, FormFreesMenu}) {
+    SCOPED_TRACE(static_cast<int>(who));
+    THeapGuard heap;
+    MakeForm();
+    auto* menu = Make<TMainMenu>(form);
+    auto* top = Make<TMenuItem>(menu);
+    top->SetCaption(L"&File");
+    menu->Items()->Add(top);
+    auto* client = Place<TPanel>(form, 0, 0, 10, 10);
+    client->SetAlign(alClient);
+    ShowInFront();
+    TFreeingHandler freeing;
+    TObject* victim = who == FormFreesMenu ? static_cast<TObject*>(menu) : form;
+    freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+    (who == ClientFreesForm ? client->OnResize : form->OnResize) =
+        TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+    TObjectWatch formAlive(form), alive(victim);
+    const long faults = FaultsRaised();
+    form->SetMenu(menu);
+    PumpPending();
+    EXPECT_GE(freeing.Calls, 1);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    if (formAlive.Alive()) {
+      EXPECT_EQ(form->Menu(), nullptr);
+      form->OnResize = TNotifyEvent();
+    }
+    FreeFormIfAlive(formAlive);
+  }
+}
+
+// A shown page moved to another page control on the screen gets a new
+// window there and is shown in it; a control's paint that frees the page
+// ends the move, and neither page control is left with it.
+TEST_F(FreeingHandlersTest, APageFreedAsItIsShownOnAnotherPageControlEndsTheMove) {
+  THeapGuard heap;
+  MakeForm();
+  TPageControl* controls[2] = {Place<TPageControl>(form, 10, 10, 190, 200), Place<TPageControl>(form, 210, 10, 190, 200)};
+  auto* sheet = Make<TTabSheet>(form);
+  sheet->SetPageControl(controls[0]);
+  auto* child = Place<TFramePaintFreer>(sheet, 10, 10, 50, 50);
+  ShowInFront();
+  ASSERT_TRUE(sheet->Showing());
+  child->Victim = sheet;
+  TObjectWatch alive(sheet);
+  const long faults = FaultsRaised();
+  sheet->SetPageControl(controls[1]);
+  EXPECT_FALSE(alive.Alive());
+  PumpPending();
+  EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  EXPECT_EQ(controls[0]->PageCount(), 0);
+  EXPECT_EQ(controls[1]->PageCount(), 0);
+  EXPECT_EQ(controls[1]->ControlCount(), 0);
+}
+
+// A bordered panel made anew for its new border look is shown again at
+// once; a control's paint that frees the panel or the form ends the change.
+TEST_F(FreeingHandlersTest, APanelRemadeForItsBorderAndFreedByAControlsPaintEndsTheChange) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "form" : "panel");
+    THeapGuard heap;
+    MakeForm();
+    auto* panel = Place<TPanel>(form, 10, 10, 200, 150);
+    panel->SetBorderStyle(bsSingle);
+    auto* child = Place<TFramePaintFreer>(panel, 10, 10, 50, 50);
+    ShowInFront();
+    TObject* victim = freeForm ? static_cast<TObject*>(form) : panel;
+    child->Victim = victim;
+    TObjectWatch formAlive(form), alive(victim);
+    const long faults = FaultsRaised();
+    panel->SetCtl3D(false);
+    EXPECT_FALSE(alive.Alive());
+    PumpPending();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    FreeFormIfAlive(formAlive);
+  }
 }
