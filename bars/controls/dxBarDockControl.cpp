@@ -863,9 +863,13 @@ void TdxDockControl::UpdateChangedRows() {
 }
 
 void TdxDockControl::RefreshFrames() {
+  // A border put on or taken off changes the client size: the dock's OnResize (a dock placed
+  // on the form has one) may free it, with its manager or the form.
+  TObjectWatch self(this);
   if (HandleAllocated())
     SetWindowPos(WindowHandle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!self) return;
   for (TdxDockRow* row : FRowList)
     for (TdxDockCol* col : row->ColList()) RefreshBarFrame(col->BarControl());
   UpdateDock();

@@ -96,3 +96,59 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDockChangesItsSizeEndsTheChan
         }
       }
 }
+
+// A sunken border put on the docks, by the manager for all of them or by one
+// dock for itself, changes the dock's client size: the OnResize of a dock
+// placed on the form frees the form, the manager or that dock. The change
+// ends there, with nothing freed touched again, and a dock that is left gets
+// its border all the same.
+TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDocksBorderChangesEndsTheChange) {
+  enum TFreed { TheForm, TheManager, TheDock };
+  const char* freedNames[] = {"the form", "the manager", "the dock"};
+  for (bool byTheManager : {true, false})
+    for (TFreed freed : {TheForm, TheManager, TheDock}) {
+      SCOPED_TRACE(byTheManager ? "the manager's border" : "the dock's own border");
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      // Two placed docks, each with a toolbar: the first one's handler frees.
+      TdxBarDockControl* docks[2] = {};
+      for (int i = 0; i < 2; ++i) {
+        TdxBar* bar = AddToolbar({i == 0 ? L"订单查询" : L"材料库"});
+        docks[i] = Make<TdxBarDockControl>(Form);
+        docks[i]->SetParent(Form);
+        docks[i]->SetAlign(i == 0 ? dalTop : dalBottom);
+        docks[i]->SetBarManager(Manager);
+        bar->SetDockControl(docks[i]);
+      }
+      PumpQueuedMessages();
+      TResizeFreer freer;
+      freer.Action = [&] {
+        switch (freed) {
+          case TheForm:
+            TObject::Free(std::exchange(Form, nullptr));
+            Manager = nullptr;
+            break;
+          case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+          case TheDock: TObject::Free(std::exchange(docks[0], nullptr)); break;
+        }
+      };
+      docks[0]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer);
+      TDockResizeFaults faults;
+      {
+        TFreedMemoryKept kept;
+        if (byTheManager)
+          Manager->SetSunkenBorder(true);
+        else
+          docks[0]->SetSunkenBorder(true);
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_EQ(TDockResizeFaults::Count, 0);
+      if (byTheManager && freed == TheDock) {
+        EXPECT_EQ(docks[1]->ClientWidth(), docks[1]->Width() - 2) << "the other dock has its border";
+      }
+    }
+}
