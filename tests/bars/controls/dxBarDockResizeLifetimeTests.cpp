@@ -152,3 +152,63 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDocksBorderChangesEndsTheChan
       }
     }
 }
+
+// A toolbar dragged by its gripper out of the top dock and back in: the dock
+// loses or takes its thickness as the drag begins, floats the toolbar or
+// docks it again, and a client-aligned panel's OnResize, armed for that
+// step, frees the form, the manager or the dragged toolbar. The drag ends
+// there, with nothing freed touched again.
+TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsADraggedToolbarLeavesOrEntersTheDockEndsTheDrag) {
+  enum TStep { Begins, Floats, DocksAgain };
+  enum TFreed { TheForm, TheManager, TheToolbar };
+  const char* stepNames[] = {"as the drag begins", "as the toolbar floats", "as it docks again"};
+  const char* freedNames[] = {"the form", "the manager", "the toolbar"};
+  for (TStep step : {Begins, Floats, DocksAgain})
+    for (TFreed freed : {TheForm, TheManager, TheToolbar}) {
+      SCOPED_TRACE(stepNames[step]);
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+      auto* panel = Make<TPanel>(Form);
+      panel->SetParent(Form);
+      panel->SetAlign(alClient);
+      ASSERT_TRUE(cxtest::Activate(Form->Handle()));
+      PumpQueuedMessages();
+      TdxBarControl* control = ControlOf(bar);
+      const TPoint grip = control->ClientToScreen(TPoint(-1, 3));
+      const TPoint free = Form->ClientToScreen(TPoint(300, 150));
+      const TPoint backToTop = Dock(dsTop)->ClientToScreen(TPoint(40, 5));
+      TResizeFreer freer;
+      freer.Action = [&] {
+        switch (freed) {
+          case TheForm:
+            TObject::Free(std::exchange(Form, nullptr));
+            Manager = nullptr;
+            break;
+          case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+          case TheToolbar: TObject::Free(std::exchange(bar, nullptr)); break;
+        }
+      };
+      // Each step's message is taken before the drag's loop handles it.
+      auto armAt = [&](TStep AStep) -> std::function<void()> {
+        if (AStep != step) return [] {};
+        return [&] { panel->OnResize = TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer); };
+      };
+      TDockResizeFaults faults;
+      {
+        TFreedMemoryKept kept;
+        MouseMoveTo(grip);
+        Gesture({{grip, MOUSEEVENTF_LEFTDOWN, armAt(Begins)},
+                 {free, 0, armAt(Floats)},
+                 {backToTop, 0, armAt(DocksAgain)},
+                 // A floating toolbar docks once the docking delay has passed.
+                 {backToTop, MOUSEEVENTF_LEFTUP, [] { dxBarDockingTimerFired(); }}});
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_EQ(TDockResizeFaults::Count, 0);
+    }
+}
