@@ -565,7 +565,11 @@ void TdxDockControl::InsertBarControl(TdxBarControl* AControl, TPoint AScreenPoi
     p.X = std::max(p.X, 0);
   col->SetPos(p);
   if (!AUpdate) return;
+  // The dock's new size aligns the form's other controls, whose OnResize may free the
+  // toolbar, or this dock with the manager or the form.
+  TObjectWatch self(this), controlAlive(AControl);
   UpdateChangedRows();
+  if (!self || !controlAlive) return;
   // The window stands at the stored place until its row is arranged (inside
   // an update of the manager that waits for the update's end). Moved there
   // before an arrangement that places it at once, it would show over the
@@ -863,9 +867,13 @@ void TdxDockControl::UpdateChangedRows() {
 }
 
 void TdxDockControl::RefreshFrames() {
+  // A border put on or taken off changes the client size: the dock's OnResize (a dock placed
+  // on the form has one) may free it, with its manager or the form.
+  TObjectWatch self(this);
   if (HandleAllocated())
     SetWindowPos(WindowHandle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!self) return;
   for (TdxDockRow* row : FRowList)
     for (TdxDockCol* col : row->ColList()) RefreshBarFrame(col->BarControl());
   UpdateDock();

@@ -833,6 +833,10 @@ void TdxBarControl::ChangeDockControl(TdxBarDockingStyle AStyle, TdxDockControl*
 
 void TdxBarControl::SwitchMovingMode(bool AMoving) {
   if (FMoving == AMoving) return;
+  // The bar taken out of its dock, or put into a side dock for a while, aligns that dock and
+  // the form's other controls again: their OnResize may free this toolbar, with its manager
+  // or the form, and the switch ends there (the window kept aside goes with the control).
+  TObjectWatch self(this);
   FMovingChanging = true;
   FMoving = AMoving;
   // Windows of items unhook from their windows while both of the bar's windows live.
@@ -850,6 +854,7 @@ void TdxBarControl::SwitchMovingMode(bool AMoving) {
         FDockingStyle = dsNone;
         FDockControl = nullptr;
         SetParent(nullptr);
+        if (!self) return;
         SetParentWindow(OwnerWindowOf(BarManager()));
         HandleNeeded();
         FFloatingHandle = DetachWindowHandle();
@@ -860,6 +865,7 @@ void TdxBarControl::SwitchMovingMode(bool AMoving) {
         FDockControl = left;
         SetParentWindow(nullptr);
         SetParent(left);
+        if (!self) return;
         HandleNeeded();
         FDockedHandle = DetachWindowHandle();
         ::SetParent(FDockedHandle, nullptr);

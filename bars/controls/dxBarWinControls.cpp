@@ -209,6 +209,9 @@ void TdxBarWinControl::ReturnFocusAfterEditing() {
   if (toCustomizing) designer->SetCustomizePopupTopMosts(true);
   TWinControl* owner = manager->OwnerControl();
   TCustomForm* form = owner ? GetParentForm(owner) : nullptr;
+  // The window given the focus back runs its handlers at once (a control's focus-change
+  // handler), which may free this manager, with the form.
+  TObjectWatch managerAlive(manager);
   if (previous && IsWindow(previous) && IsWindowVisible(previous))
     SetFocus(previous);
   else if (form && form->HandleAllocated() && IsWindowVisible(form->WindowHandle()))
@@ -216,7 +219,7 @@ void TdxBarWinControl::ReturnFocusAfterEditing() {
   else if (form && form->HandleAllocated())
     if (HWND next = GetWindow(form->WindowHandle(), GW_HWNDNEXT)) SetFocus(next);
   if (toCustomizing) designer->SetCustomizePopupTopMosts(false);
-  manager->SetPrevFocusedControl(nullptr);
+  if (managerAlive) manager->SetPrevFocusedControl(nullptr);
 }
 
 bool TdxBarWinControl::BarWindowShown() { return dxBarControlWindowVisible(FParent); }

@@ -194,6 +194,20 @@ TdxBarManager::TdxBarManager(TComponent* AOwner) : TComponent(CheckedManagerOwne
   if (TdxBarManagerList* list = dxBarManagerList()) list->Add(this);
 }
 
+// A dock's step may reach user code (the dock's OnResize, the form's alignment of its other
+// controls) that frees a dock, this manager or the form: the steps walk a copy of the list.
+template <class F>
+bool TdxBarManager::ForEachRegisteredDock(F&& AStep) {
+  TObjectWatch self(this);
+  const std::vector<IdxBarDockControl*> docks = FDockControls;
+  for (IdxBarDockControl* dock : docks) {
+    if (std::find(FDockControls.begin(), FDockControls.end(), dock) == FDockControls.end()) continue;
+    AStep(dock);
+    if (!self) return false;
+  }
+  return true;
+}
+
 void TdxBarManager::AfterConstruction() {
   TComponent::AfterConstruction();
   // Outside the constructor, where the design state is known.
@@ -389,11 +403,7 @@ void TdxBarManager::FinishLoading() {
     if (!self) return;
     // A dock's new size reaches the form's alignment, and with it the
     // form's own handlers.
-    const std::vector<IdxBarDockControl*> docks = FDockControls;
-    for (IdxBarDockControl* dock : docks) {
-      if (std::find(FDockControls.begin(), FDockControls.end(), dock) != FDockControls.end()) dock->UpdateDock();
-      if (!self) return;
-    }
+    if (!ForEachRegisteredDock([](IdxBarDockControl* ADock) { ADock->UpdateDock(); })) return;
   }
   if (Designing()) CheckBrokenLinks();
 }
@@ -1037,7 +1047,9 @@ void TdxBarManager::SetShowHelpButton(bool AValue) {
 void TdxBarManager::SetSunkenBorder(bool AValue) {
   if (FSunkenBorder == AValue) return;
   FSunkenBorder = AValue;
-  for (IdxBarDockControl* dock : FDockControls) dock->RefreshFrames();
+  // The border changes each dock's client size, and its OnResize may free docks, this
+  // manager or the form.
+  ForEachRegisteredDock([](IdxBarDockControl* ADock) { ADock->RefreshFrames(); });
 }
 
 void TdxBarManager::SetHideFloatingBarsWhenInactive(bool AValue) {

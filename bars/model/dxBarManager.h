@@ -879,6 +879,10 @@ class TdxBarManager : public TComponent {
   void RebuildPainter();
   void FreePainter();
   void RefreshBarsDrawing();
+  // Runs AStep for each dock registered when it began and still registered when its turn
+  // comes; false, and no further step, once this manager went meanwhile.
+  template <class F>
+  bool ForEachRegisteredDock(F&& AStep);
   void CreateDrawingResources();
   void FreeDrawingResources();
   void HelpButtonGlyphChanged(TObject* Sender);

@@ -1533,27 +1533,37 @@ void TdxBars::MoveBarControl(IdxBarControl* AControl, const TPoint& APoint, bool
       windows->SetWindowOrigin(AControl, point - windows->DragOffsetForStyle(AControl, dsNone));
     return;
   }
+  // The dock left and the dock entered change their sizes: the form aligns its other
+  // controls around them, and their OnResize may free the toolbar, the manager or the form.
   windows->ShowWindow(AControl, false);
+  if (!alive) return;
   if (currentDock) {
     currentDock->RemoveBarControl(AControl, true);
+    if (!alive) return;
     if (bar->ItemLinks()) bar->ItemLinks()->ChangeRecentItemCount(-1);
   }
   if (dock) {
     windows->BeginInternalLock(AControl);
     {
-      TFinally unlock{[&] { windows->EndInternalLock(AControl); }};
+      TFinally unlock{[&] {
+        if (alive) windows->EndInternalLock(AControl);
+      }};
       windows->ChangeDockControl(AControl, style, dock);
     }
+    if (!alive) return;
     dock->InsertBarControl(AControl, point, true);
   } else {
     windows->BeginInternalLock(AControl);
-    TFinally unlock{[&] { windows->EndInternalLock(AControl); }};
+    TFinally unlock{[&] {
+      if (alive) windows->EndInternalLock(AControl);
+    }};
     windows->ChangeDockControl(AControl, dsNone, nullptr);
+    if (!alive) return;
     const TPoint size = windows->CalcSizeForDockingStyle(AControl, dsNone);
     const TPoint origin = point - windows->DragOffsetForStyle(AControl, dsNone);
     windows->SetWindowBounds(AControl, TRect(origin.X, origin.Y, origin.X + size.X, origin.Y + size.Y));
   }
-  windows->ShowWindow(AControl, true);
+  if (alive) windows->ShowWindow(AControl, true);
 }
 
 void TdxBars::RunBarDragLoop(IdxBarControl* AControl) {
@@ -1565,7 +1575,17 @@ void TdxBars::RunBarDragLoop(IdxBarControl* AControl) {
     if (IdxBarDockControl* dock = windows->DockControl(AControl))
       dock->SetColPosition(AControl, TPoint(bar->DockedLeft(), bar->DockedTop()));
   FMoving = true;
-  windows->SwitchMovingMode(AControl, true);
+  // Taken out of its dock for the drag, the toolbar's window may set off the OnResize of the
+  // form's other controls, which may free the toolbar, the manager or the form: no drag then.
+  {
+    TObjectWatch listAlive(this), controlAlive(controlObject);
+    windows->SwitchMovingMode(AControl, true);
+    if (!listAlive) return;
+    if (!controlAlive) {
+      FMoving = false;
+      return;
+    }
+  }
   FMovingBarControl = AControl;
   POINT cursor{};
   GetCursorPos(&cursor);

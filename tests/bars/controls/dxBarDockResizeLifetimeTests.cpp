@@ -96,3 +96,119 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDockChangesItsSizeEndsTheChan
         }
       }
 }
+
+// A sunken border put on the docks, by the manager for all of them or by one
+// dock for itself, changes the dock's client size: the OnResize of a dock
+// placed on the form frees the form, the manager or that dock. The change
+// ends there, with nothing freed touched again, and a dock that is left gets
+// its border all the same.
+TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDocksBorderChangesEndsTheChange) {
+  enum TFreed { TheForm, TheManager, TheDock };
+  const char* freedNames[] = {"the form", "the manager", "the dock"};
+  for (bool byTheManager : {true, false})
+    for (TFreed freed : {TheForm, TheManager, TheDock}) {
+      SCOPED_TRACE(byTheManager ? "the manager's border" : "the dock's own border");
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      // Two placed docks, each with a toolbar: the first one's handler frees.
+      TdxBarDockControl* docks[2] = {};
+      for (int i = 0; i < 2; ++i) {
+        TdxBar* bar = AddToolbar({i == 0 ? L"订单查询" : L"材料库"});
+        docks[i] = Make<TdxBarDockControl>(Form);
+        docks[i]->SetParent(Form);
+        docks[i]->SetAlign(i == 0 ? dalTop : dalBottom);
+        docks[i]->SetBarManager(Manager);
+        bar->SetDockControl(docks[i]);
+      }
+      PumpQueuedMessages();
+      TResizeFreer freer;
+      freer.Action = [&] {
+        switch (freed) {
+          case TheForm:
+            TObject::Free(std::exchange(Form, nullptr));
+            Manager = nullptr;
+            break;
+          case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+          case TheDock: TObject::Free(std::exchange(docks[0], nullptr)); break;
+        }
+      };
+      docks[0]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer);
+      TDockResizeFaults faults;
+      {
+        TFreedMemoryKept kept;
+        if (byTheManager)
+          Manager->SetSunkenBorder(true);
+        else
+          docks[0]->SetSunkenBorder(true);
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_EQ(TDockResizeFaults::Count, 0);
+      if (byTheManager && freed == TheDock) {
+        EXPECT_EQ(docks[1]->ClientWidth(), docks[1]->Width() - 2) << "the other dock has its border";
+      }
+    }
+}
+
+// A toolbar dragged by its gripper out of the top dock and back in: the dock
+// loses or takes its thickness as the drag begins, floats the toolbar or
+// docks it again, and a client-aligned panel's OnResize, armed for that
+// step, frees the form, the manager or the dragged toolbar. The drag ends
+// there, with nothing freed touched again.
+TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsADraggedToolbarLeavesOrEntersTheDockEndsTheDrag) {
+  enum TStep { Begins, Floats, DocksAgain };
+  enum TFreed { TheForm, TheManager, TheToolbar };
+  const char* stepNames[] = {"as the drag begins", "as the toolbar floats", "as it docks again"};
+  const char* freedNames[] = {"the form", "the manager", "the toolbar"};
+  for (TStep step : {Begins, Floats, DocksAgain})
+    for (TFreed freed : {TheForm, TheManager, TheToolbar}) {
+      SCOPED_TRACE(stepNames[step]);
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+      auto* panel = Make<TPanel>(Form);
+      panel->SetParent(Form);
+      panel->SetAlign(alClient);
+      ASSERT_TRUE(cxtest::Activate(Form->Handle()));
+      PumpQueuedMessages();
+      TdxBarControl* control = ControlOf(bar);
+      const TPoint grip = control->ClientToScreen(TPoint(-1, 3));
+      const TPoint free = Form->ClientToScreen(TPoint(300, 150));
+      const TPoint backToTop = Dock(dsTop)->ClientToScreen(TPoint(40, 5));
+      TResizeFreer freer;
+      freer.Action = [&] {
+        switch (freed) {
+          case TheForm:
+            TObject::Free(std::exchange(Form, nullptr));
+            Manager = nullptr;
+            break;
+          case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+          case TheToolbar: TObject::Free(std::exchange(bar, nullptr)); break;
+        }
+      };
+      // Each step's message is taken before the drag's loop handles it.
+      auto armAt = [&](TStep AStep) -> std::function<void()> {
+        if (AStep != step) return [] {};
+        return [&] { panel->OnResize = TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer); };
+      };
+      TDockResizeFaults faults;
+      {
+        TFreedMemoryKept kept;
+        MouseMoveTo(grip);
+        Gesture({{grip, MOUSEEVENTF_LEFTDOWN, armAt(Begins)},
+                 {free, 0, armAt(Floats)},
+                 {backToTop, 0, armAt(DocksAgain)},
+                 // A floating toolbar docks once the docking delay has passed.
+                 {backToTop, MOUSEEVENTF_LEFTUP, [] { dxBarDockingTimerFired(); }}});
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_EQ(TDockResizeFaults::Count, 0);
+    }
+}

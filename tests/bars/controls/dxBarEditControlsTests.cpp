@@ -10,6 +10,7 @@
 #include "bars/model/dxBarSubItems.h"
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/cxStyles.h"
+#include "foundation/cxControls.h"
 #include "platform/core/StringLists.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
@@ -1361,4 +1362,63 @@ TEST_F(TEditItemsBarTest, EndingTheEditingAfterAnOnExitFreedTheToolbarLeavesABar
     EXPECT_EQ(freer.Calls, 1);
     EXPECT_EQ(TEditItemFaults::Count, 0);
   }
+}
+
+namespace {
+
+struct TFocusChangeFreer : TObject {
+  std::function<void()> Free;
+  int Calls = 0;
+  void Notify(TObject*) {
+    if (Calls++ == 0 && Free) Free();
+  }
+};
+
+}  // namespace
+
+// Enter or Escape ends the editing in a field, and the focus goes back to the
+// form's control that had it before; that control's focus handler frees the
+// item, the toolbar, the manager or the form. The editing ends there, with
+// nothing freed touched again, and the focus stays where it went.
+TEST_F(TEditItemsBarTest, AFocusHandlerOfTheControlTheEditingGivesTheFocusBackToThatFreesEndsTheEditing) {
+  enum TFreed { TheItem, TheToolbar, TheManager, TheForm };
+  const char* freedNames[] = {"the item", "the toolbar", "the manager", "the form"};
+  for (WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)})
+    for (TFreed freed : {TheItem, TheToolbar, TheManager, TheForm}) {
+      SCOPED_TRACE(key == VK_RETURN ? "Enter" : "Escape");
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      TearDown();
+      SetUp();
+      auto* before = Make<TcxControl>(Form);
+      before->SetParent(Form);
+      before->SetBounds(10, 200, 100, 24);
+      PumpQueuedMessages();
+      before->SetFocus();
+      PumpQueuedMessages();
+      ASSERT_EQ(GetFocus(), before->Handle());
+      ClickField(EditControl());
+      TFocusChangeFreer freer;
+      freer.Free = [&] {
+        switch (freed) {
+          case TheItem: TObject::Free(std::exchange(Edit, nullptr)); break;
+          case TheToolbar: TObject::Free(std::exchange(Bar, nullptr)); break;
+          case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+          case TheForm:
+            TObject::Free(std::exchange(Form, nullptr));
+            Manager = nullptr;
+            break;
+        }
+      };
+      before->OnFocusChanged = TNotifyEvent::Bind<&TFocusChangeFreer::Notify>(&freer);
+      TEditItemFaults faults;
+      Press(key, [&] { return freer.Calls > 0; });
+      PumpQueuedMessages();
+      EXPECT_EQ(TEditItemFaults::Count, 0);
+      if (!Form) continue;
+      EXPECT_EQ(GetFocus(), before->Handle());
+      before->OnFocusChanged = nullptr;
+      TearDown();
+      Form = nullptr;
+    }
 }
