@@ -182,18 +182,6 @@ TEST_F(DialogsTest, ADialogFreedWhileItRunsEndsItsExecute) {
     TObject* Victim = nullptr;
     void Closed(TObject*) { TObject::Free(Victim); }
   };
-  struct TFreeOnDisable : TObject {
-    TForm* Window = nullptr;
-    TObject* Victim = nullptr;
-    void Proc(TMessage& Message) {
-      if (Message.Msg == WM_ENABLE && !Message.WParam && Victim) {
-        TObjectWatch self(Window);
-        TObject::Free(std::exchange(Victim, nullptr));
-        if (!self) return;
-      }
-      Window->WndProc(Message);
-    }
-  };
   enum TWhen { WhileShown, OnClose, AsDisabled };
   const String file = TempFolder() + L"lanze-dialog-freed.txt";
   CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

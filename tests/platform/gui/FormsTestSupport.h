@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Objects of the class library are freed with Free, not delete.
@@ -78,6 +79,22 @@ class TMethodWindowRelease {
 
  private:
   HWND& wnd_;
+};
+
+// A form's window procedure that frees the victim when the form is told it is
+// disabled (WM_ENABLE), as a modal form or dialog disables the others; put
+// in place through the form's WindowProc, and put back by the test.
+struct TFreeOnDisable : TObject {
+  TForm* Window = nullptr;
+  TObject* Victim = nullptr;
+  void Proc(TMessage& Message) {
+    if (Message.Msg == WM_ENABLE && !Message.WParam && Victim) {
+      TObjectWatch self(Window);
+      TObject::Free(std::exchange(Victim, nullptr));
+      if (!self) return;
+    }
+    Window->WndProc(Message);
+  }
 };
 
 // Ends a message loop that a test runs (Application->Run, ShowModal) should

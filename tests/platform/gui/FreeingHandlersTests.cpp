@@ -147,18 +147,6 @@ TEST_F(FreeingHandlersTest, AModalFormFreedByItsOwnHandlerEndsItsLoop) {
 // told so (WM_ENABLE), a window's own code frees the form, which is then
 // never shown and answers as closed, or frees itself, and the form runs on.
 TEST_F(FreeingHandlersTest, AModalFormFreedAsTheOtherWindowsAreDisabledIsNeverShown) {
-  struct TDisableHook : TObject {
-    TForm* Window = nullptr;
-    TObject* Victim = nullptr;
-    void Proc(TMessage& Message) {
-      if (Message.Msg == WM_ENABLE && !Message.WParam && Victim) {
-        TObjectWatch self(Window);
-        TObject::Free(std::exchange(Victim, nullptr));
-        if (!self) return;
-      }
-      Window->WndProc(Message);
-    }
-  };
   for (bool freeModal : {true, false}) {
     SCOPED_TRACE(freeModal ? "the modal form freed" : "the disabled window freed");
     THeapGuard heap;
@@ -167,10 +155,10 @@ TEST_F(FreeingHandlersTest, AModalFormFreedAsTheOtherWindowsAreDisabledIsNeverSh
     TFreeingHandler closer;
     closer.Act = [this](TObject*) { PostMessageW(form->Handle(), WM_CLOSE, 0, 0); };
     form->OnActivate = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&closer);
-    TDisableHook hook;
+    TFreeOnDisable hook;
     hook.Window = backdrop;
     hook.Victim = freeModal ? static_cast<TObject*>(form) : backdrop;
-    backdrop->WindowProc = TWndMethod::Bind<&TDisableHook::Proc>(&hook);
+    backdrop->WindowProc = TWndMethod::Bind<&TFreeOnDisable::Proc>(&hook);
     TObjectWatch formAlive(form), backdropAlive(backdrop);
     const long faults = FaultsRaised();
     EXPECT_EQ(form->ShowModal(), mrCancel);
