@@ -2322,6 +2322,7 @@ void TToolBar::CMHintShow(TCMHintShow& Message) {
 }
 
 void TToolBar::CMFontChanged(TMessage& Message) {
-  DispatchInherited(TToolBar::StaticClass(), &Message);
+  // The controls that take this font are sized anew, and their OnResize may free the toolbar.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TToolBar::StaticClass(), &Message); })) return;
   RebuildButtons();
 }
