@@ -816,7 +816,8 @@ void TcxControl::CMMouseEnter(TMessage& Message) { HandleMouseNotice(Message, On
 void TcxControl::CMMouseLeave(TMessage& Message) { HandleMouseNotice(Message, OnMouseLeave, &TcxControl::MouseLeft); }
 
 void TcxControl::CMFontChanged(TMessage& Message) {
-  DispatchInherited(TcxControl::StaticClass(), &Message);
+  // The controls that take this font are sized anew, and their OnResize may free this one.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxControl::StaticClass(), &Message); })) return;
   AfterFontChange();
 }
 

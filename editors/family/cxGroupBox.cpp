@@ -787,7 +787,8 @@ TcxContainerStyleValues TcxCustomGroupBox::GetHiddenStyleValues() {
 }
 
 void TcxCustomGroupBox::TakeColorAndFontFromStyle(TObject* ASender) {
-  inherited::TakeColorAndFontFromStyle(ASender);
+  // The new font reaches the controls that take the box's, and their OnResize may free it.
+  if (!CallUserCode({this}, [&] { inherited::TakeColorAndFontFromStyle(ASender); })) return;
   RefreshCaptionFont();
 }
 

@@ -379,8 +379,11 @@ void TTabSheet::SetParent(TWinControl* AParent) {
   TPageControl* old = pageControl_;
   auto* next = dynamic_cast<TPageControl*>(AParent);
   // Leaving, the sheet hands the active page on, and that page's OnShow may
-  // free the page control with this sheet still on it.
+  // free the page control with this sheet still on it, or the new parent: the
+  // sheet then only leaves the old one.
+  TObjectWatch target(AParent);
   if (old && old != next && !CallUserCode({this}, [&] { old->RemovePage(this); })) return;
+  if (AParent && !target) AParent = next = nullptr;
   // A shown sheet is shown on its new parent at once, and its controls'
   // paint may free it.
   if (!CallUserCode({this}, [&] { TWinControl::SetParent(AParent); })) return;
@@ -1684,8 +1687,11 @@ void TToolButton::BeforeDestruction() {
 void TToolButton::SetParent(TWinControl* AParent) {
   TToolBar* old = toolBar_;
   auto* next = dynamic_cast<TToolBar*>(AParent);
-  // The buttons left are placed anew, and their OnResize may free this one.
+  // The buttons left are placed anew, and their OnResize may free this one,
+  // or the new parent: the button then only leaves the old one.
+  TObjectWatch target(AParent);
   if (old && old != next && !CallUserCode({this}, [&] { old->RemoveButton(this); })) return;
+  if (AParent && !target) AParent = next = nullptr;
   TGraphicControl::SetParent(AParent);
   if (next && next != old && Parent() == next) next->InsertButton(this);
 }
@@ -2316,6 +2322,7 @@ void TToolBar::CMHintShow(TCMHintShow& Message) {
 }
 
 void TToolBar::CMFontChanged(TMessage& Message) {
-  DispatchInherited(TToolBar::StaticClass(), &Message);
+  // The controls that take this font are sized anew, and their OnResize may free the toolbar.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TToolBar::StaticClass(), &Message); })) return;
   RebuildButtons();
 }

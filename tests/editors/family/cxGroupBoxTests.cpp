@@ -590,3 +590,42 @@ TEST(cxGroupBoxDrawing, ACaptionHandlerFreeingTheBoxAsItIsFirstShownEndsTheShowi
   RedrawWindow(f.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpQueuedMessages();
 }
+
+// A new font reaches the box's controls that take their parent's: a
+// sized-to-fit label takes the size of its text, and its OnResize may free
+// the box. Nothing of the box is touched afterwards.
+TEST(cxGroupBox, AFontChangeWhoseChildsResizeFreesTheBoxEndsThere) {
+  struct TBoxFreer : TObject {
+    TObject* Victim = nullptr;
+    int Calls = 0;
+    void Resized(TObject*) {
+      if (++Calls == 1) TObject::Free(Victim);
+    }
+  };
+  KeepsResourcesOnPurpose("the shared font cache keeps the doubled size's font, freed or not");
+  for (bool byStyle : {false, true}) {
+    SCOPED_TRACE(byStyle ? "the style's font" : "the control's font");
+    TEscapedExceptions escapes;
+    {
+      THeapGuard guard;
+      TGroupBoxForm f(L"Caption");
+      auto* label = Make<TLabel>(f.Form.get());
+      label->SetParent(f.Box);
+      label->SetCaption(L"Text");
+      PumpQueuedMessages();
+      TBoxFreer freer;
+      freer.Victim = f.Box;
+      label->OnResize = TNotifyEvent::Bind<&TBoxFreer::Resized>(&freer);
+      TAliveScope alive{f.Box};
+      if (byStyle)
+        f.Box->Style()->Font()->SetSize(f.Box->Style()->Font()->Size() * 2);
+      else
+        f.Box->Font()->SetSize(f.Box->Font()->Size() * 2);
+      EXPECT_FALSE(alive);
+      EXPECT_EQ(freer.Calls, 1);
+      PumpQueuedMessages();
+    }
+    PumpQueuedMessages();
+    EXPECT_EQ(escapes.Messages, std::vector<std::string>{}) << AddressSpacePicture();
+  }
+}

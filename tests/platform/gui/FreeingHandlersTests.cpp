@@ -874,3 +874,68 @@ TEST_F(FreeingHandlersTest, APanelRemadeForItsBorderAndFreedByAControlsPaintEnds
     FreeFormIfAlive(formAlive);
   }
 }
+
+// A control moved to another parent leaves the old one first: a page leaving
+// shows the next page (OnShow), a button leaving moves its neighbour
+// (OnResize). One that frees the new parent leaves the control without a
+// parent, on neither.
+TEST_F(FreeingHandlersTest, AHandlerThatFreesTheNewParentAsAControlLeavesItsOldOneLeavesItParentless) {
+  enum TMove { Page, ToolButton };
+  for (TMove move : {Page, ToolButton}) {
+    SCOPED_TRACE(static_cast<int>(move));
+    THeapGuard heap;
+    MakeForm();
+    TFreeingHandler freeing;
+    TWinControl* from = nullptr;
+    TWinControl* to = nullptr;
+    TControl* moved = nullptr;
+    switch (move) {
+      case Page: {
+        auto* pages = Place<TPageControl>(form, 10, 10, 190, 200);
+        from = pages;
+        to = Place<TPageControl>(form, 210, 10, 190, 200);
+        TTabSheet* sheets[2];
+        for (TTabSheet*& sheet : sheets) {
+          sheet = Make<TTabSheet>(form);
+          sheet->SetPageControl(pages);
+        }
+        pages->SetActivePageIndex(0);
+        sheets[1]->OnShow = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+        moved = sheets[0];
+        ShowInFront();
+        break;
+      }
+      case ToolButton: {
+        from = Place<TToolBar>(form, 0, 0, 400, 30);
+        to = Place<TToolBar>(form, 0, 40, 400, 30);
+        TToolButton* buttons[2];
+        for (TToolButton*& button : buttons) {
+          button = Make<TToolButton>(form);
+          button->SetParent(from);
+        }
+        buttons[1]->OnResize = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+        moved = buttons[0];
+        ShowInFront();
+        break;
+      }
+    }
+    PumpPending();
+    freeing.Calls = 0;   // showing the form placed the buttons
+    freeing.Act = [to](TObject*) { TObject::Free(to); };
+    TObjectWatch targetAlive(to), movedAlive(moved);
+    const long faults = FaultsRaised();
+    moved->SetParent(to);
+    PumpPending();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    EXPECT_EQ(freeing.Calls, 1);
+    EXPECT_FALSE(targetAlive.Alive());
+    ASSERT_TRUE(movedAlive.Alive());
+    EXPECT_EQ(moved->Parent(), nullptr);
+    for (int i = 0; i < from->ControlCount(); ++i) EXPECT_NE(from->Controls(i), moved);
+    if (move == Page) EXPECT_EQ(static_cast<TPageControl*>(from)->PageCount(), 1);
+    if (move == ToolButton) EXPECT_EQ(static_cast<TToolBar*>(from)->ButtonCount(), 1);
+    TObject::Free(moved);
+    TObject::Free(form);
+    form = nullptr;
+  }
+}

@@ -201,10 +201,10 @@ TEST_F(FreeingResizeTest, AToolBarsButtonPlacementWhoseResizeHandlerFreesEndsThe
 
 // A new font reaches the children that take their parent's: a sized-to-fit
 // label takes the size of its text, and its OnResize may free the control
-// whose font changed (a page control, a group box) or the form.
+// whose font changed (a page control, a group box, a toolbar) or the form.
 TEST_F(FreeingResizeTest, AFontChangeWhoseChildsResizeFreesTheParentEndsThere) {
-  enum TParent { PageControl, GroupBox };
-  for (TParent kind : {PageControl, GroupBox})
+  enum TParent { PageControl, GroupBox, ToolBar };
+  for (TParent kind : {PageControl, GroupBox, ToolBar})
     for (bool freeForm : {false, true}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (freeForm ? " form" : " parent"));
       THeapGuard heap;
@@ -220,9 +220,13 @@ TEST_F(FreeingResizeTest, AFontChangeWhoseChildsResizeFreesTheParentEndsThere) {
         sheet->SetPageControl(pages);
         parent = pages;
         holder = sheet;
-      } else {
+      } else if (kind == GroupBox) {
         parent = holder = Make<TGroupBox>(form);
         parent->SetParent(form);
+      } else {
+        parent = holder = Make<TToolBar>(form);
+        parent->SetParent(form);
+        Make<TToolButton>(form)->SetParent(parent);
       }
       parent->SetBounds(10, 10, 300, 200);
       auto* label = Make<TLabel>(form);
