@@ -28,17 +28,35 @@ struct TResizeFreer : TObject {
   }
 };
 
+// What a freeing handler frees: the form (the manager with it), the manager,
+// or a third object each test names (a toolbar, a dock).
+enum TFreed { TheForm, TheManager, TheThird };
+
+// The handler's action for AFreed: frees it once and forgets what went.
+template <class TFormClass, class TThird>
+std::function<void()> FreeingOf(const TFreed& AFreed, TFormClass*& AForm, TdxBarManager*& AManager, TThird*& AThird) {
+  return [&AFreed, &AForm, &AManager, &AThird] {
+    switch (AFreed) {
+      case TheForm:
+        TObject::Free(std::exchange(AForm, nullptr));
+        AManager = nullptr;
+        break;
+      case TheManager: TObject::Free(std::exchange(AManager, nullptr)); break;
+      case TheThird: TObject::Free(std::exchange(AThird, nullptr)); break;
+    }
+  };
+}
+
 }  // namespace
 
 TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDockChangesItsSizeEndsTheChange) {
   enum TChange { Shown, Hidden, MovedToTheFirstRow };
-  enum TFreed { TheForm, TheManager, TheOtherToolbar };
   const char* changeNames[] = {"a toolbar shown in a new row", "the toolbar of the second row hidden",
                                "the toolbar of the second row moved to the first"};
   const char* freedNames[] = {"the form", "the manager", "the toolbar of the first row"};
   for (bool placedDock : {false, true})
     for (TChange change : {Shown, Hidden, MovedToTheFirstRow})
-      for (TFreed freed : {TheForm, TheManager, TheOtherToolbar}) {
+      for (TFreed freed : {TheForm, TheManager, TheThird}) {
         SCOPED_TRACE(placedDock ? "the placed dock's OnResize" : "the panel's OnResize");
         SCOPED_TRACE(changeNames[change]);
         SCOPED_TRACE(freedNames[freed]);
@@ -67,16 +85,7 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDockChangesItsSizeEndsTheChan
         PumpQueuedMessages();
         const int panelTop = panel->Top();
         TResizeFreer freer;
-        freer.Action = [&] {
-          switch (freed) {
-            case TheForm:
-              TObject::Free(std::exchange(Form, nullptr));
-              Manager = nullptr;
-              break;
-            case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
-            case TheOtherToolbar: TObject::Free(std::exchange(first, nullptr)); break;
-          }
-        };
+        freer.Action = FreeingOf(freed, Form, Manager, first);
         (placedDock ? static_cast<TControl*>(dock) : panel)->OnResize =
             TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer);
         TDockResizeFaults faults;
@@ -91,7 +100,7 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDockChangesItsSizeEndsTheChan
         }
         EXPECT_GE(freer.Calls, 1);
         EXPECT_EQ(TDockResizeFaults::Count, 0);
-        if (!placedDock && freed == TheOtherToolbar) {
+        if (!placedDock && freed == TheThird) {
           EXPECT_NE(panel->Top(), panelTop) << "the panel followed the dock";
         }
       }
@@ -103,10 +112,9 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDockChangesItsSizeEndsTheChan
 // ends there, with nothing freed touched again, and a dock that is left gets
 // its border all the same.
 TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDocksBorderChangesEndsTheChange) {
-  enum TFreed { TheForm, TheManager, TheDock };
   const char* freedNames[] = {"the form", "the manager", "the dock"};
   for (bool byTheManager : {true, false})
-    for (TFreed freed : {TheForm, TheManager, TheDock}) {
+    for (TFreed freed : {TheForm, TheManager, TheThird}) {
       SCOPED_TRACE(byTheManager ? "the manager's border" : "the dock's own border");
       SCOPED_TRACE(freedNames[freed]);
       THeapGuard guard;
@@ -125,16 +133,7 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDocksBorderChangesEndsTheChan
       }
       PumpQueuedMessages();
       TResizeFreer freer;
-      freer.Action = [&] {
-        switch (freed) {
-          case TheForm:
-            TObject::Free(std::exchange(Form, nullptr));
-            Manager = nullptr;
-            break;
-          case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
-          case TheDock: TObject::Free(std::exchange(docks[0], nullptr)); break;
-        }
-      };
+      freer.Action = FreeingOf(freed, Form, Manager, docks[0]);
       docks[0]->OnResize = TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer);
       TDockResizeFaults faults;
       {
@@ -147,7 +146,7 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDocksBorderChangesEndsTheChan
       }
       EXPECT_GE(freer.Calls, 1);
       EXPECT_EQ(TDockResizeFaults::Count, 0);
-      if (byTheManager && freed == TheDock) {
+      if (byTheManager && freed == TheThird) {
         EXPECT_EQ(docks[1]->ClientWidth(), docks[1]->Width() - 2) << "the other dock has its border";
       }
     }
@@ -160,11 +159,10 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDocksBorderChangesEndsTheChan
 // there, with nothing freed touched again.
 TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsADraggedToolbarLeavesOrEntersTheDockEndsTheDrag) {
   enum TStep { Begins, Floats, DocksAgain };
-  enum TFreed { TheForm, TheManager, TheToolbar };
   const char* stepNames[] = {"as the drag begins", "as the toolbar floats", "as it docks again"};
   const char* freedNames[] = {"the form", "the manager", "the toolbar"};
   for (TStep step : {Begins, Floats, DocksAgain})
-    for (TFreed freed : {TheForm, TheManager, TheToolbar}) {
+    for (TFreed freed : {TheForm, TheManager, TheThird}) {
       SCOPED_TRACE(stepNames[step]);
       SCOPED_TRACE(freedNames[freed]);
       THeapGuard guard;
@@ -182,16 +180,7 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsADraggedToolbarLeavesOrEntersThe
       const TPoint free = Form->ClientToScreen(TPoint(300, 150));
       const TPoint backToTop = Dock(dsTop)->ClientToScreen(TPoint(40, 5));
       TResizeFreer freer;
-      freer.Action = [&] {
-        switch (freed) {
-          case TheForm:
-            TObject::Free(std::exchange(Form, nullptr));
-            Manager = nullptr;
-            break;
-          case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
-          case TheToolbar: TObject::Free(std::exchange(bar, nullptr)); break;
-        }
-      };
+      freer.Action = FreeingOf(freed, Form, Manager, bar);
       // Each step's message is taken before the drag's loop handles it.
       auto armAt = [&](TStep AStep) -> std::function<void()> {
         if (AStep != step) return [] {};
