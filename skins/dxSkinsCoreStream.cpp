@@ -413,11 +413,13 @@ void TdxSkin::LoadFromResource(HINSTANCE hInst) {
   // they are instead of copied (a skin library's could go before the skin).
   const bool lasting = !hInst || hInst == GetModuleHandleW(nullptr);
   FLastingStream = lasting ? &stream : nullptr;
+  // The load tells the listeners, whose user code may free this skin.
+  TAliveScope alive{this};
   try {
     LoadFromStream(&stream);
   } catch (...) {
-    FLastingStream = nullptr;
+    if (alive) FLastingStream = nullptr;
     throw;
   }
-  FLastingStream = nullptr;
+  if (alive) FLastingStream = nullptr;
 }

@@ -60,6 +60,10 @@ TEST(dxSkinLifetime, ASkinFreedByAListenerOfItsChangeIsNotTouchedAgain) {
          stream->SetPosition(0);
          ASkin->LoadFromStream(stream.get());
        }},
+      {"the program's resource loaded", [](TdxSkin* ASkin, TdxSkinElement*) {
+         ASkin->SetName(dxSkinsDefaultSkinResourceName);
+         ASkin->LoadFromResource(GetModuleHandleW(nullptr));
+       }},
   };
   // The table given another skin resolves it, adding the groups that skin
   // lacks: each is a change of the skin, heard while the resolution runs.
