@@ -1345,7 +1345,9 @@ void TCustomdxBarControl::DrawDesignSelection(TcxCanvas* ACanvas, TdxBarItemCont
   TdxBarItemLink* link = designer->DesignSelectedLink(manager);
   if (!link || link != AControl->ItemLink()) return;
   const HDC DC = ACanvas->Handle();
-  if (designer->NeedDefaultSelection(link->Item())) {
+  // Asked about the link: the selection holds its command, but the link is
+  // what the user selected last and what a customization popup acts on.
+  if (designer->NeedDefaultSelection(link)) {
     dxFrameSolidRect(DC, ARect, clWindowText);
   } else {
     const RECT r{ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};

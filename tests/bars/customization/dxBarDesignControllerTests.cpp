@@ -16,6 +16,7 @@
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/bars/customization/dxBarTestDesigner.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
@@ -422,6 +423,37 @@ TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar)
   EXPECT_EQ(Toolbar->ItemLinks()->Items(0)->Caption(), L"Save");
   EXPECT_EQ(Manager->ItemCount(), 2);
   EXPECT_EQ(Manager->Items(0), open);
+}
+
+// At run time the link clicked last is framed solidly even while the form's
+// toolbars list keeps its toolbar selected beside it: the frame asks about
+// the link the user selected, not about its command.
+TEST_F(TCustomizePopupTest, TheLinkSelectedLastIsFramedWhileItsToolbarIsSelectedToo) {
+  TdxBarCustomizationForm* custom = OpenForm();
+  custom->PageControl->SetActivePage(custom->tsToolbars);
+  PumpQueuedMessages();
+  const int row = custom->lbBarsList->Items()->IndexOfObject(Toolbar);
+  ASSERT_GE(row, 0);
+  ClickListRow(custom->lbBarsList, row);
+  auto* bar = dynamic_cast<TCustomdxBarControl*>(Toolbar->Control());
+  const TRect r = Toolbar->ItemLinks()->Items(1)->ItemRect();
+  ClickAt(bar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+  PumpQueuedMessages();
+  ASSERT_EQ(custom->RunTimeSelectionController()->SelectionCount(), 2) << "the toolbar and the command";
+  ASSERT_EQ(Controller()->DesignSelectedLink(Manager), Toolbar->ItemLinks()->Items(1));
+
+  const TRect client = bar->ClientRect();
+  TPaintDib painted(client.Right, client.Bottom);
+  SendMessageW(bar->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(painted.DC()), PRF_CLIENT);
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  for (int x = r.Left; x < r.Right; ++x) {
+    EXPECT_EQ(painted.At(x, r.Top), text) << "top edge at " << x;
+    EXPECT_EQ(painted.At(x, r.Bottom - 1), text) << "bottom edge at " << x;
+  }
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    EXPECT_EQ(painted.At(r.Left, y), text) << "left edge at " << y;
+    EXPECT_EQ(painted.At(r.Right - 1, y), text) << "right edge at " << y;
+  }
 }
 
 // The paint-style entry shown down is the style the link is drawn in: the
