@@ -586,6 +586,20 @@ bool cxDateUtilsAcceptable(TDateTime ADate) {
   return y != 0 && y <= 9999;
 }
 
+// A trimmed, non-empty text read as a Gregorian date: smart words first,
+// then the platform's conversions. Never raises.
+TDateTime cxDateUtilsGregorianTextToDate(String AText, bool AUseTevrin) {
+  try {
+    TDateTime result = NullDate;
+    if (cxSmartTextToDate(AText, result)) return result;
+    cxNormalizeDateText(AText, !AUseTevrin);
+    result = AUseTevrin ? StrToDateTime(AText) : cxDateUtilsVariantTextToDate(AText);
+    return cxDateUtilsAcceptable(result) ? result : NullDate;
+  } catch (...) {
+    return NullDate;
+  }
+}
+
 }  // namespace
 
 TDateTime cxTextToDate(const String& AText, bool AUseTevrin) {
@@ -593,11 +607,7 @@ TDateTime cxTextToDate(const String& AText, bool AUseTevrin) {
   if (text.empty()) return NullDate;
   try {
     if (!cxUsesGregorianDates()) return cxCalendarTextToDate(text);
-    TDateTime result = NullDate;
-    if (cxSmartTextToDate(text, result)) return result;
-    cxNormalizeDateText(text, !AUseTevrin);
-    result = AUseTevrin ? StrToDateTime(text) : cxDateUtilsVariantTextToDate(text);
-    return cxDateUtilsAcceptable(result) ? result : NullDate;
+    return cxDateUtilsGregorianTextToDate(text, AUseTevrin);
   } catch (...) {
     return NullDate;
   }
@@ -639,9 +649,13 @@ int cxDateOrderOfFormat(const String& AFormat) {
 TDateTime cxCalendarTextToDate(const String& AText) {
   const int type = cxThreadCalendarType();
   if (type < 3 || type > 8) {
-    TDateTime result = NullDate;
-    cxTextToDateChecked(AText, result);
-    return result;
+    // The calendars without a table of their own (Umm al-Qura, the lunar
+    // ones of other locales, ...) get the Gregorian table, so their texts
+    // are read as Gregorian dates here. Handing them to cxTextToDate would
+    // come straight back: it sends every calendar it does not count as
+    // Gregorian to this function.
+    const String text = Trim(AText);
+    return text.empty() ? NullDate : cxDateUtilsGregorianTextToDate(text, cxDateUtilsUseTevrin());
   }
   TcxCustomCalendarTable* table = cxCurrentCalendarTable();
   const TFormatSettings settings = cxReadLocaleFormatSettings();
