@@ -151,8 +151,12 @@ TcxCalendarTableClass cxCalendarTableClassOf(CALID AID) {
 }
 
 TcxCustomCalendarTable* cxCalendarTableOf(CALID AID) {
-  if (TcxCustomCalendarTable* table = cxFindCachedCalendarTable(AID)) return table;
-  return cxCalendarTableClassOf(AID)();
+  // A calendar without a table of its own shares the localized Gregorian one,
+  // which the list knows by id 1: searching by the asked id would never find
+  // it and would add a new table on every request.
+  const CALID id = AID >= 2 && AID <= 12 ? AID : 1;
+  if (TcxCustomCalendarTable* table = cxFindCachedCalendarTable(id)) return table;
+  return cxCalendarTableClassOf(id)();
 }
 
 bool cxUsesGregorianDates(TcxCustomCalendarTable* ATable) {
