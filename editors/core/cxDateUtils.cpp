@@ -631,7 +631,10 @@ bool cxParseDateText(const String& AText, bool AUseVariantConversion, TDateTime&
       cxNormalizeDateText(text, AUseVariantConversion);
       ADate = AUseVariantConversion ? cxDateUtilsVariantTextToDate(text) : StrToDateTime(text);
     } else {
+      // The calendar's reading gives the null date for a text that is no
+      // date: that is a failure too.
       ADate = cxCalendarTextToDate(AText);
+      return ADate != NullDate;
     }
     return true;
   } catch (...) {

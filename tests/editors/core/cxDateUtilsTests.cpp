@@ -236,6 +236,10 @@ TEST(cxDateUtils, TextToDateInTheLocalesOwnCalendar) {
   TDateTime date = 0;
   EXPECT_TRUE(cxParseDateText(L"1/1/2500", false, date));
   EXPECT_EQ(date, EncodeDate(1957, 1, 1));
+  // A text that is no date in the calendar is a failure, not a success
+  // with the null date.
+  EXPECT_FALSE(cxParseDateText(L"31/2/2567", false, date));
+  EXPECT_EQ(date, NullDate);
 }
 
 // A locale whose calendar has no table of its own (Saudi Arabia's Umm
