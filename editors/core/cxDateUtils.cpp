@@ -151,8 +151,12 @@ TcxCalendarTableClass cxCalendarTableClassOf(CALID AID) {
 }
 
 TcxCustomCalendarTable* cxCalendarTableOf(CALID AID) {
-  if (TcxCustomCalendarTable* table = cxFindCachedCalendarTable(AID)) return table;
-  return cxCalendarTableClassOf(AID)();
+  // A calendar without a table of its own shares the localized Gregorian one,
+  // which the list knows by id 1: searching by the asked id would never find
+  // it and would add a new table on every request.
+  const CALID id = AID >= 2 && AID <= 12 ? AID : 1;
+  if (TcxCustomCalendarTable* table = cxFindCachedCalendarTable(id)) return table;
+  return cxCalendarTableClassOf(id)();
 }
 
 bool cxUsesGregorianDates(TcxCustomCalendarTable* ATable) {
@@ -586,6 +590,20 @@ bool cxDateUtilsAcceptable(TDateTime ADate) {
   return y != 0 && y <= 9999;
 }
 
+// A trimmed, non-empty text read as a Gregorian date: smart words first,
+// then the platform's conversions. Never raises.
+TDateTime cxDateUtilsGregorianTextToDate(String AText, bool AUseTevrin) {
+  try {
+    TDateTime result = NullDate;
+    if (cxSmartTextToDate(AText, result)) return result;
+    cxNormalizeDateText(AText, !AUseTevrin);
+    result = AUseTevrin ? StrToDateTime(AText) : cxDateUtilsVariantTextToDate(AText);
+    return cxDateUtilsAcceptable(result) ? result : NullDate;
+  } catch (...) {
+    return NullDate;
+  }
+}
+
 }  // namespace
 
 TDateTime cxTextToDate(const String& AText, bool AUseTevrin) {
@@ -593,11 +611,7 @@ TDateTime cxTextToDate(const String& AText, bool AUseTevrin) {
   if (text.empty()) return NullDate;
   try {
     if (!cxUsesGregorianDates()) return cxCalendarTextToDate(text);
-    TDateTime result = NullDate;
-    if (cxSmartTextToDate(text, result)) return result;
-    cxNormalizeDateText(text, !AUseTevrin);
-    result = AUseTevrin ? StrToDateTime(text) : cxDateUtilsVariantTextToDate(text);
-    return cxDateUtilsAcceptable(result) ? result : NullDate;
+    return cxDateUtilsGregorianTextToDate(text, AUseTevrin);
   } catch (...) {
     return NullDate;
   }
@@ -617,7 +631,10 @@ bool cxParseDateText(const String& AText, bool AUseVariantConversion, TDateTime&
       cxNormalizeDateText(text, AUseVariantConversion);
       ADate = AUseVariantConversion ? cxDateUtilsVariantTextToDate(text) : StrToDateTime(text);
     } else {
+      // The calendar's reading gives the null date for a text that is no
+      // date: that is a failure too.
       ADate = cxCalendarTextToDate(AText);
+      return ADate != NullDate;
     }
     return true;
   } catch (...) {
@@ -639,9 +656,13 @@ int cxDateOrderOfFormat(const String& AFormat) {
 TDateTime cxCalendarTextToDate(const String& AText) {
   const int type = cxThreadCalendarType();
   if (type < 3 || type > 8) {
-    TDateTime result = NullDate;
-    cxTextToDateChecked(AText, result);
-    return result;
+    // The calendars without a table of their own (Umm al-Qura, the lunar
+    // ones of other locales, ...) get the Gregorian table, so their texts
+    // are read as Gregorian dates here. Handing them to cxTextToDate would
+    // come straight back: it sends every calendar it does not count as
+    // Gregorian to this function.
+    const String text = Trim(AText);
+    return text.empty() ? NullDate : cxDateUtilsGregorianTextToDate(text, cxDateUtilsUseTevrin());
   }
   TcxCustomCalendarTable* table = cxCurrentCalendarTable();
   const TFormatSettings settings = cxReadLocaleFormatSettings();

@@ -28,6 +28,10 @@ TEST(cxCalendarTables, TablesComeFromTheModuleListByCalendarId) {
   EXPECT_TRUE(japanese->InheritsFrom(TcxJapaneseCalendarTable::StaticClass()));
   EXPECT_EQ(cxCalendarTableOf(8)->CalendarID(), 8u);
   EXPECT_EQ(cxCalendarTableOf(42)->CalendarID(), 1u);   // unknown ids: the localized Gregorian table
+  // ... the one table of id 1, not a new one per request: a locale with such
+  // a calendar asks for its table on every date it shows.
+  EXPECT_EQ(cxCalendarTableOf(42), cxCalendarTableOf(1));
+  EXPECT_EQ(cxCalendarTableOf(23), cxCalendarTableOf(42));
   EXPECT_EQ(cxCalendarTableOf(10)->GetFirstWeekDay(), 6);
   EXPECT_TRUE(cxUsesGregorianDates(cxCalendarTableOf(11)));
   EXPECT_FALSE(cxUsesGregorianDates(cxCalendarTableOf(6)));

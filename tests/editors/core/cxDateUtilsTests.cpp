@@ -236,6 +236,30 @@ TEST(cxDateUtils, TextToDateInTheLocalesOwnCalendar) {
   TDateTime date = 0;
   EXPECT_TRUE(cxParseDateText(L"1/1/2500", false, date));
   EXPECT_EQ(date, EncodeDate(1957, 1, 1));
+  // A text that is no date in the calendar is a failure, not a success
+  // with the null date.
+  EXPECT_FALSE(cxParseDateText(L"31/2/2567", false, date));
+  EXPECT_EQ(date, NullDate);
+}
+
+// A locale whose calendar has no table of its own (Saudi Arabia's Umm
+// al-Qura) gets the Gregorian table: its texts read as Gregorian dates
+// instead of bouncing between the two text conversions until the stack ends.
+TEST(cxDateUtils, TextToDateInACalendarWithoutATable) {
+  TcxDateTestNow now(kDateUtilsNow);
+  TcxDateTestLocale locale(MAKELCID(MAKELANGID(LANG_ARABIC, SUBLANG_ARABIC_SAUDI_ARABIA), SORT_DEFAULT));
+  const int type = cxThreadCalendarType();
+  ASSERT_TRUE(type < 3 || type > 8) << type;
+  ASSERT_FALSE(cxUsesGregorianDates());
+  EXPECT_EQ(cxTextToDate(L"14/2/2024"), kDateUtilsToday);
+  EXPECT_EQ(cxTextToDate(L"today+1"), kDateUtilsToday + 1);
+  EXPECT_EQ(cxTextToDate(L"31/2/2024"), NullDate);
+  EXPECT_EQ(cxCalendarTextToDate(L"  "), NullDate);
+  const TDateTime shown = EncodeDate(2023, 3, 15);
+  EXPECT_EQ(cxTextToDate(cxDateTimeToLocaleText(shown)), shown);
+  TDateTime date = 0;
+  EXPECT_TRUE(cxParseDateText(L"14/2/2024", true, date));
+  EXPECT_EQ(date, kDateUtilsToday);
 }
 
 // A date's text in a locale with a Buddhist calendar carries the Buddhist
