@@ -339,12 +339,20 @@ void TdxBarCustomCustomizationForm::HandleBarsChanged(TObject* Sender, TcxCompon
 void TdxBarCustomCustomizationForm::FollowItemListChange(TListBox* AListBox, TComponent* AComponent,
                                                          TcxComponentCollectionNotification AAction) {
   // An item joins the list from its own constructor, before it is whole: its
-  // row comes with the deferred refresh. Everything else reaches the list at
-  // once, so that no row keeps an item that is gone.
-  if (AAction == ccnAdded && AComponent)
+  // row comes with the deferred refresh. An item that goes takes its row
+  // with it at once, so that no row keeps an item that is gone; the rest of
+  // the list (its selection, its actions) follows with the deferred refresh,
+  // once for a whole burst: refilling the list for each of many commands
+  // freed in turn froze the form for minutes. Other changes reach the list
+  // at once.
+  if (AAction == ccnAdded && AComponent) {
     PostRefresh(AListBox);
-  else
+  } else if (AAction != ccnChanged && AComponent && AListBox && HandleAllocated()) {
+    if (const int row = AListBox->Items()->IndexOfObject(AComponent); row >= 0) AListBox->Items()->Delete(row);
+    PostRefresh(AListBox);
+  } else {
     SynchronizeListBox(AListBox, AComponent, AAction);
+  }
 }
 
 void TdxBarCustomCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,

@@ -517,6 +517,53 @@ TEST_F(TCustomizationFormTest, ClearingACategoryAtRunTimeNamesTheShownCategoryAn
   EXPECT_EQ(form->lbItems->Items()->Count(), 0);
 }
 
+namespace {
+
+// Counts the full fills a list box is asked for, in front of its own window procedure.
+struct TListSyncFillCounter : TObject {
+  explicit TListSyncFillCounter(TListBox* AList) : List(AList), Previous(AList->WindowProc) {
+    AList->WindowProc = TWndMethod::Bind<&TListSyncFillCounter::WndProc>(this);
+  }
+  ~TListSyncFillCounter() { List->WindowProc = Previous; }
+  void WndProc(TMessage& Message) {
+    if (Message.Msg == dxWM_LB_SYNCHRONIZE() && Message.WParam == 0) ++Fills;
+    Previous(Message);
+  }
+  TListBox* List;
+  TWndMethod Previous;
+  int Fills = 0;
+};
+
+}  // namespace
+
+TEST_F(TCustomizationFormTest, ClearingManyCommandsFillsEachListOnceAndNoRowOutlivesItsCommand) {
+  // Each command freed used to refill the lists that show commands: a
+  // category of a few hundred froze the form for minutes.
+  for (int i = 0; i < 40; ++i) Manager->AddButton()->SetCaption(L"More");
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  PumpQueuedMessages();
+  ASSERT_EQ(form->lbItems->Items()->Count(), 42);
+  int fills = 0, allFills = 0;
+  {
+    TListSyncFillCounter commands(form->lbItems), all(form->LAllCommands);
+    const TMessageBoxFunction previous = SetMessageBoxFunction(&ListSyncRecordOk);
+    form->aClearItemList->Execute();
+    SetMessageBoxFunction(previous);
+    // The rows went with their commands, before any refresh came.
+    EXPECT_EQ(form->lbItems->Items()->Count(), 0);
+    PumpQueuedMessages();
+    fills = commands.Fills;
+    allFills = all.Fills;
+  }
+  EXPECT_EQ(Manager->ItemCount(), 0);
+  EXPECT_EQ(form->lbItems->Items()->Count(), 0);
+  EXPECT_EQ(form->LAllCommands->Items()->Count(), 0);
+  EXPECT_LE(fills, 1);
+  EXPECT_LE(allFills, 1);
+}
+
 TEST_F(TListSyncDesignTest, DeletingACategoryDeletesTheOneOfTheSelectedRowAndNotAnotherOfTheSameName) {
   Manager->Categories()->Add(L"file");
   TdxBarButton* inFile = Manager->AddButton();
