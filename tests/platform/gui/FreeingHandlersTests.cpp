@@ -939,3 +939,33 @@ TEST_F(FreeingHandlersTest, AHandlerThatFreesTheNewParentAsAControlLeavesItsOldO
     form = nullptr;
   }
 }
+
+// A bordered tree view is made anew for its new border look: the OnResize of
+// its new window may free the tree or the form, and the change ends there
+// quietly.
+TEST_F(FreeingHandlersTest, ATreeViewRemadeForItsBorderAndFreedByItsOnResizeEndsTheChange) {
+  struct TResizeFreer : TObject {
+    TObject* Victim = nullptr;
+    void Resized(TObject*) {
+      if (Victim) TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (const bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "form" : "tree");
+    THeapGuard heap;
+    MakeForm();
+    auto* tree = Place<TTreeView>(form, 10, 10, 200, 150);
+    tree->Items()->Add(nullptr, L"Root");
+    ShowInFront();
+    TResizeFreer resize;
+    resize.Victim = freeForm ? static_cast<TObject*>(form) : tree;
+    tree->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&resize);
+    TObjectWatch formAlive(form), alive(resize.Victim);
+    const long faults = FaultsRaised();
+    EXPECT_NO_THROW(tree->SetCtl3D(false));
+    EXPECT_FALSE(alive.Alive());
+    PumpPending();
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    FreeFormIfAlive(formAlive);
+  }
+}
