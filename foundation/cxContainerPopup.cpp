@@ -176,6 +176,13 @@ void HandleSentMessage(const CWPSTRUCT& AMsg) {
         TcxCustomPopupWindow* popup = list[i];
         if (HWND formWnd = OwnerFormWindow(popup)) PostMessageW(formWnd, WM_NCACTIVATE, FALSE, 0);
         const bool activeForm = Screen && Screen->ActiveCustomForm() == popup;
+        // The application loses the activation while the popup shows itself (its OnShow
+        // hid or freed the owner's form): its visibility cannot change until the showing
+        // returns, and the popup closes then if its owner is gone from sight (see Popup).
+        if (popup->FormState().Contains(fsShowing)) {
+          ++i;
+          continue;
+        }
         if ((!popup->CaptureFocus() || !activeForm) && popup->HandleAllocated() &&
             IsWindowEnabled(popup->WindowHandle())) {
           TWinControl* owner = popup->OwnerControl();
