@@ -648,14 +648,18 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
     if (!link.Alive()) return;
     SetBounds(position.X, position.Y, Width(), Height());
     if (!link.Alive()) return;
+    bool windowLost = false;
     try {
       Show();
     } catch (const EAbort&) {
-      if (link.Alive()) throw;
-      return;   // freed as its window was made
+      if (!link.Alive()) return;   // freed as its window was made
+      // The window went at once with the owner's form, freed by a handler its first
+      // messages ran: the popup has nothing to stand by and closes (below).
+      if (cxIsControlShowing(FOwnerControl)) throw;
+      windowLost = true;
     }
     if (!link.Alive()) return;
-    SetBounds(position.X, position.Y, Width(), Height());
+    if (!windowLost) SetBounds(position.X, position.Y, Width(), Height());
   }
   if (!link.Alive()) return;
   // What the showing ran may have freed or hidden the owner: the popup has

@@ -937,3 +937,23 @@ TEST(cxCustomPopupWindow, AnOnShowThatHidesOrFreesTheOwnersFormClosesThePopupAft
     if (!freeForm) EXPECT_FALSE(t.Popup->IsVisible());
   }
 }
+
+// The popup's OnResize, run as its window is made, frees the owner's form,
+// which takes the popup's new window with it: the opening ends quietly, and
+// the popup is left closed.
+TEST(cxCustomPopupWindow, AnOnResizeAsItsWindowIsMadeThatFreesTheOwnersFormEndsTheOpeningQuietly) {
+  struct TFreer : TObject {
+    TForm* Form = nullptr;
+    void Free(TObject*) { TObject::Free(std::exchange(Form, nullptr)); }
+  } freer;
+  THeapGuard guard;
+  TPopupOnForm t;
+  freer.Form = t.Active.Form.release();
+  t.Popup->OnResize = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  EXPECT_NO_THROW(t.Popup->Popup(t.Content));
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Form, nullptr) << "the handler did not run";
+  EXPECT_FALSE(t.Popup->IsVisible());
+  EXPECT_EQ(cxVisiblePopupCount(), 0);
+  t.Popup->OnResize = TNotifyEvent();
+}
