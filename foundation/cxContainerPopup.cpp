@@ -176,6 +176,13 @@ void HandleSentMessage(const CWPSTRUCT& AMsg) {
         TcxCustomPopupWindow* popup = list[i];
         if (HWND formWnd = OwnerFormWindow(popup)) PostMessageW(formWnd, WM_NCACTIVATE, FALSE, 0);
         const bool activeForm = Screen && Screen->ActiveCustomForm() == popup;
+        // The application loses the activation while the popup shows itself (its OnShow
+        // hid or freed the owner's form): its visibility cannot change until the showing
+        // returns, and the popup closes then if its owner is gone from sight (see Popup).
+        if (popup->FormState().Contains(fsShowing)) {
+          ++i;
+          continue;
+        }
         if ((!popup->CaptureFocus() || !activeForm) && popup->HandleAllocated() &&
             IsWindowEnabled(popup->WindowHandle())) {
           TWinControl* owner = popup->OwnerControl();
@@ -641,14 +648,18 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
     if (!link.Alive()) return;
     SetBounds(position.X, position.Y, Width(), Height());
     if (!link.Alive()) return;
+    bool windowLost = false;
     try {
       Show();
     } catch (const EAbort&) {
-      if (link.Alive()) throw;
-      return;   // freed as its window was made
+      if (!link.Alive()) return;   // freed as its window was made
+      // The window went at once with the owner's form, freed by a handler its first
+      // messages ran: the popup has nothing to stand by and closes (below).
+      if (cxIsControlShowing(FOwnerControl)) throw;
+      windowLost = true;
     }
     if (!link.Alive()) return;
-    SetBounds(position.X, position.Y, Width(), Height());
+    if (!windowLost) SetBounds(position.X, position.Y, Width(), Height());
   }
   if (!link.Alive()) return;
   // What the showing ran may have freed or hidden the owner: the popup has

@@ -134,7 +134,11 @@ void TcxCustomPopupEdit::SavePopupControlState() {
   if (control == FSavedPopupControl) return;
   TcxObjectLinkScope link(this);
   RestorePopupControl();
-  if (!link.Alive() || !control) return;
+  if (!link.Alive()) return;
+  // The old control's OnResize at home may have freed the new one: the settings
+  // forget it then (free notification), and the popup is left empty.
+  control = ActiveProperties()->PopupControl();
+  if (!control) return;
   FPrevPopupControlData.Align = control->Align();
   if (auto* form = dynamic_cast<TCustomForm*>(control)) {
     FPrevPopupControlData.BorderStyle = form->BorderStyle();
@@ -187,9 +191,10 @@ void TcxCustomPopupEdit::Notification(TComponent* AComponent, TOperation Operati
 }
 
 void TcxCustomPopupEdit::PreparePopupWindow() {
-  TControl* control = ActiveProperties()->PopupControl();
-  // A control sent home on the way may free the editor.
+  // A control sent home on the way may free the editor, or the control the
+  // settings name now: that one is read afterwards.
   if (!CallUserCode({this}, [&] { SavePopupControlState(); })) return;
+  TControl* control = ActiveProperties()->PopupControl();
   // Settings that no longer name a control while the popup is open leave it empty.
   if (!control) {
     inherited::PreparePopupWindow();

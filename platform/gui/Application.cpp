@@ -291,12 +291,19 @@ void TApplication::CreateFormInstance(TClass InstanceClass, const std::function<
   setReference(instance);
   auto* form = dynamic_cast<TForm*>(instance);
   const bool becomesMain = form && !mainForm_;
+  // The form's OnCreate may free it: the caller is then left no reference to it,
+  // and it does not become the main form.
+  TObjectWatch alive(instance);
   try {
     instance->AfterConstruction();
   } catch (...) {
     setReference(nullptr);
-    TObject::Free(instance);
+    if (alive) TObject::Free(instance);
     throw;
+  }
+  if (!alive) {
+    setReference(nullptr);
+    return;
   }
   if (becomesMain && !mainForm_) {
     mainForm_ = form;

@@ -580,7 +580,11 @@ void TWinControl::CMVisibleChanged(TMessage&) {
   UpdateControlState();
 }
 
-void TWinControl::ShowControl(TControl*) {}
+// A control asked to show one of its children shows itself in turn, so that
+// a page control on a page of another brings forward both pages.
+void TWinControl::ShowControl(TControl*) {
+  if (parent_) parent_->ShowControl(this);
+}
 
 // ---------------------------------------------------------------------------
 // Message handling

@@ -97,7 +97,8 @@ void TCustomForm::AfterConstruction() {
     }
     formState_ -= fsCreating;
   }
-  DoCreate();
+  // The form's OnCreate may free the form itself: its creation ends there.
+  if (!CallUserCode({this}, [&] { DoCreate(); })) return;
   if (formState_.Contains(fsActivated)) {
     formState_ -= fsActivated;
     Activate();
@@ -377,7 +378,9 @@ void TCustomForm::CreateWnd() {
     if (clientHandle_) Realign();
   }
   if (menu_) {
-    ::SetMenu(h, menu_->Handle());
+    // The menu bar takes room from the client area: the form's OnResize runs
+    // before SetMenu returns, and may free the form.
+    if (!CallUserCode({this}, [&] { ::SetMenu(h, menu_->Handle()); }) || !menu_) return;
     menu_->SetWindowHandle(h);
     // The window keeps its client size when the menu bar takes room.
     if (storedClientHeight_ > 0 || storedClientWidth_ > 0) ApplyStoredClientSize();

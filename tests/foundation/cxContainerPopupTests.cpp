@@ -897,3 +897,63 @@ TEST(cxCustomPopupWindow, ANewOwnerParentKeepsTheOwnerControlsFreeNotice) {
   t.Popup->Popup(nullptr);
   EXPECT_FALSE(t.Popup->IsVisible());
 }
+
+// The popup's OnShow hides or frees its owner's form: the application loses
+// the activation while the popup is still showing itself. The popup cannot
+// close before the showing is over; it closes then, and no error reaches the
+// user.
+TEST(cxCustomPopupWindow, AnOnShowThatHidesOrFreesTheOwnersFormClosesThePopupAfterwards) {
+  struct TFailures : TObject {
+    std::vector<String> Messages;
+    void Record(TObject*, Exception& E) { Messages.push_back(E.Message); }
+  } failures;
+  TScopedHook onException(Application->OnException, TExceptionEvent::Bind<&TFailures::Record>(&failures));
+  struct THandler : TObject {
+    std::function<void()> Act;
+    void Show(TObject*) {
+      if (Act) std::exchange(Act, nullptr)();
+    }
+  };
+  for (const bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the form hidden");
+    failures.Messages.clear();
+    THeapGuard guard;
+    TPopupOnForm t;
+    THandler handler;
+    handler.Act = [&] {
+      if (!freeForm) {
+        t.Active.Form->Hide();
+        return;
+      }
+      t.Made.clear();   // the popup goes with its owner
+      TObject::Free(t.Active.Form.release());
+    };
+    t.Popup->OnShow = TNotifyEvent::Bind<&THandler::Show>(&handler);
+    t.Popup->Popup(t.Content);
+    PumpQueuedMessages();
+    EXPECT_FALSE(handler.Act) << "the handler did not run";
+    EXPECT_EQ(cxVisiblePopupCount(), 0);
+    EXPECT_TRUE(failures.Messages.empty()) << UTF8Encode(failures.Messages.front());
+    if (!freeForm) EXPECT_FALSE(t.Popup->IsVisible());
+  }
+}
+
+// The popup's OnResize, run as its window is made, frees the owner's form,
+// which takes the popup's new window with it: the opening ends quietly, and
+// the popup is left closed.
+TEST(cxCustomPopupWindow, AnOnResizeAsItsWindowIsMadeThatFreesTheOwnersFormEndsTheOpeningQuietly) {
+  struct TFreer : TObject {
+    TForm* Form = nullptr;
+    void Free(TObject*) { TObject::Free(std::exchange(Form, nullptr)); }
+  } freer;
+  THeapGuard guard;
+  TPopupOnForm t;
+  freer.Form = t.Active.Form.release();
+  t.Popup->OnResize = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  EXPECT_NO_THROW(t.Popup->Popup(t.Content));
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Form, nullptr) << "the handler did not run";
+  EXPECT_FALSE(t.Popup->IsVisible());
+  EXPECT_EQ(cxVisiblePopupCount(), 0);
+  t.Popup->OnResize = TNotifyEvent();
+}

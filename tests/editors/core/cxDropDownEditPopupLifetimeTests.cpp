@@ -216,3 +216,37 @@ TEST(cxDropDownEditPopupLifetime, AComboBoxPopupsOnResizeThatFreesTheEditorOrIts
       if (formAlive.Alive()) TObject::Free(form);
     }
 }
+
+// Another control named while the popup is open takes the old one's place as
+// the popup is prepared again: the old control goes home first, and its
+// OnResize there may free the new one. The popup is left empty then, and the
+// old control is home.
+TEST(cxDropDownEditPopupLifetime, TheOldContentsOnResizeAsItGoesHomeMayFreeTheNewOne) {
+  THeapGuard guard;
+  const long faults = FaultsRaised();
+  TPopupLifetimeForm t;
+  auto* second = Make<TPanel>(t.Form);
+  second->SetParent(t.Form);
+  second->SetBounds(200, 100, 60, 50);
+  second->SetVisible(false);
+  // A panel shown on its form, in a popup larger than it: going home resizes it.
+  t.Panel->SetVisible(true);
+  t.Edit->Properties()->SetPopupAutoSize(false);
+  t.Edit->Properties()->SetPopupWidth(240);
+  t.Edit->Properties()->SetPopupHeight(160);
+  ASSERT_TRUE(t.Open());
+  TPopupLifetimeFreer freer;
+  freer.Victim = second;
+  t.Panel->OnResize = freer.Event();
+  t.Edit->Properties()->SetPopupControl(second);
+  t.Edit->Properties()->SetReadOnly(true);   // the popup is prepared again
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(t.Edit->Properties()->PopupControl(), nullptr);
+  EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  t.Panel->OnResize = TNotifyEvent();
+  t.Edit->SetDroppedDown(false);
+  PumpQueuedMessages();
+  EXPECT_EQ(t.Panel->Parent(), t.Form);
+  EXPECT_EQ(t.Panel->BoundsRect(), TRect(10, 100, 130, 180));
+}

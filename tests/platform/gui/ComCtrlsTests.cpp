@@ -132,6 +132,53 @@ TEST_F(ComCtrlsPageTest, ClickingATabAsksAndSwitchesThePage) {
   EXPECT_EQ(events.Changed, 1);
 }
 
+// Showing a control on a page of a page control that sits on a page of
+// another brings forward both pages; a page's OnShow on the way may free the
+// form, and the showing ends there.
+TEST_F(ComCtrlsPageTest, ShowingAControlOnANestedPageBringsForwardEveryPageAroundIt) {
+  struct TFreeForm : TObject {
+    TForm** Form = nullptr;
+    int Shown = 0;
+    void Show(TObject*) {
+      ++Shown;
+      if (Form) FreeAndNil(*Form);
+    }
+  };
+  for (const bool freeing : {false, true}) {
+    SCOPED_TRACE(freeing ? "the outer page's OnShow frees the form" : "nobody frees");
+    THeapGuard heap;
+    if (!form) {
+      form = Make<TForm>(nullptr, 0);
+      form->SetBounds(40, 40, 400, 300);
+    }
+    auto* outer = Place<TPageControl>(0, 0, 360, 260);
+    TTabSheet* o1 = AddSheet(form, outer, L"One");
+    TTabSheet* o2 = AddSheet(form, outer, L"Two");
+    auto* inner = Make<TPageControl>(form);
+    inner->SetParent(o2);
+    inner->SetBounds(0, 0, 300, 200);
+    TTabSheet* i1 = AddSheet(form, inner, L"A");
+    TTabSheet* i2 = AddSheet(form, inner, L"B");
+    auto* edit = Make<TEdit>(form);
+    edit->SetParent(i2);
+    inner->SetActivePage(i1);
+    form->Show();
+    ASSERT_EQ(outer->ActivePage(), o1);
+    ASSERT_EQ(inner->ActivePage(), i1);
+    TFreeForm handler;
+    if (freeing) handler.Form = &form;
+    o2->OnShow = TNotifyEvent::Bind<&TFreeForm::Show>(&handler);
+    edit->Show();
+    EXPECT_EQ(handler.Shown, 1);
+    if (freeing) continue;
+    EXPECT_EQ(inner->ActivePage(), i2);
+    EXPECT_EQ(outer->ActivePage(), o2);
+    EXPECT_TRUE(edit->Showing());
+    EXPECT_FALSE(o1->Visible());
+    FreeAndNil(form);
+  }
+}
+
 TEST_F(ComCtrlsPageTest, SheetsOfAStoredDefinitionAreThePages) {
   const char* text =
       "object Form1: TForm\n"

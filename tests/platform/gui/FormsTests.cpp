@@ -9,6 +9,7 @@
 #include "tests/platform/gui/ControlsTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ResizeLog.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/ScopedHook.h"
 
 #include <string>
@@ -29,7 +30,10 @@ class TFormsTestForm : public TForm {
   void FormCreate(TObject*) {
     ++Created;
     CaptionAtCreate = Caption();
+    if (FreeOnCreate) TObject::Free(this);
   }
+  // Set by a test whose form frees itself in its OnCreate.
+  static inline bool FreeOnCreate = false;
 };
 
 // A form class without a stored definition.
@@ -208,6 +212,62 @@ TEST_F(FormsTest, FormWithoutDefinitionIsNotCreated) {
   EXPECT_EQ(form, nullptr);
   EXPECT_EQ(Screen->CustomFormCount(), before);
   EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+// A form may free itself in its own OnCreate: its creation ends there, and the
+// application neither keeps it as its main form nor leaves the caller's
+// reference to it.
+TEST_F(FormsTest, AFormThatFreesItselfInItsOnCreateIsNotKept) {
+  TFormsTestForm::FreeOnCreate = true;
+  TFinally reset{[] { TFormsTestForm::FreeOnCreate = false; }};
+  const int before = Screen->CustomFormCount();
+  {
+    THeapGuard heap;
+    TFormsTestForm::StaticClass()->NewInstance(nullptr);
+  }
+  EXPECT_EQ(Screen->CustomFormCount(), before);
+  ASSERT_EQ(Application->MainForm(), nullptr);
+  TFormsTestForm* form = reinterpret_cast<TFormsTestForm*>(1);
+  {
+    THeapGuard heap;
+    Application->CreateForm(TFormsTestForm::StaticClass(), form);
+  }
+  EXPECT_EQ(form, nullptr);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_EQ(Screen->CustomFormCount(), before);
+}
+
+// A form's menu bar takes room from its client area as the window is made:
+// the OnResize that runs then may free the form, and the window's making
+// ends there the silent way.
+TEST_F(FormsTest, AFormFreedByItsOnResizeAsItsMenuBarTakesRoomEndsThere) {
+  const std::string text =
+      "object Form1: TForm\n  ClientWidth = 400\n  ClientHeight = 300\n  Menu = MainMenu1\n"
+      "  object MainMenu1: TMainMenu\n    object File1: TMenuItem\n      Caption = 'File'\n    end\n  end\nend\n";
+  TMemoryStream source, binary;
+  source.WriteBuffer(text.data(), static_cast<int>(text.size()));
+  source.SetPosition(0);
+  ObjectTextToBinary(&source, &binary);
+  binary.SetPosition(0);
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Resized(TObject*) { TObject::Free(std::exchange(Victim, nullptr)); }
+  } freer;
+  const int before = Screen->CustomFormCount();
+  {
+    THeapGuard heap;
+    TForm* form = NewForm();
+    {
+      TReader reader(&binary);
+      reader.ReadRootComponent(form);
+    }
+    ASSERT_NE(form->Menu(), nullptr);
+    freer.Victim = form;
+    form->OnResize = TNotifyEvent::Bind<&TFreer::Resized>(&freer);
+    EXPECT_THROW(form->HandleNeeded(), EAbort);
+  }
+  EXPECT_EQ(freer.Victim, nullptr) << "the handler did not run";
+  EXPECT_EQ(Screen->CustomFormCount(), before);
 }
 
 TEST_F(FormsTest, CreateFormMakesTheFirstFormTheMainForm) {

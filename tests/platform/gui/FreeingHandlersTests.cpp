@@ -939,3 +939,43 @@ TEST_F(FreeingHandlersTest, AHandlerThatFreesTheNewParentAsAControlLeavesItsOldO
     form = nullptr;
   }
 }
+
+// A bordered tree view or panel is made anew for its new border look: the
+// OnResize of its new window may free it or the form, and the change ends
+// there quietly.
+TEST_F(FreeingHandlersTest, AControlRemadeForItsBorderAndFreedByItsOnResizeEndsTheChange) {
+  struct TResizeFreer : TObject {
+    TObject* Victim = nullptr;
+    void Resized(TObject*) {
+      if (Victim) TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  for (const bool panel : {false, true}) {
+    for (const bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(panel ? "panel" : "tree view") + (freeForm ? ", form freed" : ", itself freed"));
+      THeapGuard heap;
+      MakeForm();
+      TWinControl* control;
+      if (panel) {
+        auto* p = Place<TPanel>(form, 10, 10, 200, 150);
+        p->SetBorderStyle(bsSingle);
+        control = p;
+      } else {
+        auto* tree = Place<TTreeView>(form, 10, 10, 200, 150);
+        tree->Items()->Add(nullptr, L"Root");
+        control = tree;
+      }
+      ShowInFront();
+      TResizeFreer resize;
+      resize.Victim = freeForm ? static_cast<TObject*>(form) : control;
+      control->OnResize = TNotifyEvent::Bind<&TResizeFreer::Resized>(&resize);
+      TObjectWatch formAlive(form), alive(resize.Victim);
+      const long faults = FaultsRaised();
+      EXPECT_NO_THROW(control->SetCtl3D(false));
+      EXPECT_FALSE(alive.Alive());
+      PumpPending();
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      FreeFormIfAlive(formAlive);
+    }
+  }
+}
