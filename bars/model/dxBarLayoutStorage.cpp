@@ -748,8 +748,24 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
 // links of theirs, which no layout holds: they are taken back first and
 // merged again afterwards, so that their links stay in the toolbar and
 // neither drop out nor become its own. A toolbar recorded as merged without
-// lending links (a program that merges its menus itself) is left alone.
+// lending links (a program that merges its menus itself) is left alone. A
+// maximized MDI child's system menu leads a main menu as before.
+void ApplyStoredLinks(TdxBar* ABar, const TLinksData& AData);
+
 void ApplyOwnLinks(TdxBar* ABar, const TLinksData& AData) {
+  TdxBarItemLinks* links = ABar->ItemLinks();
+  TdxBarItem* systemMenu = links->LeadingSystemMenu();
+  if (!systemMenu) {
+    ApplyStoredLinks(ABar, AData);
+    return;
+  }
+  // The handlers told of the links may free the menu or the child's system menu.
+  TObjectWatch linksAlive(links), systemMenuAlive(systemMenu);
+  ApplyStoredLinks(ABar, AData);
+  if (linksAlive && systemMenuAlive) links->KeepSystemMenuFirst(systemMenu);
+}
+
+void ApplyStoredLinks(TdxBar* ABar, const TLinksData& AData) {
   TdxBarItemLinks* links = ABar->ItemLinks();
   std::vector<TdxBar*> lending;
   for (int i = 0; i < ABar->MergedBarCount(); ++i) {
