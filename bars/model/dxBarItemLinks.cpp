@@ -1520,10 +1520,7 @@ void TdxBarItemLinks::Assign(TPersistent* ASource) {
     TCollection::Assign(ASource);
     return;
   }
-  // The system menu of a maximized MDI child leads a main menu whatever
-  // its links are replaced by: it is no link of the design.
-  TdxBarItem* systemMenu =
-      Count() > 0 && dynamic_cast<TSystemMenuSubItem*>(Items(0)->Item()) ? Items(0)->Item() : nullptr;
+  TdxBarItem* systemMenu = LeadingSystemMenu();
   FAssigning = true;
   // The links dropped and made tell the manager's link events, whose handlers
   // may free these links (their toolbar, the form) or the system menu (its
@@ -1536,8 +1533,7 @@ void TdxBarItemLinks::Assign(TPersistent* ASource) {
     for (int i = 0; i < Count(); ++i) links.Add(Items(i));
     for (size_t i = 0; self && i < links.Count(); ++i)
       if (TdxBarItemLink* link = links[i]) link->SetVisible(link->FLoadedVisible);
-    if (self && systemMenuAlive && !HasLinkOf(systemMenu))
-      if (TdxBarItemLink* link = Add(systemMenu); self && link) Move(IndexOf(link), 0);
+    if (self && systemMenuAlive) KeepSystemMenuFirst(systemMenu);
   }};
   TCollection::Assign(ASource);
 }
@@ -1546,6 +1542,17 @@ bool TdxBarItemLinks::HasLinkOf(TdxBarItem* AItem) const {
   for (int i = 0; i < Count(); ++i)
     if (Items(i)->Item() == AItem) return true;
   return false;
+}
+
+TdxBarItem* TdxBarItemLinks::LeadingSystemMenu() const {
+  return Count() > 0 && dynamic_cast<TSystemMenuSubItem*>(Items(0)->Item()) ? Items(0)->Item() : nullptr;
+}
+
+// The link made tells the manager's OnItemLinkAdd, whose handler may free these links.
+void TdxBarItemLinks::KeepSystemMenuFirst(TdxBarItem* ASystemMenu) {
+  if (!ASystemMenu || HasLinkOf(ASystemMenu)) return;
+  TObjectWatch self(this);
+  if (TdxBarItemLink* link = Add(ASystemMenu); self && link) Move(IndexOf(link), 0);
 }
 
 void TdxBarItemLinks::Update(TCollectionItem* AItem) {

@@ -389,6 +389,11 @@ class TdxBarItemLinks : public TCollection {
   void Assign(TPersistent* ASource) override;
   // Whether a link of the collection itself is the item's (no sub menus searched).
   bool HasLinkOf(TdxBarItem* AItem) const;
+  // The system menu of a maximized MDI child that leads a main menu, nil when
+  // none: it is no link of the design or of a stored layout, and it leads
+  // the menu again (KeepSystemMenuFirst) whatever the links are replaced by.
+  TdxBarItem* LeadingSystemMenu() const;
+  void KeepSystemMenuFirst(TdxBarItem* ASystemMenu);
   void Update(TCollectionItem* AItem) override;
 
   TNotifyEvent OnChange;

@@ -744,13 +744,73 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
   ALinks->RebuildLists();
 }
 
+// The toolbar's own links as stored. The toolbars merged into it lend it
+// links of theirs, which no layout holds: they are taken back first and
+// merged again afterwards, so that their links stay in the toolbar and
+// neither drop out nor become its own. A toolbar recorded as merged without
+// lending links (a program that merges its menus itself) is left alone. A
+// maximized MDI child's system menu leads a main menu as before.
+void ApplyStoredLinks(TdxBar* ABar, const TLinksData& AData);
+
+void ApplyOwnLinks(TdxBar* ABar, const TLinksData& AData) {
+  TdxBarItemLinks* links = ABar->ItemLinks();
+  TdxBarItem* systemMenu = links->LeadingSystemMenu();
+  if (!systemMenu) {
+    ApplyStoredLinks(ABar, AData);
+    return;
+  }
+  // The handlers told of the links may free the menu or the child's system menu.
+  TObjectWatch linksAlive(links), systemMenuAlive(systemMenu);
+  ApplyStoredLinks(ABar, AData);
+  if (linksAlive && systemMenuAlive) links->KeepSystemMenuFirst(systemMenu);
+}
+
+void ApplyStoredLinks(TdxBar* ABar, const TLinksData& AData) {
+  TdxBarItemLinks* links = ABar->ItemLinks();
+  std::vector<TdxBar*> lending;
+  for (int i = 0; i < ABar->MergedBarCount(); ++i) {
+    TdxBar* merged = ABar->MergeData()->MergedBars(i);
+    for (int j = 0; j < links->Count(); ++j)
+      if (links->Items(j)->CreatedFromMergingWith() == merged) {
+        lending.push_back(merged);
+        break;
+      }
+  }
+  if (lending.empty()) {
+    ApplyLinks(links, AData);
+    return;
+  }
+  std::vector<bool> visibleBefore;
+  for (TdxBar* merged : lending) visibleBefore.push_back(merged->VisibleBeforeMerging());
+  // The unmerges, the links made and the merges tell handlers that may free
+  // any of these toolbars or the form.
+  TObjectWatch bar(ABar);
+  const TWatchedObjects<TdxBar> aside(lending);
+  // A toolbar made by merging stays while it lends nothing for a moment.
+  const bool made = ABar->CreatedByMerging();
+  if (made) ABar->SetShouldNotBeDestroyedIfEmptyAfterUnmerge(true);
+  TFinally keepMade{[&] {
+    if (made && bar) ABar->SetShouldNotBeDestroyedIfEmptyAfterUnmerge(false);
+  }};
+  for (size_t i = 0; i < aside.Count() && bar; ++i)
+    if (aside[i] && aside[i]->MergedWith() == ABar) ABar->Unmerge(aside[i], false);
+  if (!bar) return;
+  ApplyLinks(ABar->ItemLinks(), AData);
+  for (size_t i = 0; i < aside.Count() && bar; ++i) {
+    TdxBar* merged = aside[i];
+    if (!merged || merged->MergedWith()) continue;
+    ABar->Merge(merged);
+    if (aside[i]) merged->MergeData()->VisibleBeforeMerging = visibleBefore[i];
+  }
+}
+
 // The toolbar's links, and with AFull its docking state, geometry and
 // visibility. A full read keeps a failure inside the toolbar's section: the
 // toolbar is left visible (a user who may not customize has no other way to
 // get it back), and the rest of the layout is read all the same.
 void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
   if (!AFull) {
-    if (!AData.Damaged && !AData.KeepsLinks) ApplyLinks(ABar->ItemLinks(), AData.Links);
+    if (!AData.Damaged && !AData.KeepsLinks) ApplyOwnLinks(ABar, AData.Links);
     return;
   }
   // The handlers told of the steps (links made and dropped, the toolbar
@@ -762,7 +822,7 @@ void ApplyBar(TdxBar* ABar, const TBarData& AData, bool AFull) {
       ABar->SetVisible(true);
       return;
     }
-    if (!AData.KeepsLinks) ApplyLinks(ABar->ItemLinks(), AData.Links);
+    if (!AData.KeepsLinks) ApplyOwnLinks(ABar, AData.Links);
     if (!bar) return;
     // A toolbar merged into another is taken back first, so that both
     // sides of the merge agree about it.

@@ -10,6 +10,7 @@
 
 #include "foundation/cxClasses.h"
 #include "platform/core/Lists.h"
+#include "platform/core/Streams.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,30 @@ TEST_F(dxBarMDITest, AssignedMainMenuLinksKeepTheMaximizedChildsSystemMenuFirst)
   EXPECT_FALSE(links->Items(2)->Visible()) << "the copied links keep their visibility";
   SendMessageW(Client(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(a->Handle()), 0);
   EXPECT_EQ(links->Count(), 2) << "the entry goes with the maximized state";
+}
+
+// A layout read while a child is maximized replaces the frame's own links
+// only: the child's system menu stays the first entry and its merged menu
+// stays in the main menu.
+TEST_F(dxBarMDITest, ALayoutReadWhileAChildIsMaximizedKeepsItsEntryAndMenu) {
+  dxBarSystemMenuItemMaker() = &dxBarCreateSystemMenuSubItem;
+  TObjectPtr<TMemoryStream> layout(Make<TMemoryStream>());
+  manager->SaveToStream(layout.get());
+  TBarTestForm* a = NewChild(L"A");
+  SendMessageW(Client(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(a->Handle()), 0);
+  TdxBarItemLinks* links = menu->ItemLinks();
+  ASSERT_EQ(links->Count(), 3);
+  TdxBarItem* systemMenu = links->Items(0)->Item();
+  ASSERT_NE(dynamic_cast<TSystemMenuSubItem*>(systemMenu), nullptr);
+  layout->SetPosition(0);
+  manager->LoadFromStream(layout.get());
+  ASSERT_EQ(links->Count(), 3);
+  EXPECT_EQ(links->Items(0)->Item(), systemMenu);
+  EXPECT_EQ(links->Items(1)->Item()->Name(), L"mFile");
+  EXPECT_EQ(links->Items(2)->Item()->Name(), L"cA");
+  SendMessageW(Client(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(a->Handle()), 0);
+  EXPECT_EQ(MenuLinks(), (Names{L"mFile"}));
+  EXPECT_TRUE(ChildMenu(a)->Visible());
 }
 
 TEST_F(dxBarMDITest, ChildMenuMergesWhileMaximizedUnlessAlwaysMerged) {

@@ -2,6 +2,7 @@
 #include "tests/bars/model/dxBarTestSupport.h"
 
 #include "foundation/cxClasses.h"
+#include "platform/core/Streams.h"
 #include "tests/support/GuardedHeap.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,38 @@ TEST_F(dxBarManagerMergeTest, MergesAreUndoneForCustomizingAndMadeAgainAfterward
   main->Unmerge(child);
   EXPECT_TRUE(childMenu->Visible());
   EXPECT_TRUE(childTools->Visible());
+}
+
+// A layout read while the child's menu is merged replaces the main menu's own
+// links only: the child's commands stay in it until the child is taken back,
+// also when the program gained a command since the layout was saved.
+TEST_F(dxBarManagerMergeTest, ALayoutReadWhileMergedKeepsTheMergedLinks) {
+  for (const bool gainedCommand : {false, true}) {
+    SCOPED_TRACE(gainedCommand);
+    TObjectPtr<TMemoryStream> layout(Make<TMemoryStream>());
+    main->SaveToStream(layout.get());
+    NameList designed{L"mFile", L"mHelp"};
+    if (gainedCommand) {
+      TdxBarButton* added = main->AddButton();
+      added->SetName(L"mNew");
+      added->SetMergeOrder(200);
+      menu->ItemLinks()->Add(added);
+      designed.push_back(L"mNew");
+    }
+    childMenu->SetVisible(true);
+    main->Merge(child, false);
+    layout->SetPosition(0);
+    main->LoadFromStream(layout.get());
+    NameList merged = designed;
+    merged.insert(merged.begin() + 2, L"cEdit");
+    EXPECT_EQ(Links(menu), merged);
+    EXPECT_EQ(childMenu->MergedWith(), menu);
+    EXPECT_FALSE(childMenu->Visible());
+    main->Unmerge(child);
+    EXPECT_EQ(Links(menu), designed);
+    EXPECT_EQ(Links(childMenu), (NameList{L"cEdit"}));
+    EXPECT_TRUE(childMenu->Visible());
+  }
 }
 
 TEST_F(dxBarManagerMergeTest, ToolbarFreedWhileMergesAreSetAsideIsSkipped) {
