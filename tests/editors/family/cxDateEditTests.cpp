@@ -767,6 +767,66 @@ TEST(cxDateEditPopup, AChangeHandlerThatFreesTheEditorOnACommitEndsTheCalendarTo
   }
 }
 
+// A close-up handler that frees the editor (an owner that drops it once the
+// calendar closes) may run from every way the calendar closes the popup: the
+// calendar, its buttons and its month list go with the editor and run nothing
+// more, and typing into the next editor still works.
+TEST(cxDateEditPopup, ACloseUpHandlerThatFreesTheEditorEndsTheCalendarToo) {
+  TDateEdCursorKept cursor;
+  enum TClose { Day, Enter, Esc, AltDown, Today, EscOnButton, EscWithMonthListHeld };
+  const std::pair<const char*, TClose> cases[] = {
+      {"a day", Day},       {"Enter", Enter}, {"Esc", Esc}, {"Alt+Down", AltDown}, {"Today", Today},
+      {"Esc on a button", EscOnButton}, {"Esc with the month list held open", EscWithMonthListHeld}};
+  for (const auto& [name, close] : cases) {
+    SCOPED_TRACE(name);
+    TDateEdForm t(close == EscOnButton ? ckDateTime : ckDate);
+    auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 200, 180, 24);
+    t.Edit->SetDate(EncodeDateTime(2023, 1, 2, 8, 0, 0, 0));
+    t.Focus();
+    ASSERT_TRUE(t.Open());
+    TcxPopupCalendar* calendar = t.Edit->Calendar();
+    auto centre = [&](const TRect& R) {
+      return calendar->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    };
+    if (close == EscOnButton) {
+      calendar->Button(btnNow)->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return GetFocus() != calendar->Handle(); }));
+    }
+    INPUT release{};
+    release.type = INPUT_MOUSE;
+    release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    if (close == EscWithMonthListHeld) {
+      const TPoint at = centre(calendar->ViewInfo().MonthRegion);
+      ASSERT_TRUE(SendMouseInput({{at.X, at.Y, 0}, {at.X, at.Y, MOUSEEVENTF_LEFTDOWN}}));
+      TcxMonthListBox* list = calendar->MonthListBox();
+      ASSERT_TRUE(PumpUntil([&] { return list->IsVisible(); }));
+      // Held below the list: its scroll timer runs.
+      const TPoint below = list->ClientToScreen(TPoint(5, list->ClientHeight() + 60));
+      ASSERT_TRUE(SendMouseInput({{below.X, below.Y, 0}}));
+      ASSERT_TRUE(list->ScrollTimer()->Enabled());
+    }
+    cxtest::TEditFreer freer;
+    cxtest::BindFreeingHandler(t.Edit, cxtest::TFreeingEvent::CloseUp, freer);
+    TcxObjectLinkScope alive(t.Edit);
+    switch (close) {
+      case Day: cxtest::ClickAt(centre(calendar->DayCellRect(3, 3))); break;
+      case Today: cxtest::ClickAt(calendar->Button(btnToday)->ClientToScreen(TPoint{5, 5})); break;
+      case Enter: cxtest::SendInputs(cxtest::KeyTapInputs({VK_RETURN})); break;
+      case Esc:
+      case EscOnButton:
+      case EscWithMonthListHeld: cxtest::SendInputs(cxtest::KeyTapInputs({VK_ESCAPE})); break;
+      case AltDown:
+        cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
+                            cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)});
+        break;
+    }
+    cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+    if (close == EscWithMonthListHeld) cxtest::SendInputs({release});
+  }
+}
+
 // The popup's clock follows the locale's time format: 24 hours with a 24-hour
 // hour item, 12 with a 12-hour one, and 12 without an hour item at all.
 TEST(cxDateEditPopup, TheClockFollowsTheLocalesTimeFormat) {
