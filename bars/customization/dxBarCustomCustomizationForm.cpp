@@ -348,7 +348,7 @@ void TdxBarCustomCustomizationForm::FollowItemListChange(TListBox* AListBox, TCo
   if (AAction == ccnAdded && AComponent) {
     PostRefresh(AListBox);
   } else if (AAction != ccnChanged && AComponent && AListBox && HandleAllocated()) {
-    if (const int row = AListBox->Items()->IndexOfObject(AComponent); row >= 0) AListBox->Items()->Delete(row);
+    if (AListBox != FRowGoneList || AComponent != FRowGoneObject) DeleteRowOfObject(AListBox, AComponent);
     PostRefresh(AListBox);
   } else {
     SynchronizeListBox(AListBox, AComponent, AAction);
@@ -527,8 +527,8 @@ void TdxBarCustomCustomizationForm::aClearItemListExecute(TObject*) {
         if (alive) BarManager->EndUpdate();
       }};
       for (size_t i = items.size(); i-- > 0;) {
-        if (const int row = rows->IndexOfObject(items[i]); row >= 0) rows->Delete(row);
-        if (itemsAlive[i]) TObject::Free(items[i]);
+        DeleteRowOfObject(commands, items[i]);
+        if (itemsAlive[i]) FreeRowObject(commands, items[i], nullptr);
         if (!alive) return;
       }
     }

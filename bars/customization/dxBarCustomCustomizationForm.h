@@ -7,6 +7,7 @@
 #include "foundation/cxClassesComponents.h"
 #include "platform/gui/Forms.h"
 
+#include <utility>
 #include <vector>
 
 class TAction;
@@ -214,6 +215,20 @@ class TdxBarCustomCustomizationForm : public TForm {
   void PopupMenuCloseUp(TObject* Sender);
   // DeleteListBoxSelection's work before the designer is told.
   bool DeleteListBoxRows(TListBox* AListBox, bool AUpdateSelection, TdxBarListFreeProc AFreeProc);
+  // Takes away the row of AObject (nothing when it has none). The row is looked for first
+  // above the place where the list lost its last row, then from there down: a burst frees
+  // its commands last first, in the order of the lists, so that each list is walked about
+  // once for the whole burst instead of once from its top for every command.
+  void DeleteRowOfObject(TListBox* AListBox, TObject* AObject);
+  // Frees AObject whose row the caller took from AListBox already: that list is not
+  // searched for it again as it goes.
+  void FreeRowObject(TListBox* AListBox, TObject* AObject, TdxBarListFreeProc AFreeProc);
+
+  // Where each list lost its last row.
+  std::vector<std::pair<TListBox*, int>> FLastDeletedRows;
+  // The list and the object whose row is gone already, while the object is freed.
+  TListBox* FRowGoneList = nullptr;
+  TObject* FRowGoneObject = nullptr;
 
   std::vector<HWND> FDisabledWindows;
   int FDesignedHeight = 0;

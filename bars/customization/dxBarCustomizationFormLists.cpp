@@ -242,12 +242,9 @@ bool TdxBarCustomCustomizationForm::DeleteListBoxRows(TListBox* AListBox, bool A
       TObject* object = objects[i];
       // The row goes with its object: a row must never show a freed object
       // until the deferred refresh comes.
-      if (const int row = rows->IndexOfObject(object); row >= 0) rows->Delete(row);
+      DeleteRowOfObject(AListBox, object);
       if (!object || !objectsAlive[i]) continue;
-      if (AFreeProc)
-        (this->*AFreeProc)(object);
-      else
-        TObject::Free(object);
+      FreeRowObject(AListBox, object, AFreeProc);
       if (!alive) return false;
     }
   }
@@ -256,6 +253,39 @@ bool TdxBarCustomCustomizationForm::DeleteListBoxRows(TListBox* AListBox, bool A
     for (int i = 0; i < rows->Count(); ++i) AListBox->SetSelected(i, i == nextRow);
   AListBox->SetItemIndex(nextRow);
   return !AUpdateSelection || PushListBoxSelection(AListBox);
+}
+
+void TdxBarCustomCustomizationForm::DeleteRowOfObject(TListBox* AListBox, TObject* AObject) {
+  TStrings* rows = AListBox->Items();
+  const int count = rows->Count();
+  auto last = std::find_if(FLastDeletedRows.begin(), FLastDeletedRows.end(),
+                           [AListBox](const auto& AEntry) { return AEntry.first == AListBox; });
+  if (last == FLastDeletedRows.end()) last = FLastDeletedRows.insert(FLastDeletedRows.end(), {AListBox, count});
+  const int start = std::clamp(last->second, 0, count);
+  int row = -1;
+  for (int i = start - 1; row < 0 && i >= 0; --i)
+    if (rows->GetObject(i) == AObject) row = i;
+  for (int i = start; row < 0 && i < count; ++i)
+    if (rows->GetObject(i) == AObject) row = i;
+  if (row < 0) return;
+  rows->Delete(row);
+  last->second = row;
+}
+
+void TdxBarCustomCustomizationForm::FreeRowObject(TListBox* AListBox, TObject* AObject, TdxBarListFreeProc AFreeProc) {
+  // Nested frees (an OnDestroy that frees another command) look for their own rows.
+  TListBox* const savedList = std::exchange(FRowGoneList, AListBox);
+  TObject* const savedObject = std::exchange(FRowGoneObject, AObject);
+  TAliveScope alive{this};
+  TFinally restore{[&] {
+    if (!alive) return;
+    FRowGoneList = savedList;
+    FRowGoneObject = savedObject;
+  }};
+  if (AFreeProc)
+    (this->*AFreeProc)(AObject);
+  else
+    TObject::Free(AObject);
 }
 
 bool TdxBarCustomCustomizationForm::MoveListBoxSelection(TListBox* AListBox, TcxComponentList* AList, int ADirection) {

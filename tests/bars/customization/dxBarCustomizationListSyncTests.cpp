@@ -534,6 +534,21 @@ struct TListSyncFillCounter : TObject {
   int Fills = 0;
 };
 
+// Counts the rows' objects a list box is asked for, in front of its own window procedure.
+struct TListSyncLookupCounter : TObject {
+  explicit TListSyncLookupCounter(TListBox* AList) : List(AList), Previous(AList->WindowProc) {
+    AList->WindowProc = TWndMethod::Bind<&TListSyncLookupCounter::WndProc>(this);
+  }
+  ~TListSyncLookupCounter() { List->WindowProc = Previous; }
+  void WndProc(TMessage& Message) {
+    if (Message.Msg == LB_GETITEMDATA) ++Lookups;
+    Previous(Message);
+  }
+  TListBox* List;
+  TWndMethod Previous;
+  int Lookups = 0;
+};
+
 }  // namespace
 
 TEST_F(TCustomizationFormTest, ClearingManyCommandsFillsEachListOnceAndNoRowOutlivesItsCommand) {
@@ -562,6 +577,43 @@ TEST_F(TCustomizationFormTest, ClearingManyCommandsFillsEachListOnceAndNoRowOutl
   EXPECT_EQ(form->LAllCommands->Items()->Count(), 0);
   EXPECT_LE(fills, 1);
   EXPECT_LE(allFills, 1);
+}
+
+TEST_F(TCustomizationFormTest, ClearedCommandsAreLookedUpOncePerRowNotOncePerRowAndCommand) {
+  // Each command that went was looked for from the first row of each list
+  // that shows commands: a category of a few thousand froze the form for
+  // many minutes. The commands of the first category stand before them in
+  // the list of all commands.
+  constexpr int kCount = 300;
+  const int before = Manager->ItemCount();
+  for (int i = 0; i < kCount; ++i) Manager->AddButton()->SetCaption(L"Before");
+  const int more = Manager->Categories()->Add(L"More");
+  for (int i = 0; i < kCount; ++i) {
+    TdxBarButton* button = Manager->AddButton();
+    button->SetCaption(L"More");
+    button->SetCategory(more);
+  }
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  PumpQueuedMessages();
+  form->lbCategories->SetItemIndex(more);
+  form->lbCategoriesClick(nullptr);
+  PumpQueuedMessages();
+  ASSERT_EQ(form->lbItems->Items()->Count(), kCount);
+  ASSERT_EQ(form->LAllCommands->Items()->Count(), before + 2 * kCount);
+  const TMessageBoxFunction previous = SetMessageBoxFunction(&ListSyncRecordOk);
+  {
+    TListSyncLookupCounter commands(form->lbItems), all(form->LAllCommands);
+    form->aClearItemList->Execute();
+    // A few looks at each row; once per row and command would be tens of thousands.
+    EXPECT_LT(commands.Lookups + all.Lookups, 10 * kCount);
+  }
+  SetMessageBoxFunction(previous);
+  PumpQueuedMessages();
+  EXPECT_EQ(Manager->ItemCount(), before + kCount);
+  EXPECT_EQ(form->lbItems->Items()->Count(), 0);
+  EXPECT_EQ(form->LAllCommands->Items()->Count(), before + kCount);
 }
 
 TEST_F(TListSyncDesignTest, DeletingACategoryDeletesTheOneOfTheSelectedRowAndNotAnotherOfTheSameName) {
