@@ -549,14 +549,8 @@ void TcxCustomPopupWindow::RecreateWindowReopening() {
   const bool wasOpen = IsVisible();
   if (wasOpen) CloseUp();
   if (!link.Alive()) return;
-  if (HandleAllocated()) {
-    try {
-      RecreateWnd();
-    } catch (const EAbort&) {
-      if (link.Alive()) throw;
-      return;   // freed as its new window was made
-    }
-  }
+  // Freed as its new window was made: the change ends there.
+  if (HandleAllocated() && !RecreateWndSurvived()) return;
   if (link.Alive() && wasOpen) Popup(FFocusedControl);
 }
 

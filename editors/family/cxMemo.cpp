@@ -786,14 +786,7 @@ void TcxCustomMemo::HandlePropertiesChanged(TObject* Sender) {
         // The new window's first size is an OnResize, whose handler may free
         // the memo (or its form): the change ends there, quietly, so that the
         // code that changed the setting sees no exception.
-        TcxObjectLinkScope link(this);
-        try {
-          if (HandleAllocated()) RecreateWnd();
-        } catch (const EAbort&) {
-          if (link.Alive()) throw;
-          return;
-        }
-        if (!link.Alive()) return;
+        if (HandleAllocated() && !RecreateWndSurvived()) return;
       }
       memo->SetWantReturns(properties->WantReturns());
       memo->SetWantTabs(properties->WantTabs());

@@ -1640,18 +1640,8 @@ void TCustomTreeView::CMFontChanged(TMessage& Message) {
 }
 
 void TCustomTreeView::CMCtl3DChanged(TMessage& Message) {
-  if (borderStyle_ == bsSingle && HandleAllocated()) {
-    // The new window's OnResize may free the tree view: the change ends there,
-    // and the abort of the freed window's making goes no further.
-    TObjectWatch self(this);
-    try {
-      RecreateWnd();
-    } catch (const EAbort&) {
-      if (self) throw;
-      return;
-    }
-    if (!self) return;
-  }
+  // The new window's OnResize may free the tree view: the change ends there.
+  if (borderStyle_ == bsSingle && HandleAllocated() && !RecreateWndSurvived()) return;
   DispatchInherited(TCustomTreeView::StaticClass(), &Message);
 }
 

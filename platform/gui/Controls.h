@@ -867,6 +867,11 @@ class TWinControl : public TControl {
   virtual void DestroyWindowHandle();
   // Destroys and recreates the window (and its children's), keeping state.
   void RecreateWnd();
+  // RecreateWnd for a change that ends quietly when a handler of the new window's first
+  // messages (its OnResize, a child's paint) frees the control: false then, and the
+  // silent abort of the freed window's making goes no further. Nothing of the control
+  // may be touched after false.
+  bool RecreateWndSurvived();
   // Makes the window class a superclass of a system class ("BUTTON", "EDIT").
   void CreateSubClass(TCreateParams& Params, const Char* ControlClassName);
   // Creates the handle or shows/hides the window as Visible and the parents say.

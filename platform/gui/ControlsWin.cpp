@@ -448,6 +448,17 @@ void TWinControl::RecreateWnd() {
   if (handle_) Perform(CM_RECREATEWND, 0, 0);
 }
 
+bool TWinControl::RecreateWndSurvived() {
+  TObjectWatch self(this);
+  try {
+    RecreateWnd();
+  } catch (const EAbort&) {
+    if (self) throw;
+    return false;
+  }
+  return static_cast<bool>(self);
+}
+
 void TWinControl::CMRecreateWnd(TMessage&) {
   const bool wasFocused = Focused();
   // The new window's first messages may free the control (CreateWnd).

@@ -183,18 +183,8 @@ void TCustomPanel::CMTextChanged(TMessage&) { Invalidate(); }
 
 void TCustomPanel::CMCtl3DChanged(TMessage& Message) {
   // The new window is shown at once, and its own OnResize as it is made or its
-  // controls' paint may free the panel: the change ends there, and the abort of
-  // the freed window's making goes no further.
-  if (borderStyle_ == bsSingle && HandleAllocated()) {
-    TObjectWatch self(this);
-    try {
-      RecreateWnd();
-    } catch (const EAbort&) {
-      if (self) throw;
-      return;
-    }
-    if (!self) return;
-  }
+  // controls' paint may free the panel: the change ends there.
+  if (borderStyle_ == bsSingle && HandleAllocated() && !RecreateWndSurvived()) return;
   DispatchInherited(TCustomPanel::StaticClass(), &Message);
 }
 
