@@ -245,7 +245,7 @@ class TDateTimeWriter {
         case L'H': {
           DecodeTimePart();
           int h = hour_;
-          if (TwelveHourClock(f, i + count)) h = h == 0 ? 12 : h > 12 ? h - 12 : h;
+          if (TwelveHourClock(f, i, i + count)) h = h == 0 ? 12 : h > 12 ? h - 12 : h;
           Number(h, count > 2 ? 2 : int(count));
           break;
         }
@@ -330,9 +330,35 @@ class TDateTimeWriter {
   String DayName(const String (&names)[7]) const {
     return dayOfWeek_ >= 1 && dayOfWeek_ <= 7 ? names[dayOfWeek_ - 1] : String();
   }
+  static bool AmPmSpecifierAt(const String& f, size_t at) {
+    return MatchesNoCase(f, at, L"AM/PM") || MatchesNoCase(f, at, L"A/P") || MatchesNoCase(f, at, L"AMPM");
+  }
   // An hour shows on the 12-hour clock when the next "a" outside quotes, before
-  // any further hour, starts an AM/PM specifier.
-  static bool TwelveHourClock(const String& f, size_t from) {
+  // any further hour, starts an AM/PM specifier, or when such a specifier
+  // stands before it with no other hour between: locales that write the
+  // morning or afternoon word first ("AMPM h:mm:ss") count hours from 1 to 12
+  // too, and a text such as "PM 15:30" reads back as no time at all.
+  static bool TwelveHourClock(const String& f, size_t hour, size_t from) {
+    return AmPmSpecifierAfter(f, from) || AmPmSpecifierBefore(f, hour);
+  }
+  static bool AmPmSpecifierBefore(const String& f, size_t hour) {
+    Char quote = 0;
+    bool found = false;
+    for (size_t j = 0; j < hour && j < f.size(); ++j) {
+      const Char c = f[j];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == L'\'' || c == L'"') {
+        quote = c;
+      } else if ((c == L'a' || c == L'A') && AmPmSpecifierAt(f, j)) {
+        found = true;
+      } else if (c == L'h' || c == L'H') {
+        found = false;
+      }
+    }
+    return found;
+  }
+  static bool AmPmSpecifierAfter(const String& f, size_t from) {
     Char quote = 0;
     for (size_t j = from; j < f.size(); ++j) {
       const Char c = f[j];
@@ -341,7 +367,7 @@ class TDateTimeWriter {
       } else if (c == L'\'' || c == L'"') {
         quote = c;
       } else if (c == L'a' || c == L'A') {
-        return MatchesNoCase(f, j, L"AM/PM") || MatchesNoCase(f, j, L"A/P") || MatchesNoCase(f, j, L"AMPM");
+        return AmPmSpecifierAt(f, j);
       } else if (c == L'h' || c == L'H') {
         return false;
       }

@@ -277,6 +277,10 @@ TEST(SysUtilsFormatDateTime, SpecifierTable) {
       {L"h A/P", morning, L"12 A"},
       {L"h ampm", afternoon, L"2 PM"},
       {L"hh:nn ampm", morning, L"12:30 AM"},
+      // The marker first, as some locales write it, counts hours 1 to 12 too.
+      {L"ampm h:nn:ss", afternoon, L"PM 2:07:09"},
+      {L"AM/PM hh:nn", morning, L"AM 12:30"},
+      {L"ampm h 'at' h", afternoon, L"PM 2 at 14"},   // only up to the next hour
       {L"h 'at' h", afternoon, L"14 at 14"},   // a quoted "a" is no AM/PM
       {L"yyyy a", afternoon, L"2024 a"},
       {L"c", afternoon, L"3/5/2024 2:07:09 PM"},
