@@ -43,6 +43,38 @@ String cxDateUtilsPad(int AValue, int AWidth) {
 
 bool cxDateUtilsInRange(TDateTime ADate) { return ADate >= cxMinDateValue && ADate <= cxMaxDateValue; }
 
+// The text with a morning or afternoon word that stands before a time moved
+// behind it ("2024 2 14 PM 3:30:00" -> "2024 2 14 3:30:00 PM"); the text as it
+// was when it has no such word.
+String cxDateUtilsTimeMarkerLast(const String& AText) {
+  const String markers[] = {Trim(cxLocaleAMText()), Trim(cxLocalePMText()), L"AM", L"PM"};
+  const Char timeSeparator = cxLocaleTimeSeparator();
+  std::vector<String> words;
+  for (std::size_t i = 0; i < AText.size();) {
+    while (i < AText.size() && AText[i] <= L' ') ++i;
+    const std::size_t start = i;
+    while (i < AText.size() && AText[i] > L' ') ++i;
+    if (i > start) words.push_back(AText.substr(start, i - start));
+  }
+  bool moved = false;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    const String& next = words[i + 1];
+    const bool isTime = next[0] >= L'0' && next[0] <= L'9' && timeSeparator != 0 &&
+                        next.find(timeSeparator) != String::npos;
+    const bool isMarker = std::any_of(std::begin(markers), std::end(markers),
+                                      [&](const String& AMarker) { return !AMarker.empty() && AnsiSameText(AMarker, words[i]); });
+    if (isTime && isMarker) {
+      std::swap(words[i], words[i + 1]);
+      moved = true;
+      ++i;
+    }
+  }
+  if (!moved) return AText;
+  String result;
+  for (const String& word : words) result += (result.empty() ? L"" : L" ") + word;
+  return result;
+}
+
 // The system's variant conversion of a text to a date (what a string held in
 // a variant converts to); EConvertError when the text is no date.
 TDateTime cxDateUtilsVariantTextToDate(const String& AText) {
@@ -50,11 +82,18 @@ TDateTime cxDateUtilsVariantTextToDate(const String& AText) {
   // converted, not with the program.
   static const auto varDateFromStr =
       SystemLibraryFunction<decltype(&VarDateFromStr)>(L"oleaut32.dll", "VarDateFromStr");
+  auto convert = [](const String& AValue, DATE& AResult) {
+    return varDateFromStr &&
+           SUCCEEDED(varDateFromStr(const_cast<LPOLESTR>(AValue.c_str()), GetThreadLocale(), 0, &AResult));
+  };
   DATE result = 0;
-  if (!varDateFromStr ||
-      FAILED(varDateFromStr(const_cast<LPOLESTR>(AText.c_str()), GetThreadLocale(), 0, &result)))
-    return VarToDateTime(Variant(AText));
-  return result;
+  if (convert(AText, result)) return result;
+  // Locales that write the morning or afternoon word before the time (the
+  // system's own time format of such a locale does) give texts that the
+  // system's conversion reads only with the word after the time.
+  const String reordered = cxDateUtilsTimeMarkerLast(AText);
+  if (reordered != AText && convert(reordered, result)) return result;
+  return VarToDateTime(Variant(AText));
 }
 
 }  // namespace

@@ -324,3 +324,28 @@ TEST(cxDateUtils, ThePlatformsDateFormattingReadsNothingPastTheFormatsBuffer) {
     EXPECT_EQ(formatted, expected) << Utf8(format);
   }
 }
+
+// The Korean locale writes the morning or afternoon word before the time
+// ("tt h:mm:ss"): a date with a time of day, shown by the editor or the
+// locale text routine, reads back as the same date and time.
+TEST(cxDateUtils, DateWithTimeRoundTripsWhereTheDayHalfComesFirst) {
+  TcxDateTestLocale locale(MAKELCID(MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN), SORT_DEFAULT));
+  ASSERT_EQ(cxLocaleLongTimeFormat().substr(0, 2), L"tt");
+  ASSERT_TRUE(cxUsesGregorianDates());
+  const TDateTime dates[] = {EncodeDateTime(2024, 2, 14, 15, 30, 0, 0), EncodeDateTime(2024, 2, 14, 9, 5, 7, 0),
+                             EncodeDateTime(2023, 12, 31, 0, 5, 0, 0), EncodeDateTime(2024, 7, 1, 12, 0, 1, 0),
+                             EncodeDateTime(2024, 7, 1, 23, 59, 59, 0)};
+  struct TCleanUp {
+    ~TCleanUp() { cxFormatControllerInstance()->SetUseTevrinDateTimeFormats(false); }
+  } cleanUp;
+  for (const bool tevrin : {false, true}) {
+    cxFormatControllerInstance()->SetUseTevrinDateTimeFormats(tevrin);
+    for (TDateTime date : dates) {
+      String shown;
+      cxDateValueToText(false, true, true, shown, date);
+      EXPECT_NEAR(cxTextToDate(shown), date, 1e-8) << Utf8(shown) << " tevrin " << tevrin;
+      const String text = cxDateTimeToLocaleText(date);
+      EXPECT_NEAR(cxTextToDate(text), date, 1e-8) << Utf8(text) << " tevrin " << tevrin;
+    }
+  }
+}
