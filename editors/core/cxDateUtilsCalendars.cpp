@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 IMPLEMENT_CLASS(TcxEra, TPersistent, nullptr)
@@ -151,7 +152,13 @@ TDateTime TcxCustomCalendarTable::AddMonths(const TcxDateTime& ADate, int ACount
 TDateTime TcxCustomCalendarTable::AddYears(TDateTime ADate, int ACount) { return AddYears(FromDateTime(ADate), ACount); }
 
 TDateTime TcxCustomCalendarTable::AddYears(const TcxDateTime& ADate, int ACount) {
-  int year = static_cast<int>(ADate.Year) + ACount;
+  // Far enough past every table's years that no era offset brings the year
+  // back, and near enough that re-basing it by an era cannot overflow.
+  constexpr long long farYears = 1000000;
+  const long long target = static_cast<long long>(ADate.Year) + ACount;
+  if (target > farYears) return MaxSupportedDate();
+  if (target < -farYears) return MinSupportedDate();
+  int year = static_cast<int>(target);
   int era = ADate.Era;
   AdjustYearAndEra(year, era);
   if (!IsValidYear(era, year)) return year > MaxSupportedYear() ? MaxSupportedDate() : MinSupportedDate();
@@ -160,7 +167,12 @@ TDateTime TcxCustomCalendarTable::AddYears(const TcxDateTime& ADate, int ACount)
 
 TDateTime TcxCustomCalendarTable::AddWeeks(TDateTime ADate, int ACount) { return AddWeeks(FromDateTime(ADate), ACount); }
 
-TDateTime TcxCustomCalendarTable::AddWeeks(const TcxDateTime& ADate, int ACount) { return AddDays(ADate, 7 * ACount); }
+TDateTime TcxCustomCalendarTable::AddWeeks(const TcxDateTime& ADate, int ACount) {
+  // Seven times a count this large leaves every table's dates all the same;
+  // bounded, the product cannot overflow.
+  constexpr int farWeeks = INT_MAX / 7;
+  return AddDays(ADate, 7 * std::clamp(ACount, -farWeeks, farWeeks));
+}
 
 TcxDateTime TcxCustomCalendarTable::FromDateTime(int AYear, int AMonth, int ADay) {
   return FromDateTime(AYear, AMonth, ADay, 0, 0, 0, 0);

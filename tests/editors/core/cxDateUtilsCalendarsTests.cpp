@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -201,5 +202,21 @@ TEST(cxCalendarTables, WeekNumbersOfTheLunarCalendars) {
     TcxDateTime date = first;
     date.Day = c.Day;
     EXPECT_EQ(table->GetWeekNumber(date, dSaturday, fwyJan1), c.Week) << c.Day;
+  }
+}
+
+// Counts far past any supported year end at the table's edge, whichever way
+// they point and however the era re-bases the year.
+TEST(cxCalendarTables, HugeYearAndWeekCountsEndAtTheSupportedEdges) {
+  const int huge[] = {INT_MAX, INT_MAX - 2000, INT_MIN, INT_MIN + 2000};
+  for (CALID calendar : {1u, 3u, 5u, 6u, 8u}) {
+    TcxCustomCalendarTable* table = cxCalendarTableOf(calendar);
+    const TDateTime date = EncodeDate(2020, 6, 15);
+    for (int count : huge) {
+      const TDateTime edge = count > 0 ? table->MaxSupportedDate() : table->MinSupportedDate();
+      EXPECT_EQ(table->AddYears(date, count), edge) << calendar << " " << count;
+      EXPECT_EQ(table->AddWeeks(date, count), edge) << calendar << " " << count;
+      EXPECT_EQ(table->AddMonths(date, count), edge) << calendar << " " << count;
+    }
   }
 }
