@@ -224,10 +224,21 @@ int cxDayIndexInWeek(TDateTime ADate) {
 
 namespace {
 
-TDateTime cxDateUtilsStartOfWeekOne(int AYear, int AStartOfWeek, int AKind) {
-  const int anchorDay = AKind == 2 ? 7 : AKind == 3 ? 4 : 1;
-  const TDateTime anchor = EncodeDate(AYear, 1, anchorDay);
-  int shift = (DayOfWeek(anchor) - 1) - AStartOfWeek;
+// Week numbers work on day numbers (1 January of year 1, a Monday, is day 1).
+// The first days of year 1 share their week with the last days of year 0 (a
+// leap year), and those with year -1; the platform encodes none of these, so
+// their new year days are counted back from year 1. Year 10000 begins the day
+// after the last one the platform encodes.
+int cxDateUtilsNewYearDay(int AYear) {
+  if (AYear < 1) return 1 - 366 - (AYear < 0 ? 365 : 0);
+  if (AYear > 9999) return DateTimeToTimeStamp(EncodeDate(9999, 12, 31)).Date + 1;
+  return DateTimeToTimeStamp(EncodeDate(AYear, 1, 1)).Date;
+}
+
+int cxDateUtilsStartOfWeekOne(int AYear, int AStartOfWeek, int AKind) {
+  const int anchor = cxDateUtilsNewYearDay(AYear) + (AKind == 2 ? 6 : AKind == 3 ? 3 : 0);
+  const int weekDay = (anchor % 7 + 7) % 7;   // 0 = Sunday
+  int shift = weekDay - AStartOfWeek;
   if (shift < 0) shift += 7;
   return anchor - shift;
 }
@@ -236,13 +247,31 @@ TDateTime cxDateUtilsStartOfWeekOne(int AYear, int AStartOfWeek, int AKind) {
 
 int cxWeekOfYear(int AStartOfWeek, TcxFirstWeekOfYear AFirstWeekOfYear, TDateTime ADate) {
   const int kind = AFirstWeekOfYear == fwySystem ? cxLocaleFirstWeekOfYear() : static_cast<int>(AFirstWeekOfYear);
-  const TDateTime date = std::floor(ADate);
-  Word year = 0, month = 0, day = 0;
-  DecodeDate(date, year, month, day);
-  if (month == 12 && year < 9999 && date >= cxDateUtilsStartOfWeekOne(year + 1, AStartOfWeek, kind)) return 1;
-  TDateTime start = cxDateUtilsStartOfWeekOne(year, AStartOfWeek, kind);
-  if (month == 1 && date < start && year > 1) start = cxDateUtilsStartOfWeekOne(year - 1, AStartOfWeek, kind);
-  return static_cast<int>(date - start) / 7 + 1;
+  // A day before year 0 or after 9999 counts as the nearest day there is:
+  // nothing shows weeks that far out.
+  const int firstDay = cxDateUtilsNewYearDay(0);
+  const int lastDay = cxDateUtilsNewYearDay(10000) - 1;
+  int day = firstDay;
+  if (ADate >= cxMaxDateValue) {
+    day = lastDay;
+  } else if (ADate > static_cast<TDateTime>(firstDay - DateDelta - 1)) {
+    // The whole day as the platform reads it: before 30 December 1899 the
+    // fraction is the time of a later day, not of the day below.
+    day = std::max(DateTimeToTimeStamp(ADate).Date, firstDay);
+  }
+  int year = 0, month = 0;
+  if (day >= 1) {
+    Word y = 0, m = 0, d = 0;
+    DecodeDate(TimeStampToDateTime(TTimeStamp{0, day}), y, m, d);
+    year = y;
+    month = m;
+  } else {
+    month = day >= firstDay + 335 ? 12 : day < firstDay + 31 ? 1 : 6;   // December, January or neither
+  }
+  if (month == 12 && day >= cxDateUtilsStartOfWeekOne(year + 1, AStartOfWeek, kind)) return 1;
+  int start = cxDateUtilsStartOfWeekOne(year, AStartOfWeek, kind);
+  if (month == 1 && day < start) start = cxDateUtilsStartOfWeekOne(year - 1, AStartOfWeek, kind);
+  return (day - start) / 7 + 1;
 }
 
 bool cxDateInSupportedRange(TDateTime ADate) { return ADate == NullDate || cxDateUtilsInRange(ADate); }

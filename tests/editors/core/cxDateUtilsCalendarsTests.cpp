@@ -220,3 +220,35 @@ TEST(cxCalendarTables, HugeYearAndWeekCountsEndAtTheSupportedEdges) {
     }
   }
 }
+
+// The first days of year 1 share their week with the last days of year 0,
+// which the Korean and Thai tables reach.
+TEST(cxCalendarTables, WeekNumbersAtTheFirstDaysOfYearOne) {
+  const TDateTime january1 = EncodeDate(1, 1, 1);   // a Monday
+  struct TCase {
+    int StartOfWeek;
+    TcxFirstWeekOfYear Kind;
+    TDateTime Date;
+    int Week;
+  } const cases[] = {
+      {1, fwyFirstFourDays, january1, 1},
+      {1, fwyFirstFourDays, january1 - 1, 52},    // Sunday 31 December of year 0
+      {0, fwyJan1, january1 - 1, 1},              // the week that holds 1 January
+      {0, fwyFirstFullWeek, january1, 53},        // before week one: year 0's last week
+      {0, fwyFirstFullWeek, january1 + 5, 53},
+      {0, fwyFirstFullWeek, january1 + 6, 1},     // Sunday 7 January
+      {1, fwyFirstFourDays, EncodeDateTime(1800, 1, 6, 12, 0, 0, 0), 2},   // a Monday's noon
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(cxWeekOfYear(c.StartOfWeek, c.Kind, c.Date), c.Week) << c.StartOfWeek << " " << c.Kind << " " << c.Date;
+  }
+  EXPECT_EQ(cxCalendarTableOf(5)->GetWeekNumber(january1, dSunday, fwyFirstFullWeek), 53);
+  EXPECT_EQ(cxCalendarTableOf(7)->GetWeekNumber(january1 + 6, dSunday, fwyFirstFullWeek), 1);
+  // Days the platform cannot write out count as the nearest one it can.
+  for (TDateTime outside : {january1 - 400, january1 - 1e7, 1e7})
+    for (TcxFirstWeekOfYear kind : {fwyJan1, fwyFirstFullWeek, fwyFirstFourDays}) {
+      int week = 0;
+      EXPECT_NO_THROW(week = cxWeekOfYear(1, kind, outside)) << outside;
+      EXPECT_TRUE(week >= 1 && week <= 53) << outside << " " << week;
+    }
+}
