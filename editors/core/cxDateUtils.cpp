@@ -25,6 +25,24 @@ namespace {
 
 std::vector<TcxCustomCalendarTable*>* cxDateUtilsTables = nullptr;
 
+// Tables made while the module is down: a control freed after the shutdown
+// may still show a date. They wait here, one per calendar like the module's
+// own, for the next start-up to take them over, and are freed when the
+// process ends; a list the shutdown freed never sees them.
+struct TcxDateUtilsLateTables {
+  std::vector<TcxCustomCalendarTable*> Items;
+  ~TcxDateUtilsLateTables() {
+    std::vector<TcxCustomCalendarTable*> items;
+    items.swap(Items);   // each leaving table then finds nothing to remove
+    for (TcxCustomCalendarTable* table : items) TObject::Free(table);
+  }
+};
+
+std::vector<TcxCustomCalendarTable*>& cxDateUtilsTableList() {
+  static TcxDateUtilsLateTables lateTables;
+  return cxDateUtilsTables ? *cxDateUtilsTables : lateTables.Items;
+}
+
 String cxDateUtilsLocaleString(LCTYPE AType, const String& ADefault = String()) {
   return dxReadLocaleString(GetThreadLocale(), AType, ADefault);
 }
@@ -98,13 +116,9 @@ TDateTime cxDateUtilsVariantTextToDate(const String& AText) {
 
 }  // namespace
 
-void cxCalendarTablesAdd(TcxCustomCalendarTable* ATable) {
-  if (cxDateUtilsTables) cxDateUtilsTables->push_back(ATable);
-}
+void cxCalendarTablesAdd(TcxCustomCalendarTable* ATable) { cxDateUtilsTableList().push_back(ATable); }
 
-void cxCalendarTablesRemove(TcxCustomCalendarTable* ATable) {
-  if (cxDateUtilsTables) std::erase(*cxDateUtilsTables, ATable);
-}
+void cxCalendarTablesRemove(TcxCustomCalendarTable* ATable) { std::erase(cxDateUtilsTableList(), ATable); }
 
 TDateTime cxDateUtilsNow() { return cxDateUtilsNowProc ? cxDateUtilsNowProc() : Now(); }
 
@@ -164,8 +178,7 @@ int cxReadCalendarInfo(LCID ALocale, CALID ACalendar, CALTYPE AType, Char* AData
 TcxCustomCalendarTable* cxCurrentCalendarTable() { return cxCalendarTableOf(static_cast<CALID>(cxThreadCalendarType())); }
 
 TcxCustomCalendarTable* cxFindCachedCalendarTable(CALID AID) {
-  if (!cxDateUtilsTables) return nullptr;
-  for (TcxCustomCalendarTable* table : *cxDateUtilsTables)
+  for (TcxCustomCalendarTable* table : cxDateUtilsTableList())
     if (table->CalendarID() == AID) return table;
   return nullptr;
 }
@@ -808,7 +821,11 @@ TDateTime cxCalendarTextToDate(const String& AText) {
 // ---- Module ------------------------------------------------------------------------
 
 void cxDateUtilsInitialize() {
-  if (!cxDateUtilsTables) cxDateUtilsTables = new std::vector<TcxCustomCalendarTable*>();
+  if (!cxDateUtilsTables) {
+    std::vector<TcxCustomCalendarTable*> late;
+    late.swap(cxDateUtilsTableList());
+    cxDateUtilsTables = new std::vector<TcxCustomCalendarTable*>(std::move(late));
+  }
   cxDayNameKind = IsWindows6OrLater ? dnkShortest : dnkAbbreviated;
 }
 

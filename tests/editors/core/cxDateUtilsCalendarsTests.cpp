@@ -252,3 +252,40 @@ TEST(cxCalendarTables, WeekNumbersAtTheFirstDaysOfYearOne) {
       EXPECT_TRUE(week >= 1 && week <= 53) << outside << " " << week;
     }
 }
+
+namespace {
+
+// A table that tells when it is freed.
+class TCalendarsWatchedTable : public TcxGregorianCalendarTable {
+ public:
+  explicit TCalendarsWatchedTable(bool* AFreed) : FFreed(AFreed) {}
+  ~TCalendarsWatchedTable() override { *FFreed = true; }
+  CALID CalendarID() const override { return 77; }
+
+ private:
+  bool* FFreed;
+};
+
+}  // namespace
+
+// A control freed after the module's shutdown may still ask for a table: it
+// gets one table per calendar, not a new one on each request that nobody
+// frees, and the next start-up takes those tables over.
+TEST(cxCalendarTables, TablesAskedForAfterShutdownAreKeptAndFreed) {
+  struct TRestart {
+    ~TRestart() { cxDateUtilsInitialize(); }
+  } restart;
+  cxDateUtilsFinalize();
+  TcxCustomCalendarTable* late = cxCalendarTableOf(3);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->FromDateTime(EncodeDate(2020, 6, 1)).Year, 32u);   // a working table
+  EXPECT_EQ(cxCalendarTableOf(3), late);
+  EXPECT_EQ(cxFindCachedCalendarTable(3), late);
+  bool freed = false;
+  Make<TCalendarsWatchedTable>(&freed);
+  cxDateUtilsInitialize();
+  EXPECT_EQ(cxFindCachedCalendarTable(3), late);
+  ASSERT_NE(cxFindCachedCalendarTable(77), nullptr);
+  cxDateUtilsFinalize();
+  EXPECT_TRUE(freed);
+}
