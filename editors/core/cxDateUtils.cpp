@@ -27,20 +27,13 @@ std::vector<TcxCustomCalendarTable*>* cxDateUtilsTables = nullptr;
 
 // Tables made while the module is down: a control freed after the shutdown
 // may still show a date. They wait here, one per calendar like the module's
-// own, for the next start-up to take them over, and are freed when the
-// process ends; a list the shutdown freed never sees them.
-struct TcxDateUtilsLateTables {
-  std::vector<TcxCustomCalendarTable*> Items;
-  ~TcxDateUtilsLateTables() {
-    std::vector<TcxCustomCalendarTable*> items;
-    items.swap(Items);   // each leaving table then finds nothing to remove
-    for (TcxCustomCalendarTable* table : items) TObject::Free(table);
-  }
-};
-
+// own, for the next start-up to take them over; a list the shutdown freed
+// never sees them. Without another start-up they last until the process
+// ends: freeing them from a static destructor would run their class's code
+// after the modules it needs are gone, in an order no one chose.
 std::vector<TcxCustomCalendarTable*>& cxDateUtilsTableList() {
-  static TcxDateUtilsLateTables lateTables;
-  return cxDateUtilsTables ? *cxDateUtilsTables : lateTables.Items;
+  static auto* lateTables = new std::vector<TcxCustomCalendarTable*>();
+  return cxDateUtilsTables ? *cxDateUtilsTables : *lateTables;
 }
 
 String cxDateUtilsLocaleString(LCTYPE AType, const String& ADefault = String()) {
