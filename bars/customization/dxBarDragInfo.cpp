@@ -166,7 +166,8 @@ TdxBarItemLinks* TdxBarDragInfo::DragOverBarItemLinks() const {
 }
 
 TdxBarItemControl* TdxBarDragInfo::DragOverItemControl() const {
-  return FDragOverItemLink ? dynamic_cast<TdxBarItemControl*>(FDragOverItemLink->Control()) : nullptr;
+  TdxBarItemLink* link = DragOverItemLink();
+  return link ? dynamic_cast<TdxBarItemControl*>(link->Control()) : nullptr;
 }
 
 void TdxBarDragInfo::SetDraggingState(TdxBarDraggingState AValue) {
@@ -193,8 +194,9 @@ void TdxBarDragInfo::SetDragOverVerticalDirection(bool AValue) {
 }
 
 void TdxBarDragInfo::SetDragOverItemLink(TdxBarItemLink* AValue) {
-  if (FDragOverItemLink == AValue) return;
+  if (DragOverItemLink() == AValue) return;
   FDragOverItemLink = AValue;
+  FDragOverItemLinkAlive.Reset(AValue);
   if (AValue) {
     HideDragLine();
     TCustomdxBarControl* bar = DragOverBarControl();
@@ -205,9 +207,7 @@ void TdxBarDragInfo::SetDragOverItemLink(TdxBarItemLink* AValue) {
         // Sub-menus open under the cursor, so that a link can be dropped into them. The
         // sub item's OnPopup or OnClick may free it, and the link under the cursor with it,
         // or the whole form and this drag: the caller looks whether this survived.
-        TObjectWatch linkAlive(AValue);
         if (!CallUserCode({this}, [&] { bar->SelectItemControlNavigated(control); })) return;
-        if (!linkAlive) FDragOverItemLink = nullptr;
       } else {
         FBarManager->StoreSelectedItem(control);
         bar->ChangeSelectedItemControl(control);
@@ -241,7 +241,7 @@ bool TdxBarDragInfo::IsDropAtSamePlace() {
   if (!CanDrop()) return true;
   TdxBarItemLink* dragged = FDraggingItemLink;
   if (!dragged) return false;
-  TdxBarItemLink* target = FDragOverItemLink;
+  TdxBarItemLink* target = DragOverItemLink();
   if (target == dragged) return !(FDragOverBeginGroup && FDragOverFirstPart);
   TdxBarItemLink* previous = DragInfoVisibleNeighbour(dragged, -1);
   if (previous && previous == target && !dragged->BeginGroup() && !FDragOverBeginGroup && !FDragOverFirstPart)
@@ -396,6 +396,13 @@ void TdxBarDragInfo::TrackMouseMove(const TPoint& AScreenPoint) {
       SetDraggingState(dsNoDrag);
       return;
     }
+    if (link && !DragOverItemLink()) {
+      // The link under the cursor went as the drag entered it: nothing here
+      // takes the drop until the next move looks again.
+      ForgetDragOverItemLink();
+      SetDraggingState(dsNoDrag);
+      return;
+    }
     SetDragOverVerticalDirection(vertical);
     SetDragOverFirstPart(first);
     SetDragOverBeginGroup(beginGroup);
@@ -404,7 +411,7 @@ void TdxBarDragInfo::TrackMouseMove(const TPoint& AScreenPoint) {
     else if (IsCopying())
       SetDraggingState(dsCopy);
     else if (DragOverItemControl() && FDraggingItemLink &&
-             (FDragOverItemLink == FDraggingItemLink || IsDropAtSamePlace()))
+             (DragOverItemLink() == FDraggingItemLink || IsDropAtSamePlace()))
       SetDraggingState(dsBeginGroup);
     else
       SetDraggingState(dsDrag);
@@ -415,6 +422,11 @@ void TdxBarDragInfo::TrackMouseMove(const TPoint& AScreenPoint) {
 
 void TdxBarDragInfo::SetCursorOf(int ACursor) { ::SetCursor(Screen->Cursors(ACursor)); }
 
+void TdxBarDragInfo::ForgetDragOverItemLink() {
+  FDragOverItemLink = nullptr;
+  FDragOverItemLinkAlive.Reset(nullptr);
+}
+
 void TdxBarDragInfo::UpdateFeedback() {
   if (FLockCount > 0) {
     FModified = true;
@@ -424,7 +436,7 @@ void TdxBarDragInfo::UpdateFeedback() {
   switch (FDraggingState) {
     case dsNoDrop:
       HideDragLine();
-      FDragOverItemLink = nullptr;
+      ForgetDragOverItemLink();
       SetCursorOf(crdxBarDragNoDrop);
       break;
     case dsBeginGroup:
@@ -453,7 +465,7 @@ void TdxBarDragInfo::UpdateFeedback() {
 
 void TdxBarDragInfo::CalcDragLineRect(TCustomdxBarControl* ABar, TRect& ARect, bool& AVertical, bool& AFirstPart) {
   AVertical = FDragOverVerticalDirection;
-  TdxBarItemLink* link = FDragOverItemLink;
+  TdxBarItemLink* link = DragOverItemLink();
   if (!link) {
     ARect = ABar->ClientRect();
     AFirstPart = true;
@@ -514,6 +526,12 @@ void TdxBarDragInfo::DragDrop() {
       break;
     case dsCopy:
     case dsDrag: {
+      // The link the drop aimed at went since the last move: the drop has no
+      // place, and lands nowhere else.
+      if (FDragOverItemLink && !DragOverItemLink()) {
+        SetDraggingState(dsNoDrag);
+        break;
+      }
       const bool moving = FDraggingState == dsDrag && FDraggingItemLink;
       SetDraggingState(dsNoDrag);
       DropLink(moving);
@@ -529,7 +547,7 @@ void TdxBarDragInfo::RemoveDraggedLink() {
   // A handler of the drop may have freed the link already.
   if (!link || !FDraggingItemLinkAlive) return;
   FDraggingItemLink = nullptr;
-  if (FDragOverItemLink == link) FDragOverItemLink = nullptr;
+  if (DragOverItemLink() == link) ForgetDragOverItemLink();
   link->PassBeginGroupToNext();
   // The manager's OnItemLinkDelete runs as the link goes; it may free the
   // form, and the manager and this drag information with it.
@@ -569,7 +587,7 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
   TCustomdxBarControl* bar = DragOverBarControl();
   if (!links || !bar) return;
   TdxBarManager* manager = FBarManager;
-  TdxBarItemLink* target = FDragOverItemLink;
+  TdxBarItemLink* target = DragOverItemLink();
   TdxBarItemLink* added = nullptr;
   // The new link announces itself to the manager's OnItemLinkAdd and the
   // moved one's removal to its OnItemLinkDelete: either handler may free the
@@ -657,7 +675,7 @@ void TdxBarDragInfo::EndDrag() {
   FDraggingItemLink = nullptr;
   FDraggingItemAlive.Reset(nullptr);
   FDraggingItemLinkAlive.Reset(nullptr);
-  FDragOverItemLink = nullptr;
+  ForgetDragOverItemLink();
   SetDragOverBarControl(nullptr);
   dxBarReleaseObjectLink(FDragLineBarControlLink);
 }

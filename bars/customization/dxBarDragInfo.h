@@ -62,7 +62,8 @@ class TdxBarDragInfo : public TdxBarCustomDragInfo {
   void SetDragOverBarControl(TCustomdxBarControl* AValue);
   TdxBarItemLinks* DragOverBarItemLinks() const;
   TdxBarItemControl* DragOverItemControl() const;
-  TdxBarItemLink* DragOverItemLink() const { return FDragOverItemLink; }
+  // Nil once the link went, whatever the drag ran meanwhile.
+  TdxBarItemLink* DragOverItemLink() const { return FDragOverItemLinkAlive ? FDragOverItemLink : nullptr; }
   void SetDragOverItemLink(TdxBarItemLink* AValue);
   HWND DraggingItemLinkParentHandle() const { return FDraggingItemLinkParentHandle; }
   void SetDraggingItemLinkParentHandle(HWND AValue) { FDraggingItemLinkParentHandle = AValue; }
@@ -87,6 +88,7 @@ class TdxBarDragInfo : public TdxBarCustomDragInfo {
   void DrawDragLine(TCustomdxBarControl* ABar);
   void HideDragLine();
   void SetCursorOf(int ACursor);
+  void ForgetDragOverItemLink();
   void RemoveDraggedLink();
   void DropAsBeginGroup();
   void DropOnCategory();
@@ -115,6 +117,10 @@ class TdxBarDragInfo : public TdxBarCustomDragInfo {
   bool FDragOverVerticalDirection = false;
   TcxObjectLink* FDragOverBarControlLink = nullptr;
   TdxBarItemLink* FDragOverItemLink = nullptr;
+  // The link under the cursor goes with what the drag runs as it enters it (its
+  // sub-menu's handlers, the paint of what waits) or with what the loop
+  // dispatches: it is read only while it lives.
+  TObjectWatch FDragOverItemLinkAlive;
   // Where the cursor was at the last mouse move (screen).
   TPoint FLastScreenPoint;
 };

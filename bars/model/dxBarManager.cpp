@@ -307,12 +307,19 @@ void TdxBarManager::ReadBars(TReader* AReader) {
   AReader->ReadListEnd();
 }
 
+// A dock's width or height travels in 16 bits through the window messages.
+constexpr Int64 MaxStoredDockSize = 32767;
+
 void TdxBarManager::ReadDockControlHeights(TReader* AReader) {
   AReader->ReadListBegin();
   try {
     for (TdxBarDockingStyle style : {dsLeft, dsRight, dsTop, dsBottom}) {
-      const int size = AReader->ReadInteger();
-      if (IdxBarDockControl* dock = FBars->DockControls(style)) dock->SetDockSize(size);
+      // A size no window can have (negative, or beyond even 32 bits) is damage in that one
+      // value, not in the stream: its dock keeps the size it has, and takes its own from its
+      // toolbars as the loading ends, instead of a window no layout can place.
+      const Int64 size = AReader->ReadInt64();
+      if (size < 0 || size > MaxStoredDockSize) continue;
+      if (IdxBarDockControl* dock = FBars->DockControls(style)) dock->SetDockSize(static_cast<int>(size));
     }
   } catch (...) {
     AReader->ReadListEnd();

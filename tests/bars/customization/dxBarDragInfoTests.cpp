@@ -535,3 +535,92 @@ INSTANTIATE_TEST_SUITE_P(
                       TDraggedFreedCase{"TheItemOfTheMovedLink", false, false},
                       TDraggedFreedCase{"TheToolbarOfTheMovedLink", false, true}),
     [](const ::testing::TestParamInfo<TDraggedFreedCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+namespace {
+
+// What goes with the link under a running drag.
+enum class TOverFreed { Item, Link, Toolbar };
+
+struct TOverFreedCase {
+  const char* Name;
+  TOverFreed Freed;
+  // Next the user presses Ctrl before letting go of the button.
+  bool CtrlPressed;
+};
+
+class TOverFreedDragTest : public TItemDragTest, public ::testing::WithParamInterface<TOverFreedCase> {
+ protected:
+  void SetUp() override {
+    // Whole pages for every object of the case: a read of the link that went faults.
+    OpenHeapGuard();
+    TItemDragTest::SetUp();
+  }
+  void TearDown() override {
+    TItemDragTest::TearDown();
+    EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
+  }
+  struct TFreer : TObject {
+    std::function<void()> Action;
+    int Calls = 0;
+    void Paint(TObject*) {
+      if (Action && Calls++ == 0) Action();
+    }
+  };
+};
+
+}  // namespace
+
+// A command of the list is dragged onto "Save" of the toolbar; as the drag
+// enters the link it paints what waits, and another form's OnPaint frees the
+// link (with its item, or with its toolbar). The drag goes on over what is
+// there now, and neither the move, the next key nor the release reads the
+// link that went: a drop lands where the pointer is.
+TEST_P(TOverFreedDragTest, TheLinkUnderTheDragGoesAsTheDragEntersIt) {
+  const TOverFreedCase& c = GetParam();
+  TObjectPtr<TForm> other(Make<TForm>(nullptr, 0));
+  other->SetBounds(0, 0, 100, 100);
+  other->Show();
+  PumpQueuedMessages();
+  TFreer freer;
+  other->OnPaint = TNotifyEvent::Bind<&TFreer::Paint>(&freer);
+  const TPoint press = CommandRowCenter(Print);
+  const TPoint target = LinkPoint(Toolbar, 1, true);
+  std::vector<std::function<std::vector<INPUT>()>> inDrag{[&] {
+    freer.Action = [&] {
+      TdxBarItemLink* link = Toolbar->ItemLinks()->Items(1);
+      switch (c.Freed) {
+        case TOverFreed::Item: TObject::Free(link->Item()); break;
+        case TOverFreed::Link: TObject::Free(link); break;
+        case TOverFreed::Toolbar: TObject::Free(std::exchange(Toolbar, nullptr)); break;
+      }
+    };
+    InvalidateRect(other->Handle(), nullptr, TRUE);
+    return DragMoveInputs(target);
+  }};
+  if (c.CtrlPressed) inDrag.push_back([] { return KeyInputs({{WORD(VK_CONTROL), false}}); });
+  inDrag.push_back([target] { return MouseInputs({{target.X, target.Y, MOUSEEVENTF_LEFTUP}}); });
+  if (c.CtrlPressed) inDrag.push_back([] { return KeyInputs({{WORD(VK_CONTROL), true}}); });
+  {
+    TFreedMemoryKept kept;
+    TItemDragScript script(press, TPoint(press.X - 40, press.Y), std::move(inDrag));
+    ASSERT_TRUE(script.Run());
+    if (GetCapture()) ReleaseCapture();
+    PumpQueuedMessages();
+    EXPECT_TRUE(script.DraggingSeen);
+    EXPECT_FALSE(script.LoopStillRunning);
+  }
+  other->OnPaint = {};
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(dxBarDesignControllerSlot()->IsItemDragging());
+  if (Toolbar) {
+    EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Open", L"Print"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TOverFreedDragTest,
+    ::testing::Values(TOverFreedCase{"ItsItemThenRelease", TOverFreed::Item, false},
+                      TOverFreedCase{"ItselfThenCtrl", TOverFreed::Link, true},
+                      TOverFreedCase{"ItsToolbarThenCtrl", TOverFreed::Toolbar, true}),
+    [](const ::testing::TestParamInfo<TOverFreedCase>& AInfo) { return std::string(AInfo.param.Name); });

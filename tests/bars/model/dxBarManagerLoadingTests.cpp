@@ -632,6 +632,41 @@ TEST(dxBarManagerLoading, MalformedDockHeightsFailTheReadCleanly) {
   EXPECT_NE(RaisedMessage([&] { TObject::Free(ReadBarForm(text)); }), L"<no error>");
 }
 
+// A stored dock size no window can have is damage in that one value: its dock
+// keeps the size it has, while the other sizes and the rest of the form read.
+TEST(dxBarManagerLoading, DockHeightsOutOfRangeLeaveOnlyTheirDockAsItIs) {
+  const struct {
+    const char* stored[4];
+    int left, right, top, bottom;
+  } cases[] = {
+      {{"-1", "5", "27", "6"}, 0, 5, 27, 6},
+      {{"2147483647", "0", "-2147483648", "32767"}, 0, 0, 0, 32767},
+      {{"32768", "9999999999", "27", "-9999999999"}, 0, 0, 27, 0},
+      {{"0", "0", "0", "0"}, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored[0]) + " " + c.stored[1] + " " + c.stored[2] + " " + c.stored[3]);
+    std::string list = "    DockControlHeights = (\n";
+    for (int i = 0; i < 4; ++i) list += std::string("      ") + c.stored[i] + (i < 3 ? "\n" : ")\n");
+    const std::string text = Replaced(kMainWindowBarsDefinition,
+                                      "    DockControlHeights = (\n      0\n      0\n      27\n      0)\n", list);
+    TObjectPtr<TBarTestForm> form;
+    ASSERT_EQ(RaisedMessage([&] { form.reset(ReadBarForm(text)); }), L"<no error>");
+    TdxBarManager* manager = ManagerOf(form.get());
+    EXPECT_EQ(manager->Bars()->Count(), 1);
+    EXPECT_EQ(manager->ItemCount(), 11);
+    const int sizes[] = {c.left, c.right, c.top, c.bottom};
+    const TdxBarDockingStyle sides[] = {dsLeft, dsRight, dsTop, dsBottom};
+    String written = L"DockControlHeights = (";
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(manager->Bars()->DockControls(sides[i])->DockSize(), sizes[i]) << i;
+      written += L"\r\n      " + IntToStr(sizes[i]);
+    }
+    // Saved again with the sizes the docks have, the damage gone.
+    EXPECT_NE(stdtest::WriteDefinition(form.get()).find(written + L")"), String::npos);
+  }
+}
+
 TEST(dxBarManagerLoading, ChildrenAndTheirOrder) {
   const std::string text = Replaced(kMainWindowBarsDefinition,
                                     "    object btnHelp: TdxBarButton\n"
