@@ -801,6 +801,19 @@ void TCustomForm::CMShowingChanged(TMessage&) {
   if (guard.Alive()) formState_ -= fsShowing;
 }
 
+void TCustomForm::CMVisibleChanged(TMessage& Message) {
+  // Shown for the first time, the form makes its controls' windows and aligns them, and
+  // their handlers (an OnResize, a page's OnShow) may free the form: the silent abort of
+  // the freed windows' making ends here, and the caller of Show, of Visible or of
+  // ShowModal finds the form gone, as after any other handler of the show.
+  TObjectWatch self(this);
+  try {
+    DispatchInherited(TCustomForm::StaticClass(), &Message);
+  } catch (const EAbort&) {
+    if (self) throw;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Closing
 // ---------------------------------------------------------------------------
@@ -1396,6 +1409,7 @@ BEGIN_CLASS(TCustomForm, TWinControl, nullptr)
   b.Message<&TCustomForm::CMActivate>(CM_ACTIVATE);
   b.Message<&TCustomForm::CMDeactivate>(CM_DEACTIVATE);
   b.Message<&TCustomForm::CMShowingChanged>(CM_SHOWINGCHANGED);
+  b.Message<&TCustomForm::CMVisibleChanged>(CM_VISIBLECHANGED);
   b.Message<&TCustomForm::CMDialogKey>(CM_DIALOGKEY);
   b.Message<&TCustomForm::CMRelease>(CM_RELEASE);
   b.Message<&TCustomForm::CMTextChanged>(CM_TEXTCHANGED);

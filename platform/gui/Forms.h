@@ -302,6 +302,7 @@ class TCustomForm : public TWinControl {
   void CMActivate(TMessage& Message);
   void CMDeactivate(TMessage& Message);
   void CMShowingChanged(TMessage& Message);
+  void CMVisibleChanged(TMessage& Message);
   void CMDialogKey(TWMKey& Message);
   void CMRelease(TMessage& Message);
   void CMTextChanged(TMessage& Message);

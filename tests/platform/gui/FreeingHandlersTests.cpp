@@ -979,3 +979,79 @@ TEST_F(FreeingHandlersTest, AControlRemadeForItsBorderAndFreedByItsOnResizeEndsT
     }
   }
 }
+
+// A form's first show makes its controls' windows and aligns them: a child's
+// OnResize, or the OnShow of the page its page control picks, runs then and
+// may free the form, which ends the show quietly (Show, Visible and
+// ShowModal alike), or only the panel the child sits on, and the form is
+// shown all the same.
+TEST_F(FreeingHandlersTest, AFormsFirstShowWhoseChildFreesTheFormOrItsPanelEndsQuietly) {
+  enum TTrigger { ChildResize, PageShow };
+  enum TShowBy { ShowCalled, VisibleSet, Modal };
+  const struct {
+    TTrigger trigger;
+    bool freeForm;     // else the panel the child sits on
+    bool formWindow;   // the form's own window made before the show
+  } cases[] = {
+      {ChildResize, true, true}, {ChildResize, true, false}, {ChildResize, false, true},
+      {PageShow, true, true},    {PageShow, false, true},
+  };
+  for (const auto& c : cases)
+    for (TShowBy by : {ShowCalled, VisibleSet, Modal}) {
+      SCOPED_TRACE(testing::Message() << "trigger " << c.trigger << (c.freeForm ? ", form" : ", panel")
+                                      << (c.formWindow ? "" : ", no window yet") << ", by " << by);
+      THeapGuard heap;
+      TLoopGuard loop;
+      form = Make<TForm>(nullptr, 0);
+      form->SetPosition(poDesigned);
+      form->SetBounds(60, 60, 420, 320);
+      if (c.formWindow) form->HandleNeeded();
+      auto* host = Place<TPanel>(form, 0, 0, 10, 10);
+      host->SetAlign(alClient);
+      TFreeingHandler freeing;
+      TObject* victim = c.freeForm ? static_cast<TObject*>(form) : host;
+      freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+      if (c.trigger == ChildResize) {
+        auto* child = Place<TPanel>(host, 0, 0, 10, 10);
+        child->SetAlign(alClient);
+        child->OnResize = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+      } else {
+        auto* pages = Place<TPageControl>(host, 0, 0, 200, 150);
+        auto* sheet = Make<TTabSheet>(form);
+        sheet->SetPageControl(pages);
+        sheet->OnShow = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+      }
+      // A modal form left alive is closed once it is active.
+      TFreeingHandler closer;
+      closer.Act = [this](TObject*) { PostMessageW(form->Handle(), WM_CLOSE, 0, 0); };
+      if (by == Modal) form->OnActivate = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&closer);
+      TObjectWatch formAlive(form), alive(victim);
+      const long faults = FaultsRaised();
+      switch (by) {
+        case ShowCalled: EXPECT_NO_THROW(form->Show()); break;
+        case VisibleSet: EXPECT_NO_THROW(form->SetVisible(true)); break;
+        case Modal: {
+          int result = mrNone;
+          EXPECT_NO_THROW(result = form->ShowModal());
+          EXPECT_EQ(result, mrCancel);
+          break;
+        }
+      }
+      PumpPending();
+      EXPECT_EQ(freeing.Calls, 1);
+      EXPECT_FALSE(alive.Alive());
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      EXPECT_FALSE(loop.Fired());
+      EXPECT_EQ(formAlive.Alive(), !c.freeForm);
+      if (formAlive.Alive()) {
+        if (by == Modal) {
+          EXPECT_EQ(closer.Calls, 1);
+        } else {
+          EXPECT_TRUE(form->Visible());
+          EXPECT_TRUE(IsWindowVisible(form->Handle()));
+        }
+        form->OnActivate = TNotifyEvent();
+      }
+      FreeFormIfAlive(formAlive);
+    }
+}
