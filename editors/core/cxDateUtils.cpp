@@ -60,21 +60,35 @@ bool cxDateUtilsInRange(TDateTime ADate) { return ADate >= cxMinDateValue && ADa
 String cxDateUtilsTimeMarkerLast(const String& AText) {
   const String markers[] = {Trim(cxLocaleAMText()), Trim(cxLocalePMText()), L"AM", L"PM"};
   const Char timeSeparator = cxLocaleTimeSeparator();
+  auto isTime = [&](const String& AWord) {
+    return !AWord.empty() && AWord[0] >= L'0' && AWord[0] <= L'9' && timeSeparator != 0 &&
+           AWord.find(timeSeparator) != String::npos;
+  };
+  auto isMarker = [&](const String& AWord) {
+    return std::any_of(std::begin(markers), std::end(markers),
+                       [&](const String& AMarker) { return !AMarker.empty() && AnsiSameText(AMarker, AWord); });
+  };
   std::vector<String> words;
   for (std::size_t i = 0; i < AText.size();) {
     while (i < AText.size() && AText[i] <= L' ') ++i;
     const std::size_t start = i;
     while (i < AText.size() && AText[i] > L' ') ++i;
-    if (i > start) words.push_back(AText.substr(start, i - start));
+    if (i == start) continue;
+    const String word = AText.substr(start, i - start);
+    // Some locales write the word right against the time ("PM3:30:00"): two words.
+    bool split = false;
+    for (const String& marker : markers)
+      if (!split && !marker.empty() && word.size() > marker.size() && isMarker(word.substr(0, marker.size())) &&
+          isTime(word.substr(marker.size()))) {
+        words.push_back(word.substr(0, marker.size()));
+        words.push_back(word.substr(marker.size()));
+        split = true;
+      }
+    if (!split) words.push_back(word);
   }
   bool moved = false;
   for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-    const String& next = words[i + 1];
-    const bool isTime = next[0] >= L'0' && next[0] <= L'9' && timeSeparator != 0 &&
-                        next.find(timeSeparator) != String::npos;
-    const bool isMarker = std::any_of(std::begin(markers), std::end(markers),
-                                      [&](const String& AMarker) { return !AMarker.empty() && AnsiSameText(AMarker, words[i]); });
-    if (isTime && isMarker) {
+    if (isTime(words[i + 1]) && isMarker(words[i])) {
       std::swap(words[i], words[i + 1]);
       moved = true;
       ++i;

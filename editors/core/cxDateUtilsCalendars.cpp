@@ -68,7 +68,12 @@ int cxCalendarsMod(int A, int B) { return ((A % B) + B) % B; }
 TDateTime cxCalendarsLandOnMonth(TcxCustomCalendarTable* ATable, TcxDateTime ADate, int AYear, int AEra, int AMonth) {
   ADate.Month = static_cast<unsigned>(AMonth);
   ADate.Day = std::min(ADate.Day, static_cast<unsigned>(ATable->GetDaysInMonth(AEra, AYear, AMonth)));
+  TcxEras* eras = ATable->Eras();
+  const bool late = AEra >= 0 && AEra < eras->Count() && AYear + eras->Items(AEra)->YearOffset > 9999;
   ATable->AdjustYearAndEraForDay(AYear, AEra, AMonth, static_cast<int>(ADate.Day));
+  // No era holds a day before the first era's start (or past the years a date
+  // can have): read in the default era, its year would land centuries away.
+  if (AEra < 0 && eras->Count() > 0) return late ? ATable->MaxSupportedDate() : ATable->MinSupportedDate();
   ADate.Year = static_cast<unsigned>(AYear);
   ADate.Era = AEra;
   TDateTime result = ATable->ToDateTime(ADate);
@@ -160,7 +165,11 @@ TDateTime TcxCustomCalendarTable::AddYears(const TcxDateTime& ADate, int ACount)
   if (target < -farYears) return MinSupportedDate();
   int year = static_cast<int>(target);
   int era = ADate.Era;
-  AdjustYearAndEra(year, era);
+  const bool late = ToGregorianYear(year, era) > 9999;
+  // Re-based by the day itself: the first era starts within its first year,
+  // whose early months belong to no era.
+  AdjustYearAndEraForDay(year, era, static_cast<int>(ADate.Month), static_cast<int>(std::min(ADate.Day, 28u)));
+  if (era < 0 && FEras->Count() > 0) return late ? MaxSupportedDate() : MinSupportedDate();
   if (!IsValidYear(era, year)) return year > MaxSupportedYear() ? MaxSupportedDate() : MinSupportedDate();
   return cxCalendarsLandOnMonth(this, ADate, year, era, std::min(static_cast<int>(ADate.Month), GetMonthsInYear(era, year)));
 }

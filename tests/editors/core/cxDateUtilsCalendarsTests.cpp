@@ -289,3 +289,25 @@ TEST(cxCalendarTables, TablesAskedForAfterShutdownAreKeptAndFreed) {
   cxDateUtilsFinalize();
   EXPECT_TRUE(freed);
 }
+
+// A step to a month or year before the first era of an era calendar ends at
+// the first supported day, not in the same month of the current era.
+TEST(cxCalendarTables, StepsBeforeTheFirstEraEndAtTheFirstSupportedDay) {
+  TcxCustomCalendarTable* table = cxCalendarTableOf(3);
+  const TDateTime first = table->MinSupportedDate();
+  ASSERT_EQ(first, EncodeDate(1868, 9, 8));
+  const struct {
+    TDateTime From;
+    int Months, Years;
+  } cases[] = {
+      {first, -1, 0}, {first, -2, 0}, {EncodeDate(1868, 10, 1), -1, 0}, {EncodeDate(1868, 12, 31), -5, 0},
+      {EncodeDate(1869, 3, 1), 0, -1}, {first, 0, -1},
+  };
+  for (const auto& c : cases) {
+    const TDateTime result = c.Years ? table->AddYears(c.From, c.Years) : table->AddMonths(c.From, c.Months);
+    EXPECT_EQ(result, first) << c.From << " " << c.Months << " " << c.Years;
+  }
+  // Steps that stay inside the first era land on their own month.
+  EXPECT_EQ(table->AddMonths(EncodeDate(1868, 11, 30), -1), EncodeDate(1868, 10, 30));
+  EXPECT_EQ(table->AddYears(EncodeDate(1870, 10, 1), -2), EncodeDate(1868, 10, 1));
+}

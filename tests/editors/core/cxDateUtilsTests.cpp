@@ -349,3 +349,24 @@ TEST(cxDateUtils, DateWithTimeRoundTripsWhereTheDayHalfComesFirst) {
     }
   }
 }
+
+// The Chinese (Taiwan) locale writes the day half right against the time
+// ("tth:mm:ss", "2024/2/14 PM3:30:00" in its own words): such a text reads
+// back as the same date and time too.
+TEST(cxDateUtils, DateWithTimeRoundTripsWhereTheDayHalfTouchesTheTime) {
+  TcxDateTestLocale locale(MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL), SORT_DEFAULT));
+  ASSERT_EQ(cxLocaleLongTimeFormat().substr(0, 3), L"tth");
+  ASSERT_TRUE(cxUsesGregorianDates());
+  const TDateTime dates[] = {EncodeDateTime(2024, 2, 14, 15, 30, 0, 0), EncodeDateTime(2023, 12, 31, 0, 5, 0, 0),
+                             EncodeDateTime(2024, 7, 1, 12, 0, 1, 0)};
+  for (TDateTime date : dates) {
+    String shown;
+    cxDateValueToText(false, true, true, shown, date);
+    EXPECT_NEAR(cxTextToDate(shown), date, 1e-8) << Utf8(shown);
+    const String text = cxDateTimeToLocaleText(date);
+    EXPECT_NEAR(cxTextToDate(text), date, 1e-8) << Utf8(text);
+  }
+  // A word that only begins like the day half is no day half.
+  const String pm = Trim(cxLocalePMText());
+  EXPECT_EQ(cxTextToDate(L"2024/2/14 " + pm + L"x3:30:00"), NullDate);
+}
