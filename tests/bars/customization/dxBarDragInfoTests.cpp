@@ -460,6 +460,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// Whole pages for every object of the case: a read of what went faults.
+class TGuardedItemDragTest : public TItemDragTest {
+ protected:
+  void SetUp() override {
+    OpenHeapGuard();
+    TItemDragTest::SetUp();
+  }
+  void TearDown() override {
+    TItemDragTest::TearDown();
+    EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
+  }
+};
+
 // What is dragged, and what the manager's OnItemLinkAdd frees as the drop
 // makes the new link: the command dragged from the list, or the item or the
 // toolbar of the link being moved.
@@ -469,17 +482,8 @@ struct TDraggedFreedCase {
   bool FreesToolbar;     // Edit, the moved link's toolbar, else the dragged item
 };
 
-class TDraggedFreedDropTest : public TItemDragTest, public ::testing::WithParamInterface<TDraggedFreedCase> {
+class TDraggedFreedDropTest : public TGuardedItemDragTest, public ::testing::WithParamInterface<TDraggedFreedCase> {
  protected:
-  void SetUp() override {
-    // Whole pages for every object of the case: a read of what went faults.
-    OpenHeapGuard();
-    TItemDragTest::SetUp();
-  }
-  void TearDown() override {
-    TItemDragTest::TearDown();
-    EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
-  }
   struct TFreer : TObject {
     std::function<void()> Action;
     int Calls = 0;
@@ -548,17 +552,8 @@ struct TOverFreedCase {
   bool CtrlPressed;
 };
 
-class TOverFreedDragTest : public TItemDragTest, public ::testing::WithParamInterface<TOverFreedCase> {
+class TOverFreedDragTest : public TGuardedItemDragTest, public ::testing::WithParamInterface<TOverFreedCase> {
  protected:
-  void SetUp() override {
-    // Whole pages for every object of the case: a read of the link that went faults.
-    OpenHeapGuard();
-    TItemDragTest::SetUp();
-  }
-  void TearDown() override {
-    TItemDragTest::TearDown();
-    EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
-  }
   struct TFreer : TObject {
     std::function<void()> Action;
     int Calls = 0;
