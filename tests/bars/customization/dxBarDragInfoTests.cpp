@@ -57,6 +57,18 @@ class TItemDragTest : public TCustomizationFormTest {
     SendMessageW(list->Handle(), LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
     return list->ClientToScreen(TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   }
+  // A form beside the drag, whose paint the test takes over. Shown without
+  // taking the activation: the X focus events of an activation come back
+  // late on a loaded machine, and the one that tells the old foreground it
+  // lost the focus cancels the mode of whatever holds the capture then (the
+  // drag detection of the press that follows).
+  static TForm* ShowBystander() {
+    TForm* other = Make<TForm>(nullptr, 0);
+    other->SetBounds(0, 0, 100, 100);
+    ShowWindow(other->Handle(), SW_SHOWNOACTIVATE);
+    PumpQueuedMessages();
+    return other;
+  }
   static TCustomdxBarControl* BarOf(TdxBar* ABar) { return dynamic_cast<TCustomdxBarControl*>(ABar->Control()); }
   // A point inside the link's item: ALeft near its left edge, else near its right edge.
   static TPoint LinkPoint(TdxBar* ABar, int AIndex, bool ALeft) {
@@ -214,10 +226,7 @@ TEST_F(TItemDragTest, AnOnPaintThatFreesTheFormAsTheDragEntersALinkEndsIt) {
     Custom = nullptr;
     TObject::Free(std::exchange(Form, nullptr));
   };
-  TObjectPtr<TForm> other(Make<TForm>(nullptr, 0));
-  other->SetBounds(0, 0, 100, 100);
-  other->Show();
-  PumpQueuedMessages();
+  TObjectPtr<TForm> other(ShowBystander());
   const TPoint press = CommandRowCenter(Print);
   const TPoint target = LinkPoint(Toolbar, 1, true);
   TFreedMemoryKept kept;
@@ -572,10 +581,7 @@ class TOverFreedDragTest : public TGuardedItemDragTest, public ::testing::WithPa
 // link that went: a drop lands where the pointer is.
 TEST_P(TOverFreedDragTest, TheLinkUnderTheDragGoesAsTheDragEntersIt) {
   const TOverFreedCase& c = GetParam();
-  TObjectPtr<TForm> other(Make<TForm>(nullptr, 0));
-  other->SetBounds(0, 0, 100, 100);
-  other->Show();
-  PumpQueuedMessages();
+  TObjectPtr<TForm> other(ShowBystander());
   TFreer freer;
   other->OnPaint = TNotifyEvent::Bind<&TFreer::Paint>(&freer);
   const TPoint press = CommandRowCenter(Print);
