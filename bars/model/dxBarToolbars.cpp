@@ -839,13 +839,11 @@ void TdxBar::SetVisible(bool AValue) {
       // manager or the form. Its window is then given up silently as it is
       // made, and the showing ends there.
       TObjectWatch self(this);
-      try {
-        if (!TakeKeptControl()) FItemLinks->CreateBarControl();
-        if (self) PlaceBarControl();
-      } catch (const EAbort&) {
-        if (self) throw;
-      }
-      if (!self) return;
+      if (!AliveAfter(self, [&] {
+            if (!TakeKeptControl()) FItemLinks->CreateBarControl();
+            if (self) PlaceBarControl();
+          }))
+        return;
     } else if (IdxBarControl* control = FItemLinks->BarControl(); control && FKeepingControl && !FKeptControl) {
       // The window leaves its dock row as it does when it goes, and waits.
       if (IdxBarToolbarWindows* windows = dxBarToolbarWindows())

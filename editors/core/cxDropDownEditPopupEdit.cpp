@@ -168,12 +168,7 @@ void TcxCustomPopupEdit::RestorePopupControl() {
   // A control freed as its window is made gives the platform's silent
   // exception: the return home ends there, quietly.
   auto step = [&](auto AStep) {
-    if (!controlAlive.Alive()) return;
-    try {
-      AStep();
-    } catch (const EAbort&) {
-      if (controlAlive.Alive()) throw;
-    }
+    if (controlAlive.Alive()) AliveAfter(controlAlive, AStep);
   };
   step([&] { control->Hide(); });
   step([&] { control->SetParent(parentAlive.Alive() ? home.Parent : nullptr); });

@@ -1745,13 +1745,7 @@ bool TcxCustomEdit::MakeAutoSizedWindow() {
   TFinally done{[&] {
     if (alive) FHandleAllocating = false;
   }};
-  try {
-    HandleNeeded();
-  } catch (const EAbort&) {
-    if (alive) throw;
-    return false;
-  }
-  return static_cast<bool>(alive);
+  return AliveAfter(alive, [&] { HandleNeeded(); });
 }
 
 int TcxCustomEdit::EditHeight() {

@@ -90,6 +90,24 @@ class EOSError : public Exception {
 [[noreturn]] void RaiseLastOSError(unsigned long code);
 // Raises EAbort.
 [[noreturn]] void Abort();
+
+// Runs AStep, which may free the object AAlive watches (a handler it runs, or a window it
+// makes whose first messages run one). The windows of a control freed as they are made are
+// given up with the silent abort: once the object went, that abort has said all it had to
+// and ends here. While the object lives the abort is the caller's, as any other exception.
+// True when the object outlived the step.
+//   if (!AliveAfter(self, [&] { HandleNeeded(); })) return;
+template <class TAlive, class F>
+bool AliveAfter(const TAlive& AAlive, F&& AStep) {
+  try {
+    std::forward<F>(AStep)();
+  } catch (const EAbort&) {
+    if (AAlive.Alive()) throw;
+    return false;
+  }
+  return AAlive.Alive();
+}
+
 // The platform's Assert: raises EAssertionFailed naming the source file and line.
 #define Assert(cond, msg) \
   ((cond) ? (void)0 : ::AssertFailed((msg), __FILE__, __LINE__))

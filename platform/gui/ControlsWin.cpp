@@ -450,13 +450,7 @@ void TWinControl::RecreateWnd() {
 
 bool TWinControl::RecreateWndSurvived() {
   TObjectWatch self(this);
-  try {
-    RecreateWnd();
-  } catch (const EAbort&) {
-    if (self) throw;
-    return false;
-  }
-  return static_cast<bool>(self);
+  return AliveAfter(self, [&] { RecreateWnd(); });
 }
 
 void TWinControl::CMRecreateWnd(TMessage&) {

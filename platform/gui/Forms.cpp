@@ -807,11 +807,7 @@ void TCustomForm::CMVisibleChanged(TMessage& Message) {
   // the freed windows' making ends here, and the caller of Show, of Visible or of
   // ShowModal finds the form gone, as after any other handler of the show.
   TObjectWatch self(this);
-  try {
-    DispatchInherited(TCustomForm::StaticClass(), &Message);
-  } catch (const EAbort&) {
-    if (self) throw;
-  }
+  AliveAfter(self, [&] { DispatchInherited(TCustomForm::StaticClass(), &Message); });
 }
 
 // ---------------------------------------------------------------------------
