@@ -8,6 +8,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxCore.h"
+#include "foundation/dxGDIPlusAPI.h"
 #include "platform/core/Filer.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
@@ -1013,6 +1014,9 @@ String TcxCustomImage::GetDialogFilter(TClass AGraphicClass) {
 void TcxCustomImage::LoadPictureFile(const String& AFileName) {
   TObjectPtr<TPicture> loaded(Make<TPicture>());
   loaded->LoadFromFile(AFileName);
+  // An empty file reads as an empty graphic: taking it would drop the
+  // picture the user had for one that is not there.
+  if (cxIsPictureBlank(loaded.get())) throw EInvalidGraphic(cxLookUpResourceString(&sdxGdipInvalidImageData));
   TClass graphicClass = nullptr;
   if (!CallUserCode({this}, [&] { graphicClass = ResolveGraphicClass(false); })) return;
   TGraphic* graphic = loaded->Graphic();

@@ -941,6 +941,39 @@ TEST(cxImageCommands, PngValuesRoundTripWhenThePngClassIsListed) {
   EXPECT_EQ(image->Picture()->Graphic()->ClassType(), png);
 }
 
+// A file chosen to load that holds no picture is an error, and the picture
+// the user had stays: an empty file reads as an empty graphic.
+TEST(cxImageCommands, AFileWithoutAPictureIsAnErrorAndThePictureStays) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  struct TCase {
+    const wchar_t* Name;
+    const char* Bytes;  // null: no such file
+  } cases[] = {
+      {L"cximage_missing.bmp", nullptr},
+      {L"cximage_empty.bmp", ""},
+      {L"cximage_empty.jpg", ""},
+      {L"cximage_damaged.bmp", "BM not a bitmap at all"},
+      {L"cximage_damaged.jpg", "not a JPEG at all"},
+  };
+  for (const TCase& c : cases) {
+    const String file = String(folder) + c.Name;
+    DeleteFileW(file.c_str());
+    if (c.Bytes) {
+      auto stream = MakeOwned<TFileStream>(file, fmCreate);
+      stream->WriteBuffer(c.Bytes, static_cast<int>(std::strlen(c.Bytes)));
+    }
+    struct TRemove {
+      String Name;
+      ~TRemove() { DeleteFileW(Name.c_str()); }
+    } remove{file};
+    auto image = MakeOwned<TcxImage>(nullptr);
+    image->Picture()->SetGraphic(SolidBitmap(5, 3, clBlue).get());
+    EXPECT_THROW(image->LoadPictureFile(file), Exception) << c.Name;
+    EXPECT_EQ(image->Picture()->Width(), 5) << c.Name;
+  }
+}
+
 TEST(cxImageRegistry, TheEditorKindIsRegisteredWithItsDescription) {
   TcxRegisteredClasses* registry = cxEditPropertiesRegistry();
   EXPECT_EQ(registry->FindByClassName(L"TcxImageProperties"), TcxImageProperties::StaticClass());
