@@ -974,6 +974,22 @@ TEST(cxImageCommands, AFileWithoutAPictureIsAnErrorAndThePictureStays) {
   }
 }
 
+// Another program may put any handle on the clipboard as a bitmap: pasting
+// what is no bitmap is an error and leaves the picture as it was.
+TEST(cxImageCommands, AClipboardBitmapThatIsNoBitmapIsAnErrorAndThePictureStays) {
+  Clipboard()->Open();
+  EmptyClipboard();
+  // The clipboard owns the brush from here on.
+  ASSERT_NE(SetClipboardData(CF_BITMAP, CreateSolidBrush(RGB(1, 2, 3))), nullptr);
+  Clipboard()->Close();
+  auto image = MakeOwned<TcxImage>(nullptr);
+  image->Picture()->SetGraphic(SolidBitmap(5, 3, clBlue).get());
+  EXPECT_THROW(image->PasteFromClipboard(), EInvalidGraphic);
+  EXPECT_EQ(image->Picture()->Width(), 5);
+  EXPECT_NE(dynamic_cast<TBitmap*>(image->Picture()->Graphic()), nullptr);
+  Clipboard()->Clear();
+}
+
 TEST(cxImageRegistry, TheEditorKindIsRegisteredWithItsDescription) {
   TcxRegisteredClasses* registry = cxEditPropertiesRegistry();
   EXPECT_EQ(registry->FindByClassName(L"TcxImageProperties"), TcxImageProperties::StaticClass());
