@@ -274,6 +274,7 @@ class TcxCustomImage : public TcxCustomEdit {
 
  private:
   void PictureChanged(TObject* Sender);
+  void TakeGraphic(TGraphic* AGraphic, TClass AStoredClass);
   void ClearPicture();
   void MenuItemClick(TObject* Sender);
   void ExecuteMenuAction(TcxPopupMenuItem AItem);

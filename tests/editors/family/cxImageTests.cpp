@@ -24,6 +24,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -987,6 +988,59 @@ TEST(cxImageCommands, AClipboardBitmapThatIsNoBitmapIsAnErrorAndThePictureStays)
   EXPECT_THROW(image->PasteFromClipboard(), EInvalidGraphic);
   EXPECT_EQ(image->Picture()->Width(), 5);
   EXPECT_NE(dynamic_cast<TBitmap*>(image->Picture()->Graphic()), nullptr);
+  Clipboard()->Clear();
+}
+
+// A document copies a metafile and a bitmap of it. What an editor pastes
+// is stored in its graphic class, so its value reads back as the picture
+// shown; a picture that cannot be made into that class is an error instead.
+TEST(cxImageCommands, APastedPictureReadsBackInTheEditorsGraphicClass) {
+  auto metafile = MakeOwned<TMetafile>();
+  metafile->SetWidth(20);
+  metafile->SetHeight(10);
+  {
+    auto canvas = MakeOwned<TMetafileCanvas>(metafile.get(), nullptr);
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(TRect(0, 0, 20, 10));
+  }
+  struct TCase {
+    const wchar_t* ClassName;
+    bool BitmapBeside;
+    bool Pasted;  // else the paste may fail, keeping no picture
+  } cases[] = {
+      {L"TMetafile", false, true},
+      {L"TMetafile", true, true},
+      {L"TdxPNGImage", true, true},
+      {L"TdxPNGImage", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << Utf8(c.ClassName) << (c.BitmapBeside ? " with a bitmap" : ""));
+    if (!cxImageFindGraphicClass(c.ClassName)) continue;  // no PNG class without GDI+
+    Clipboard()->Open();
+    Clipboard()->Assign(metafile.get());
+    if (c.BitmapBeside) {
+      Word format = 0;
+      HANDLE data = nullptr;
+      HPALETTE palette = nullptr;
+      SolidBitmap(20, 10, clRed)->SaveToClipboardFormat(format, data, palette);
+      SetClipboardData(format, data);
+    }
+    Clipboard()->Close();
+    auto image = MakeOwned<TcxImage>(nullptr);
+    image->Properties()->SetGraphicClassName(c.ClassName);
+    try {
+      image->PasteFromClipboard();
+    } catch (const Exception&) {
+      EXPECT_FALSE(c.Pasted);
+    }
+    if (c.Pasted) {
+      EXPECT_EQ(image->Picture()->Width(), 20);
+    }
+    auto readBack = MakeOwned<TcxImage>(nullptr);
+    readBack->Properties()->SetGraphicClassName(c.ClassName);
+    readBack->SetEditValue(image->EditValue());
+    EXPECT_EQ(readBack->Picture()->Width(), image->Picture()->Width());
+  }
   Clipboard()->Clear();
 }
 
