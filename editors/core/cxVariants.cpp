@@ -346,14 +346,26 @@ Variant ReadValue(TStream* AStream, int ADepth) {
 
 }  // namespace
 
-void cxWriteVariantToStream(TStream* AStream, const Variant& V) {
+namespace {
+
+void WriteValue(TStream* AStream, const Variant& V, int ADepth);
+
+}  // namespace
+
+void cxWriteVariantToStream(TStream* AStream, const Variant& V) { WriteValue(AStream, V, 0); }
+
+namespace {
+
+void WriteValue(TStream* AStream, const Variant& V, int ADepth) {
   if (VarIsArray(V)) {
-    if (VarArrayDimCount(V) != 1) RaiseWriteError();
+    // Lists nested deeper than a reader takes would be stored for good and
+    // never read back: refused here, as the reader refuses them.
+    if (VarArrayDimCount(V) != 1 || ADepth >= cxMaxVariantStreamDepth) RaiseWriteError();
     const int low = VarArrayLowBound(V, 1);
     const int high = VarArrayHighBound(V, 1);
     WriteRaw<Byte>(AStream, tagList);
     WriteStoredInteger(AStream, Int64(high) - low + 1);
-    for (int i = low; i <= high; ++i) cxWriteVariantToStream(AStream, VarArrayGet(V, i));
+    for (int i = low; i <= high; ++i) WriteValue(AStream, VarArrayGet(V, i), ADepth + 1);
     return;
   }
   const TVarType type = VarType(V) & varTypeMask;
@@ -400,6 +412,8 @@ void cxWriteVariantToStream(TStream* AStream, const Variant& V) {
   }
   WriteAnsiRule(AStream, text);
 }
+
+}  // namespace
 
 void cxReadVariantFromStream(TStream* AStream, Variant& V) { V = ReadValue(AStream, 0); }
 

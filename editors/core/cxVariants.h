@@ -30,7 +30,8 @@ bool cxVariantHoldsDateTime(const Variant& V);
 bool cxVariantIsNumberOrBcd(const Variant& V);
 bool cxVariantIsNullOrEmptyText(const Variant& V);
 
-// The variant stream. Writing a variant of two or more dimensions, or one
+// The variant stream. Writing a variant of two or more dimensions, lists
+// nested deeper than a reader takes (cxMaxVariantStreamDepth), or a value
 // whose text form cannot be made, raises EWriteError "Stream write error".
 void cxWriteVariantToStream(TStream* AStream, const Variant& V);
 // Reading an unknown tag, a count or length the stream cannot hold, or
@@ -39,7 +40,7 @@ void cxWriteVariantToStream(TStream* AStream, const Variant& V);
 // error. V changes only when a whole value was read.
 void cxReadVariantFromStream(TStream* AStream, Variant& V);
 Variant cxReadVariantFromStream(TStream* AStream);
-// Lists inside lists deeper than this are refused.
+// Lists inside lists deeper than this are refused, written or read.
 constexpr int cxMaxVariantStreamDepth = 64;
 
 // Fixed-width helpers: each writes or reads exactly its bytes (see the

@@ -8,6 +8,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxCore.h"
+#include "foundation/dxGDIPlusAPI.h"
 #include "platform/core/Filer.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
@@ -977,8 +978,25 @@ bool TcxCustomImage::ClipboardHasPicture() {
 void TcxCustomImage::PasteFromClipboard() {
   if (!ClipboardHasPicture() || !DoEditing()) return;
   TClipboard* clipboard = Clipboard();
+  // The value is read back in the editor's class: what is pasted is stored
+  // in it, or the picture shown now would not load again.
+  const TClass storedClass = ActiveImageProperties()->GraphicClass();
+  if (storedClass && storedClass->InheritsFrom(TMetafile::StaticClass())) {
+    // The metafile the clipboard test found, not a bitmap a document put beside it.
+    const Word format = clipboard->HasFormat(CF_ENHMETAFILE) ? Word(CF_ENHMETAFILE) : Word(CF_METAFILEPICT);
+    TObjectPtr<TGraphic> metafile(NewGraphicOf(storedClass));
+    clipboard->Open();
+    {
+      TFinally close{[&] { clipboard->Close(); }};
+      metafile->LoadFromClipboardFormat(format, GetClipboardData(format), nullptr);
+    }
+    FPicture->SetGraphic(metafile.get());
+    return;
+  }
   if (!clipboard->HasFormat(CF_BITMAP)) {
-    FPicture->Assign(clipboard);
+    TObjectPtr<TPicture> pasted(Make<TPicture>());
+    pasted->Assign(clipboard);
+    TakeGraphic(pasted->Graphic(), storedClass);
     return;
   }
   // The pasted picture is made aside and handed over whole: the picture then
@@ -992,9 +1010,9 @@ void TcxCustomImage::PasteFromClipboard() {
     TObjectPtr<TJPEGImage> jpeg(Make<TJPEGImage>());
     jpeg->Assign(bitmap.get());
     jpeg->JPEGNeeded();
-    FPicture->SetGraphic(jpeg.get());
+    TakeGraphic(jpeg.get(), storedClass);
   } else {
-    FPicture->SetGraphic(bitmap.get());
+    TakeGraphic(bitmap.get(), storedClass);
   }
 }
 
@@ -1013,17 +1031,24 @@ String TcxCustomImage::GetDialogFilter(TClass AGraphicClass) {
 void TcxCustomImage::LoadPictureFile(const String& AFileName) {
   TObjectPtr<TPicture> loaded(Make<TPicture>());
   loaded->LoadFromFile(AFileName);
+  // An empty file reads as an empty graphic: taking it would drop the
+  // picture the user had for one that is not there.
+  if (cxIsPictureBlank(loaded.get())) throw EInvalidGraphic(cxLookUpResourceString(&sdxGdipInvalidImageData));
   TClass graphicClass = nullptr;
   if (!CallUserCode({this}, [&] { graphicClass = ResolveGraphicClass(false); })) return;
-  TGraphic* graphic = loaded->Graphic();
-  if (!graphicClass || !graphic || graphic->InheritsFrom(graphicClass)) {
-    FPicture->SetGraphic(graphic);
+  TakeGraphic(loaded->Graphic(), graphicClass);
+}
+
+// The value is read back with the editor's class: a graphic of another class
+// is stored in that class, or the picture would not load again. One that
+// cannot be made into it raises, and the picture stays.
+void TcxCustomImage::TakeGraphic(TGraphic* AGraphic, TClass AStoredClass) {
+  if (!AStoredClass || !AGraphic || AGraphic->InheritsFrom(AStoredClass)) {
+    FPicture->SetGraphic(AGraphic);
     return;
   }
-  // The value is read back with the editor's class: store it in that class,
-  // or the picture would not load again.
-  TObjectPtr<TGraphic> converted(NewGraphicOf(graphicClass));
-  converted->Assign(graphic);
+  TObjectPtr<TGraphic> converted(NewGraphicOf(AStoredClass));
+  converted->Assign(AGraphic);
   if (auto* jpeg = dynamic_cast<TJPEGImage*>(converted.get())) jpeg->JPEGNeeded();
   FPicture->SetGraphic(converted.get());
 }

@@ -242,7 +242,7 @@ class TcxCustomImage : public TcxCustomEdit {
   void SaveToFile();
   // Loads a picture file as the editor's graphic class asks; the platform's
   // choice by extension only when the editor names no class. Raises when the
-  // file does not load; the picture is kept then.
+  // file does not load or holds no picture; the picture is kept then.
   void LoadPictureFile(const String& AFileName);
 
   // The editor menu (made on first use, null before).
@@ -274,6 +274,7 @@ class TcxCustomImage : public TcxCustomEdit {
 
  private:
   void PictureChanged(TObject* Sender);
+  void TakeGraphic(TGraphic* AGraphic, TClass AStoredClass);
   void ClearPicture();
   void MenuItemClick(TObject* Sender);
   void ExecuteMenuAction(TcxPopupMenuItem AItem);

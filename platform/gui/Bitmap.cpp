@@ -1059,7 +1059,9 @@ void TBitmap::LoadFromClipboardFormat(Word format, HANDLE data, HPALETTE) {
     // The clipboard keeps its bitmap: take a copy.
     HBITMAP source = static_cast<HBITMAP>(data);
     BITMAP bm{};
-    if (!GetObjectW(source, sizeof(bm), &bm)) throw EInvalidGraphic(L"Bitmap image is not valid");
+    // Another program may put any handle there: only a bitmap's description is read as one.
+    if (GetObjectType(source) != OBJ_BITMAP || !GetObjectW(source, sizeof(bm), &bm))
+      throw EInvalidGraphic(L"Bitmap image is not valid");
     DIBSECTION ds{};
     const bool topDown = GetDib(source, ds) && ProbeTopDown(source, ds);
     TMemoryDC from(source);

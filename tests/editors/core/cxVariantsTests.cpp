@@ -181,6 +181,21 @@ TEST(cxVariantStream, CountsLengthsAndDepthAreCheckedAgainstTheStream) {
   EXPECT_NO_THROW(ReadBack(allowed));
 }
 
+// What is written can be read back: lists nested as deep as a reader takes
+// travel whole, one level more is refused when written, not when read.
+TEST(cxVariantStream, ListsAreNestedNoDeeperThanAReaderTakes) {
+  auto nested = [](int ALevels) {
+    Variant value = Null();
+    for (int i = 0; i < ALevels; ++i) value = VarArrayOf({value});
+    return value;
+  };
+  const Variant deepest = ReadBack(Written(nested(cxMaxVariantStreamDepth)));
+  Variant inner = deepest;
+  for (int i = 0; i < cxMaxVariantStreamDepth; ++i) inner = VarArrayGet(inner, 0);
+  EXPECT_TRUE(VarIsNull(inner));
+  EXPECT_THROW(Written(nested(cxMaxVariantStreamDepth + 1)), EWriteError);
+}
+
 TEST(cxVariantStream, AFailedReadLeavesTheTargetAlone) {
   TMemoryStream* stream = Make<TMemoryStream>();
   const Byte bytes[] = {0x01, 0x02, 0x03, 0x02, 0x01, 0x07};

@@ -24,6 +24,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDib.h"
 #include "tests/support/TestObjects.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -939,6 +940,108 @@ TEST(cxImageCommands, PngValuesRoundTripWhenThePngClassIsListed) {
   image->SetEditValue(Variant(SavedBytes(source.get())));
   EXPECT_EQ(image->Picture()->Width(), 8);
   EXPECT_EQ(image->Picture()->Graphic()->ClassType(), png);
+}
+
+// A file chosen to load that holds no picture is an error, and the picture
+// the user had stays: an empty file reads as an empty graphic.
+TEST(cxImageCommands, AFileWithoutAPictureIsAnErrorAndThePictureStays) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  struct TCase {
+    const wchar_t* Name;
+    const char* Bytes;  // null: no such file
+  } cases[] = {
+      {L"cximage_missing.bmp", nullptr},
+      {L"cximage_empty.bmp", ""},
+      {L"cximage_empty.jpg", ""},
+      {L"cximage_damaged.bmp", "BM not a bitmap at all"},
+      {L"cximage_damaged.jpg", "not a JPEG at all"},
+  };
+  for (const TCase& c : cases) {
+    const String file = String(folder) + c.Name;
+    DeleteFileW(file.c_str());
+    if (c.Bytes) {
+      auto stream = MakeOwned<TFileStream>(file, fmCreate);
+      stream->WriteBuffer(c.Bytes, static_cast<int>(std::strlen(c.Bytes)));
+    }
+    struct TRemove {
+      String Name;
+      ~TRemove() { DeleteFileW(Name.c_str()); }
+    } remove{file};
+    auto image = MakeOwned<TcxImage>(nullptr);
+    image->Picture()->SetGraphic(SolidBitmap(5, 3, clBlue).get());
+    EXPECT_THROW(image->LoadPictureFile(file), Exception) << c.Name;
+    EXPECT_EQ(image->Picture()->Width(), 5) << c.Name;
+  }
+}
+
+// Another program may put any handle on the clipboard as a bitmap: pasting
+// what is no bitmap is an error and leaves the picture as it was.
+TEST(cxImageCommands, AClipboardBitmapThatIsNoBitmapIsAnErrorAndThePictureStays) {
+  Clipboard()->Open();
+  EmptyClipboard();
+  // The clipboard owns the brush from here on.
+  ASSERT_NE(SetClipboardData(CF_BITMAP, CreateSolidBrush(RGB(1, 2, 3))), nullptr);
+  Clipboard()->Close();
+  auto image = MakeOwned<TcxImage>(nullptr);
+  image->Picture()->SetGraphic(SolidBitmap(5, 3, clBlue).get());
+  EXPECT_THROW(image->PasteFromClipboard(), EInvalidGraphic);
+  EXPECT_EQ(image->Picture()->Width(), 5);
+  EXPECT_NE(dynamic_cast<TBitmap*>(image->Picture()->Graphic()), nullptr);
+  Clipboard()->Clear();
+}
+
+// A document copies a metafile and a bitmap of it. What an editor pastes
+// is stored in its graphic class, so its value reads back as the picture
+// shown; a picture that cannot be made into that class is an error instead.
+TEST(cxImageCommands, APastedPictureReadsBackInTheEditorsGraphicClass) {
+  auto metafile = MakeOwned<TMetafile>();
+  metafile->SetWidth(20);
+  metafile->SetHeight(10);
+  {
+    auto canvas = MakeOwned<TMetafileCanvas>(metafile.get(), nullptr);
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(TRect(0, 0, 20, 10));
+  }
+  struct TCase {
+    const wchar_t* ClassName;
+    bool BitmapBeside;
+    bool Pasted;  // else the paste may fail, keeping no picture
+  } cases[] = {
+      {L"TMetafile", false, true},
+      {L"TMetafile", true, true},
+      {L"TdxPNGImage", true, true},
+      {L"TdxPNGImage", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << Utf8(c.ClassName) << (c.BitmapBeside ? " with a bitmap" : ""));
+    if (!cxImageFindGraphicClass(c.ClassName)) continue;  // no PNG class without GDI+
+    Clipboard()->Open();
+    Clipboard()->Assign(metafile.get());
+    if (c.BitmapBeside) {
+      Word format = 0;
+      HANDLE data = nullptr;
+      HPALETTE palette = nullptr;
+      SolidBitmap(20, 10, clRed)->SaveToClipboardFormat(format, data, palette);
+      SetClipboardData(format, data);
+    }
+    Clipboard()->Close();
+    auto image = MakeOwned<TcxImage>(nullptr);
+    image->Properties()->SetGraphicClassName(c.ClassName);
+    try {
+      image->PasteFromClipboard();
+    } catch (const Exception&) {
+      EXPECT_FALSE(c.Pasted);
+    }
+    if (c.Pasted) {
+      EXPECT_EQ(image->Picture()->Width(), 20);
+    }
+    auto readBack = MakeOwned<TcxImage>(nullptr);
+    readBack->Properties()->SetGraphicClassName(c.ClassName);
+    readBack->SetEditValue(image->EditValue());
+    EXPECT_EQ(readBack->Picture()->Width(), image->Picture()->Width());
+  }
+  Clipboard()->Clear();
 }
 
 TEST(cxImageRegistry, TheEditorKindIsRegisteredWithItsDescription) {
