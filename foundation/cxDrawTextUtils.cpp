@@ -12,6 +12,7 @@ bool IsBlank(wchar_t C) { return C == L' ' || C == L'\t'; }
 bool IsLineBreak(wchar_t C) { return C == L'\r' || C == L'\n'; }
 bool IsHighSurrogate(wchar_t C) { return C >= 0xD800 && C <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+constexpr wchar_t kZeroWidthJoiner = 0x200D;
 
 // Row-start-prohibited characters as inclusive ranges, in code order.
 struct TCharRange {
@@ -91,8 +92,21 @@ const wchar_t* SkipLineBreak(const wchar_t* P, const wchar_t* AEnd) {
   return P;
 }
 
+// Whether P[0] belongs to the character that P[-1] is part of: the low half
+// of a surrogate pair, a combining mark or vowel sign (drawn on the letter
+// before it, or on nothing at the start of a row), or either side of a
+// zero-width joiner.
+bool ContinuesCharacter(const wchar_t* P) {
+  const wchar_t c = P[0];
+  if (IsLowSurrogate(c)) return IsHighSurrogate(P[-1]);
+  if (c == kZeroWidthJoiner || P[-1] == kZeroWidthJoiner) return true;
+  if (c < 0x0300) return false;
+  WORD type = 0;
+  return GetStringTypeW(CT_CTYPE3, &c, 1, &type) && (type & (C3_NONSPACING | C3_VOWELMARK));
+}
+
 // Characters of the word [AWordStart, AWordEnd) that still fit into the row
-// that starts at ARowStart (at least one, and never half a surrogate pair).
+// that starts at ARowStart (at least one character, never part of one).
 int FitWordPrefix(const TMeasurer& AMeasurer, const wchar_t* ARowStart, const wchar_t* AWordStart,
                   const wchar_t* AWordEnd, int AWidth) {
   const int before = static_cast<int>(AWordStart - ARowStart);
@@ -105,10 +119,13 @@ int FitWordPrefix(const TMeasurer& AMeasurer, const wchar_t* ARowStart, const wc
     else
       hi = mid - 1;
   }
-  int count = std::max(lo, 1);
   const int wordLength = static_cast<int>(AWordEnd - AWordStart);
-  if (count < wordLength && IsHighSurrogate(AWordStart[count - 1]) && IsLowSurrogate(AWordStart[count]))
-    count += count == 1 ? 1 : -1;
+  // The cut goes back to the start of the character it splits; when that
+  // leaves nothing, the first character goes whole, however wide.
+  int count = std::max(lo, 1);
+  while (count > 0 && count < wordLength && ContinuesCharacter(AWordStart + count)) --count;
+  if (count == 0)
+    for (count = 1; count < wordLength && ContinuesCharacter(AWordStart + count);) ++count;
   return count;
 }
 

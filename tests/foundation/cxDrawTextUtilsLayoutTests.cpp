@@ -321,3 +321,21 @@ TEST(cxDrawTextUtilsLayout, ClassifiesFullWidthAndRowStartProhibitedCharacters) 
 }
 
 }  // namespace
+// A word cut by characters is cut between characters as the reader sees
+// them: an accent, a vowel sign or a joined sequence stays with its letter,
+// and goes whole to a row too narrow for it.
+TEST(cxDrawTextUtilsLayout, AWordCutByCharactersKeepsLettersWithTheirMarks) {
+  const TBreakCase cases[] = {
+      {"accents, one a row", L"e\u0301e\u0301", WordBreak, 1, {L"e\u0301", L"e\u0301"}},
+      {"no room at all", L"e\u0301\u0323x", WordBreak, 0, {L"e\u0301\u0323", L"x"}},
+      {"cut before the accented letter", L"abe\u0301cd", WordBreak, 3, {L"ab", L"e\u0301c", L"d"}},
+      {"vowel sign", L"\u0915\u093F\u0915", WordBreak, 1, {L"\u0915\u093F", L"\u0915"}},
+      {"joiner", L"a\u200Db", WordBreak, 1, {L"a\u200Db"}},
+      {"variation selector", L"\u2764\uFE0F\u2764\uFE0F", WordBreak, 1, {L"\u2764\uFE0F", L"\u2764\uFE0F"}},
+      {"surrogate pair", L"a\U0001F600b", WordBreak, 1, {L"a", L"\U0001F600", L"b"}},
+  };
+  for (const TBreakCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Break(c.Text, c.Format, c.Chars).Rows, c.Expected);
+  }
+}
