@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -338,4 +339,30 @@ TEST(cxDrawTextUtilsLayout, AWordCutByCharactersKeepsLettersWithTheirMarks) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(Break(c.Text, c.Format, c.Chars).Rows, c.Expected);
   }
+}
+// A word far wider than its rectangle (a long link, an encoded value) is cut
+// into many rows; the measuring grows with its length, not with the length
+// times the rows, which would hold up the window for seconds.
+namespace {
+long long gMeasuredChars = 0;
+void CountingMeasure(HDC ADC, const wchar_t* AText, int ALength, SIZE& ASize, void* AUserData, bool AExpandTabs) {
+  gMeasuredChars += ALength;
+  FixedMeasure(ADC, AText, ALength, ASize, AUserData, AExpandTabs);
+}
+}  // namespace
+
+TEST(cxDrawTextUtilsLayout, ALongWordIsMeasuredInProportionToItsLength) {
+  auto measured = [](int ALength) {
+    const std::wstring text = L"ab " + std::wstring(ALength, L'x') + L" cd";
+    TcxTextRows rows;
+    int count = 0;
+    gMeasuredChars = 0;
+    cxBreakTextIntoRows(nullptr, text.c_str(), static_cast<int>(text.size()), &CountingMeasure, nullptr, 0, count,
+                        rows, Params(WordBreak), TRect(0, 0, 35, INT_MAX));
+    EXPECT_EQ(count, 2 + (ALength + 2) / 3);
+    EXPECT_EQ(std::wstring(cxGetTextRow(rows, count - 1)->Text, 2), L"cd");
+    return gMeasuredChars;
+  };
+  const long long small = measured(2000), large = measured(8000);
+  EXPECT_LT(large, 6 * small) << small << " characters measured for 2000, " << large << " for 8000";
 }
