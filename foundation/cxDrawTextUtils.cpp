@@ -4,6 +4,7 @@
 #include "foundation/cxDrawTextUtils.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 namespace {
@@ -12,6 +13,7 @@ bool IsBlank(wchar_t C) { return C == L' ' || C == L'\t'; }
 bool IsLineBreak(wchar_t C) { return C == L'\r' || C == L'\n'; }
 bool IsHighSurrogate(wchar_t C) { return C >= 0xD800 && C <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+constexpr wchar_t kZeroWidthJoiner = 0x200D;
 
 // Row-start-prohibited characters as inclusive ranges, in code order.
 struct TCharRange {
@@ -91,12 +93,26 @@ const wchar_t* SkipLineBreak(const wchar_t* P, const wchar_t* AEnd) {
   return P;
 }
 
+// Whether P[0] belongs to the character that P[-1] is part of: the low half
+// of a surrogate pair, a combining mark or vowel sign (drawn on the letter
+// before it, or on nothing at the start of a row), or either side of a
+// zero-width joiner.
+bool ContinuesCharacter(const wchar_t* P) {
+  const wchar_t c = P[0];
+  if (IsLowSurrogate(c)) return IsHighSurrogate(P[-1]);
+  if (c == kZeroWidthJoiner || P[-1] == kZeroWidthJoiner) return true;
+  if (c < 0x0300) return false;
+  WORD type = 0;
+  return GetStringTypeW(CT_CTYPE3, &c, 1, &type) && (type & (C3_NONSPACING | C3_VOWELMARK));
+}
+
 // Characters of the word [AWordStart, AWordEnd) that still fit into the row
-// that starts at ARowStart (at least one, and never half a surrogate pair).
+// that starts at ARowStart (at least one character, never part of one).
+// ATooWide ends a prefix already known not to fit: the search stays below it.
 int FitWordPrefix(const TMeasurer& AMeasurer, const wchar_t* ARowStart, const wchar_t* AWordStart,
-                  const wchar_t* AWordEnd, int AWidth) {
+                  const wchar_t* ATooWide, const wchar_t* AWordEnd, int AWidth) {
   const int before = static_cast<int>(AWordStart - ARowStart);
-  int lo = 0, hi = static_cast<int>(AWordEnd - AWordStart);
+  int lo = 0, hi = std::max(static_cast<int>(ATooWide - AWordStart) - 1, 0);
   // Invariant: lo characters fit; more than hi do not.
   while (lo < hi) {
     const int mid = lo + (hi - lo + 1) / 2;
@@ -105,11 +121,42 @@ int FitWordPrefix(const TMeasurer& AMeasurer, const wchar_t* ARowStart, const wc
     else
       hi = mid - 1;
   }
-  int count = std::max(lo, 1);
   const int wordLength = static_cast<int>(AWordEnd - AWordStart);
-  if (count < wordLength && IsHighSurrogate(AWordStart[count - 1]) && IsLowSurrogate(AWordStart[count]))
-    count += count == 1 ? 1 : -1;
+  // The cut goes back to the start of the character it splits; when that
+  // leaves nothing, the first character goes whole, however wide.
+  int count = std::max(lo, 1);
+  while (count > 0 && count < wordLength && ContinuesCharacter(AWordStart + count)) --count;
+  if (count == 0)
+    for (count = 1; count < wordLength && ContinuesCharacter(AWordStart + count);) ++count;
   return count;
+}
+
+// The word at ACurrent and whether the row from ARowStart through it is
+// wider than AWidth: ATooWide is then the end of a prefix of it that already
+// is, and ACandidate the word's end when that was seen (nil when not); when
+// the word fits, ATooWide is nil and ACandidate its end. A long word is scanned and
+// measured in growing steps, not whole: widths only grow with the text, and
+// a word far wider than the row would otherwise be measured whole again for
+// every row cut from it.
+void NextWordThatFits(const TMeasurer& AMeasurer, const wchar_t* ARowStart, const wchar_t* ACurrent,
+                      const wchar_t* AEnd, int AWidth, const wchar_t*& ACandidate, const wchar_t*& ATooWide) {
+  ATooWide = nullptr;
+  for (std::ptrdiff_t step = 64;; step *= 2) {
+    const wchar_t* limit = AEnd - ACurrent > step ? ACurrent + step : AEnd;
+    const wchar_t* end = cxNextWordBreak(ACurrent, limit);
+    // A break found before the limit is the word's end; one at the limit may
+    // only be where the look stopped.
+    const bool whole = end < limit || limit == AEnd;
+    if (end > ACurrent && AMeasurer.Width(ARowStart, static_cast<int>(end - ARowStart)) > AWidth) {
+      ATooWide = end;
+      ACandidate = whole ? end : nullptr;
+      return;
+    }
+    if (whole) {
+      ACandidate = end;
+      return;
+    }
+  }
 }
 
 // Breaks one row off the text at P; returns where the next row starts.
@@ -129,17 +176,20 @@ const wchar_t* cxFindRowBreak(const TMeasurer& AMeasurer, const wchar_t* P, cons
     // Candidates are word ends even when only measuring (CalcRect): a
     // rectangle measured with other breaks than drawing uses would not hold
     // the drawn rows.
-    const wchar_t* candidate =
-        AFormat.BreakByWords ? cxNextWordBreak(current, AEnd) : NextLineBreak(current, AEnd);
-    if (AFormat.BreakByWords && candidate > current &&
-        AMeasurer.Width(P, static_cast<int>(candidate - P)) > AWidth) {
+    const wchar_t* candidate = nullptr;
+    const wchar_t* tooWide = nullptr;
+    if (AFormat.BreakByWords)
+      NextWordThatFits(AMeasurer, P, current, AEnd, AWidth, candidate, tooWide);
+    else
+      candidate = NextLineBreak(current, AEnd);
+    if (tooWide) {
       if (current != P && !AFormat.LastRowWithEllipsis) {
         rowEnd = next = current;
         wrapped = true;
       } else if (AFormat.BreakByChars) {
-        rowEnd = next = current + FitWordPrefix(AMeasurer, P, current, candidate, AWidth);
+        rowEnd = next = current + FitWordPrefix(AMeasurer, P, current, tooWide, candidate ? candidate : AEnd, AWidth);
       } else {
-        rowEnd = next = candidate;
+        rowEnd = next = candidate ? candidate : cxNextWordBreak(current, AEnd);
         wrapped = true;
         if (AFormat.EndEllipsis && next < AEnd && IsLineBreak(*next)) {
           next = SkipLineBreak(next, AEnd);

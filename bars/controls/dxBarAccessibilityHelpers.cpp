@@ -1404,7 +1404,15 @@ void TdxBarButtonLikeControlAccessibilityHelper::ExecuteKeyTip(TObject*) {
   }
   IdxBarNavigation* navigation = dxBarNavigationControllerInstance();
   if (navigation) navigation->ChangeSelectedObject(true, this, navigation->SelectedObject());
-  if (!ItemControl() || !DropDownByKeyTip() || !navigation) return;
+  const bool droppedDown = ItemControl() && DropDownByKeyTip();
+  if (!navigation) return;
+  // The item went on its way to open (its OnPopup freed it, its toolbar or
+  // its manager): its tip and its neighbours' would stay over nothing.
+  if (!ItemControl()) {
+    navigation->StopKeyboardHandling();
+    return;
+  }
+  if (!droppedDown) return;
   // The key tips go on in the drop-down just opened.
   TCustomdxBarControl* active = dxBarCurrentActiveControl();
   navigation->SetKeyTipsShowingState(nullptr, String());

@@ -2298,6 +2298,10 @@ void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {
 bool TCustomdxBarControl::PassKeyToSelectedItem(Word& AKey, TShiftState AShift) {
   TdxBarItemControl* selected = SelectedControl();
   if (!selected || !selected->Enabled() || !selected->IsAcceleratorChar(AKey)) return false;
+  // A key the item takes (Enter opening a sub item's menu) is no key tip:
+  // the tips of this level would stay over the open menu and eat its letters.
+  dxBarControlsLeaveKeyTips();
+  if (!dxBarIsLiveControl(this) || SelectedControl() != selected) return true;
   selected->HandleKeyDown(AKey, AShift);
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -321,3 +322,47 @@ TEST(cxDrawTextUtilsLayout, ClassifiesFullWidthAndRowStartProhibitedCharacters) 
 }
 
 }  // namespace
+// A word cut by characters is cut between characters as the reader sees
+// them: an accent, a vowel sign or a joined sequence stays with its letter,
+// and goes whole to a row too narrow for it.
+TEST(cxDrawTextUtilsLayout, AWordCutByCharactersKeepsLettersWithTheirMarks) {
+  const TBreakCase cases[] = {
+      {"accents, one a row", L"e\u0301e\u0301", WordBreak, 1, {L"e\u0301", L"e\u0301"}},
+      {"no room at all", L"e\u0301\u0323x", WordBreak, 0, {L"e\u0301\u0323", L"x"}},
+      {"cut before the accented letter", L"abe\u0301cd", WordBreak, 3, {L"ab", L"e\u0301c", L"d"}},
+      {"vowel sign", L"\u0915\u093F\u0915", WordBreak, 1, {L"\u0915\u093F", L"\u0915"}},
+      {"joiner", L"a\u200Db", WordBreak, 1, {L"a\u200Db"}},
+      {"variation selector", L"\u2764\uFE0F\u2764\uFE0F", WordBreak, 1, {L"\u2764\uFE0F", L"\u2764\uFE0F"}},
+      {"surrogate pair", L"a\U0001F600b", WordBreak, 1, {L"a", L"\U0001F600", L"b"}},
+  };
+  for (const TBreakCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Break(c.Text, c.Format, c.Chars).Rows, c.Expected);
+  }
+}
+// A word far wider than its rectangle (a long link, an encoded value) is cut
+// into many rows; the measuring grows with its length, not with the length
+// times the rows, which would hold up the window for seconds.
+namespace {
+long long gMeasuredChars = 0;
+void CountingMeasure(HDC ADC, const wchar_t* AText, int ALength, SIZE& ASize, void* AUserData, bool AExpandTabs) {
+  gMeasuredChars += ALength;
+  FixedMeasure(ADC, AText, ALength, ASize, AUserData, AExpandTabs);
+}
+}  // namespace
+
+TEST(cxDrawTextUtilsLayout, ALongWordIsMeasuredInProportionToItsLength) {
+  auto measured = [](int ALength) {
+    const std::wstring text = L"ab " + std::wstring(ALength, L'x') + L" cd";
+    TcxTextRows rows;
+    int count = 0;
+    gMeasuredChars = 0;
+    cxBreakTextIntoRows(nullptr, text.c_str(), static_cast<int>(text.size()), &CountingMeasure, nullptr, 0, count,
+                        rows, Params(WordBreak), TRect(0, 0, 35, INT_MAX));
+    EXPECT_EQ(count, 2 + (ALength + 2) / 3);
+    EXPECT_EQ(std::wstring(cxGetTextRow(rows, count - 1)->Text, 2), L"cd");
+    return gMeasuredChars;
+  };
+  const long long small = measured(2000), large = measured(8000);
+  EXPECT_LT(large, 6 * small) << small << " characters measured for 2000, " << large << " for 8000";
+}

@@ -634,3 +634,77 @@ TEST_F(dxBarNavigationWindowTest, AKeyTipRoadWhoseMenuClosingFreesTheFormLeavesN
     SetUp();
   }
 }
+
+// Enter on the sub item the menu key selected opens its menu and takes the
+// toolbar's key tips down, as any key that is no key tip does: the menu's own
+// letters then reach it.
+TEST_F(dxBarNavigationWindowTest, EnterOpensTheSelectedSubItemUnderTheKeyTipsAndTakesThemDown) {
+  TdxBar* bar = AddToolbar({});
+  TdxBarSubItem* file = Manager->AddSubItem();
+  file->SetCaption(L"&File");
+  TdxBarItem* quit = file->ItemLinks()->Add(Manager->AddButton())->Item();
+  quit->SetCaption(L"&Quit");
+  quit->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
+  bar->ItemLinks()->Add(file);
+  Activate();
+  Keys(NavWindowTestPress({VK_MENU}));
+  ASSERT_EQ(ShownKeyTips(), (std::vector<String>{L"F"}));
+  Keys(NavWindowTestPress({VK_RETURN}));
+  ASSERT_TRUE(file->ItemLinks()->Items(0)->Control()) << "the menu is open";
+  EXPECT_TRUE(ShownKeyTips().empty());
+  EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
+  Keys(NavWindowTestPress({'Q'}));
+  EXPECT_EQ(Clicked(), (std::vector<String>{L"&Quit"}));
+}
+
+namespace {
+
+struct TNavWindowTestFreer : TObject {
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void Free(TObject*) {
+    ++Calls;
+    TObject::Free(std::exchange(Victim, nullptr));
+  }
+};
+
+}  // namespace
+
+// A sub item opened from the key tips, by its tip or by Enter, whose OnPopup
+// frees the sub item, its toolbar or the manager leaves no tip over the
+// place where they were, and no key-tip mode that would eat the next letters.
+TEST_F(dxBarNavigationWindowTest, ASubItemWhoseOpeningFreesItLeavesNoKeyTips) {
+  enum TVictim { vItem, vToolbar, vManager };
+  const struct {
+    const char* what;
+    WORD key;
+    TVictim victim;
+  } cases[] = {{"tip, item", 'F', vItem},          {"tip, toolbar", 'F', vToolbar},
+               {"tip, manager", 'F', vManager},    {"Enter, item", VK_RETURN, vItem},
+               {"Enter, toolbar", VK_RETURN, vToolbar}, {"Enter, manager", VK_RETURN, vManager}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard heapGuard;
+    cxtest::TAccessViolationCount faults;
+    TdxBar* bar = AddToolbar({});
+    TdxBarSubItem* file = Manager->AddSubItem();
+    file->SetCaption(L"&File");
+    file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"&Quit");
+    bar->ItemLinks()->Add(file);
+    TNavWindowTestFreer freer;
+    freer.Victim = c.victim == vItem ? static_cast<TObject*>(file)
+                   : c.victim == vToolbar ? static_cast<TObject*>(bar) : static_cast<TObject*>(Manager);
+    file->OnPopup = TNotifyEvent::Bind<&TNavWindowTestFreer::Free>(&freer);
+    Activate();
+    Keys(NavWindowTestPress({VK_MENU}));
+    ASSERT_EQ(ShownKeyTips(), (std::vector<String>{L"F"}));
+    Keys(NavWindowTestPress({c.key}));
+    ASSERT_EQ(freer.Calls, 1);
+    EXPECT_TRUE(ShownKeyTips().empty());
+    EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
+    EXPECT_EQ(0, cxtest::TAccessViolationCount::Count);
+    if (c.victim == vManager) Manager = Make<TdxBarManager>(Form);
+    TearDown();
+    SetUp();
+  }
+}
