@@ -78,8 +78,11 @@ void TGraphic::LoadFromFile(const String& fileName) {
 }
 
 void TGraphic::SaveToFile(const String& fileName) {
-  TStreamPtr stream = OpenFile(fileName, fmCreate);
-  SaveToStream(stream.get());
+  // Encoded before the file is truncated: an encoding that fails leaves the
+  // old file whole instead of a cut-off one in its place.
+  TObjectPtr<TMemoryStream> encoded(Make<TMemoryStream>());
+  SaveToStream(encoded.get());
+  encoded->SaveToFile(fileName);
 }
 
 void TGraphic::LoadFromClipboardFormat(Word, HANDLE, HPALETTE) {

@@ -151,6 +151,28 @@ TEST_F(GraphicsPicture, FilesAreLoadedByTheirExtension) {
   EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_BITMAP));
 }
 
+// A graphic whose encoding fails half-way (an encoder out of memory, a
+// format it cannot write) leaves the file it was to replace as it was.
+TEST_F(GraphicsPicture, AnEncodingThatFailsLeavesTheOldFileWhole) {
+  struct TFailingBitmap : TBitmap {
+    void SaveToStream(TStream* AStream) override {
+      const char part[] = "BM half";
+      AStream->WriteBuffer(part, sizeof(part));
+      throw EInvalidGraphic(L"cannot encode");
+    }
+  };
+  const String file = TempFile(L"lanze-picture-kept.bmp");
+  auto bitmap = MakeBitmap(4, 3, clMaroon, pf24bit);
+  bitmap->SaveToFile(file);
+  TObjectPtr<TFailingBitmap> failing(Make<TFailingBitmap>());
+  EXPECT_THROW(failing->SaveToFile(file), EInvalidGraphic);
+  auto picture = MakeOwned<TPicture>();
+  picture->LoadFromFile(file);
+  EXPECT_EQ(picture->Width(), 4);
+  EXPECT_EQ(picture->Bitmap()->Canvas()->GetPixel(3, 2), clMaroon);
+  DeleteFileW(file.c_str());
+}
+
 TEST_F(GraphicsPicture, GraphicChangesReachThePicture) {
   auto picture = MakeOwned<TPicture>();
   TEventCounter changed;
