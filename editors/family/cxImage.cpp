@@ -46,7 +46,13 @@ int& UnitCounter() {
   return counter;
 }
 
-TGraphic* NewGraphicOf(TClass AClass) { return static_cast<TGraphic*>(AClass->NewInstance(nullptr)); }
+// The class comes from a property or a handler's answer: one that is no
+// graphic class is refused before anything is made of it.
+TGraphic* NewGraphicOf(TClass AClass) {
+  if (!AClass->InheritsFrom(TGraphic::StaticClass()))
+    throw EInvalidGraphic(String(AClass->Name) + L" is not a graphic class");
+  return static_cast<TGraphic*>(AClass->NewInstance(nullptr));
+}
 
 // The library's text flags: horizontal centre, vertical centre, single line.
 constexpr int kCaptionFlags = 4 | 32 | 64;

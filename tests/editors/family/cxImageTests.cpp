@@ -975,6 +975,39 @@ TEST(cxImageCommands, AFileWithoutAPictureIsAnErrorAndThePictureStays) {
   }
 }
 
+// A handler that answers a class that is no graphic class: a file loaded is
+// refused with an error and the picture stays; a cell's value drawn in place
+// shows no picture. Nothing is made of the wrong class.
+TEST(cxImageCommands, AGraphicClassThatIsNoGraphicIsRefused) {
+  struct TWrongClass : TObject {
+    void EditorClass(TObject*, bool, TClass& AClass) { AClass = TStringList::StaticClass(); }
+    void CellClass(TObject*, int, bool, TClass& AClass) { AClass = TStringList::StaticClass(); }
+  } wrong;
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const String file = String(folder) + L"cximage_wrong_class.bmp";
+  SolidBitmap(7, 4, clRed)->SaveToFile(file);
+  struct TRemove {
+    String Name;
+    ~TRemove() { DeleteFileW(Name.c_str()); }
+  } remove{file};
+  auto image = MakeOwned<TcxImage>(nullptr);
+  image->Properties()->SetGraphicClassName(String());
+  image->OnGetGraphicClass = TcxImageEditGraphicClassEvent::Bind<&TWrongClass::EditorClass>(&wrong);
+  image->Picture()->SetGraphic(SolidBitmap(5, 3, clBlue).get());
+  EXPECT_THROW(image->LoadPictureFile(file), EInvalidGraphic);
+  EXPECT_EQ(image->Picture()->Width(), 5);
+
+  auto properties = MakeOwned<TcxImageProperties>(nullptr);
+  properties->SetGraphicClassName(String());
+  properties->OnGetGraphicClass = TcxImageGraphicClassEvent::Bind<&TWrongClass::CellClass>(&wrong);
+  auto style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, false);
+  TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(style.get(), true));
+  TObjectPtr<TcxImageViewInfo> viewInfo(Make<TcxImageViewInfo>());
+  data->EditValueToDrawValue(nullptr, Variant(SavedBytes(SolidBitmap(9, 9, clBlue).get())), viewInfo.get());
+  EXPECT_TRUE(!viewInfo->Picture || cxIsPictureBlank(viewInfo->Picture));
+}
+
 // Another program may put any handle on the clipboard as a bitmap: pasting
 // what is no bitmap is an error and leaves the picture as it was.
 TEST(cxImageCommands, AClipboardBitmapThatIsNoBitmapIsAnErrorAndThePictureStays) {
