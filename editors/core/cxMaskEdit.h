@@ -135,6 +135,8 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
  private:
   String FormatForDisplay(const String& AText);
   void ReplaceSelectionThroughMode(const String& AText);
+  // The selection goes as the mode's Delete takes it out.
+  void DeleteSelectionThroughMode();
 
   bool FInternalTextSelection = false;
   TcxMaskEditCustomMode* FMode = nullptr;

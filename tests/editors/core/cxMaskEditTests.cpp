@@ -253,6 +253,42 @@ TEST(cxMaskEditStandard, CutCopiesTheSelectionAndBlanksIt) {
   EXPECT_EQ(t.InnerText(), L"__-34");
 }
 
+// A cut by the keys (Ctrl+X: the Ctrl key is down while the mode works) or
+// by the menu's message takes out what is selected in every kind, and with
+// nothing selected takes out nothing.
+TEST(cxMaskEdit, CutTakesOutTheSelectionOnlyByEveryRoad) {
+  struct Case {
+    TcxEditMaskKind Kind;
+    const wchar_t* Mask;
+    const wchar_t* Value;
+    int Start, Length;
+    const wchar_t* Text;
+  };
+  const Case cases[] = {
+      {emkStandard, L"00-00", L"12-34", 0, 2, L"__-34"},
+      {emkStandard, L"00-00", L"12-34", 5, 0, L"12-34"},
+      {emkRegExpr, L"\\d+", L"1234", 0, 3, L"4"},
+      {emkRegExpr, L"\\d+", L"1234", 2, 0, L"1234"},
+      {emkRegExprEx, L"'('\\d\\d\\d')'\\d\\d", L"(123)45", 5, 2, L"(123)"},
+      {emkRegExprEx, L"'('\\d\\d\\d')'\\d\\d", L"(123)45", 2, 0, L"(123)45"},
+  };
+  for (const Case& c : cases)
+    for (bool byKeys : {true, false}) {
+      SCOPED_TRACE(testing::Message() << Utf8(c.Mask) << " at " << c.Start << "+" << c.Length
+                                      << (byKeys ? " by Ctrl+X" : " by WM_CUT"));
+      TMaskEdOnForm t(c.Mask, c.Kind);
+      t.Edit->SetEditValue(Variant(String(c.Value)));
+      t.Edit->SetInternalSelection(c.Start, c.Length);
+      Clipboard()->SetAsText(L"kept");
+      if (byKeys) t.Press('X', {VK_CONTROL});
+      else SendMessageW(t.Inner()->Handle(), WM_CUT, 0, 0);
+      EXPECT_EQ(t.InnerText(), c.Text);
+      if (c.Length > 0) {
+        EXPECT_EQ(Clipboard()->AsText(), String(c.Value).substr(c.Start, c.Length));
+      }
+    }
+}
+
 TEST(cxMaskEditStandard, ValidationAndBlankTexts) {
   struct Case {
     bool IgnoreBlank;
