@@ -359,6 +359,18 @@ void TcxCustomMaskEdit::CutToClipboard() {
   DeleteSelectionThroughMode();
 }
 
+// The menu's Delete takes the selection out as the Delete key does: a
+// picture mask blanks its positions rather than moving the rest up into them.
+void TcxCustomMaskEdit::ClearSelection() {
+  if (!IsMasked()) {
+    inherited::ClearSelection();
+    return;
+  }
+  if (SelLength() == 0) return;
+  if (Focused() && !DoEditing()) return;
+  DeleteSelectionThroughMode();
+}
+
 void TcxCustomMaskEdit::DeleteSelectionThroughMode() {
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (!inner || SelLength() == 0) return;

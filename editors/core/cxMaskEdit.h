@@ -105,6 +105,7 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   bool WriteWindowText(const String& AText) override;
   void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
   void Loaded() override;
+  void ClearSelection() override;
   void CutToClipboard() override;
   void PasteFromClipboard() override;
   void SetSelText(const String& Value) override;

@@ -254,9 +254,10 @@ TEST(cxMaskEditStandard, CutCopiesTheSelectionAndBlanksIt) {
 }
 
 // A cut by the keys (Ctrl+X: the Ctrl key is down while the mode works) or
-// by the menu's message takes out what is selected in every kind, and with
-// nothing selected takes out nothing.
-TEST(cxMaskEdit, CutTakesOutTheSelectionOnlyByEveryRoad) {
+// by the menu's message, and the menu's Delete, take out what is selected as
+// the Delete key does in every kind, and with nothing selected take out
+// nothing.
+TEST(cxMaskEdit, CutAndClearTakeOutTheSelectionOnlyByEveryRoad) {
   struct Case {
     TcxEditMaskKind Kind;
     const wchar_t* Mask;
@@ -265,25 +266,25 @@ TEST(cxMaskEdit, CutTakesOutTheSelectionOnlyByEveryRoad) {
     const wchar_t* Text;
   };
   const Case cases[] = {
-      {emkStandard, L"00-00", L"12-34", 0, 2, L"__-34"},
+      {emkStandard, L"00-00", L"12-34", 1, 3, L"1_-_4"},
       {emkStandard, L"00-00", L"12-34", 5, 0, L"12-34"},
       {emkRegExpr, L"\\d+", L"1234", 0, 3, L"4"},
       {emkRegExpr, L"\\d+", L"1234", 2, 0, L"1234"},
       {emkRegExprEx, L"'('\\d\\d\\d')'\\d\\d", L"(123)45", 5, 2, L"(123)"},
       {emkRegExprEx, L"'('\\d\\d\\d')'\\d\\d", L"(123)45", 2, 0, L"(123)45"},
   };
+  enum TRoad { rdCtrlX, rdCut, rdClear };
   for (const Case& c : cases)
-    for (bool byKeys : {true, false}) {
-      SCOPED_TRACE(testing::Message() << Utf8(c.Mask) << " at " << c.Start << "+" << c.Length
-                                      << (byKeys ? " by Ctrl+X" : " by WM_CUT"));
+    for (TRoad road : {rdCtrlX, rdCut, rdClear}) {
+      SCOPED_TRACE(testing::Message() << Utf8(c.Mask) << " at " << c.Start << "+" << c.Length << " road " << road);
       TMaskEdOnForm t(c.Mask, c.Kind);
       t.Edit->SetEditValue(Variant(String(c.Value)));
       t.Edit->SetInternalSelection(c.Start, c.Length);
       Clipboard()->SetAsText(L"kept");
-      if (byKeys) t.Press('X', {VK_CONTROL});
-      else SendMessageW(t.Inner()->Handle(), WM_CUT, 0, 0);
+      if (road == rdCtrlX) t.Press('X', {VK_CONTROL});
+      else SendMessageW(t.Inner()->Handle(), road == rdCut ? WM_CUT : WM_CLEAR, 0, 0);
       EXPECT_EQ(t.InnerText(), c.Text);
-      if (c.Length > 0) {
+      if (road != rdClear && c.Length > 0) {
         EXPECT_EQ(Clipboard()->AsText(), String(c.Value).substr(c.Start, c.Length));
       }
     }
