@@ -410,17 +410,25 @@ TEST(cxMaskEdit, KindChangedAloneClearsTheMaskButAssignedTogetherKeepsIt) {
 }
 
 // A mask taken away leaves a plain text editor: texts and values pass unchanged.
+// In every kind: an extended expression's empty text once asked the cleared
+// mask to compile, which raised.
 TEST(cxMaskEdit, ClearingTheMaskLeavesTextsUnchanged) {
-  TMaskEdOnForm t(L"00-00");
-  t.Type(L"12");
-  t.Edit->Properties()->SetEditMask(L"");
-  EXPECT_FALSE(t.Edit->IsMasked());
-  t.Edit->SetEditText(L"hello");
-  EXPECT_EQ(t.InnerText(), L"hello");
-  EXPECT_EQ(t.Edit->EditValue().AsString(), L"hello");
-  t.Edit->Properties()->SetEditMask(L"   ");
-  t.Edit->SetEditText(L"abc");
-  EXPECT_EQ(t.Edit->EditValue().AsString(), L"abc");
+  const std::pair<TcxEditMaskKind, const wchar_t*> masks[] = {
+      {emkStandard, L"00-00"}, {emkRegExpr, L"\\d+"}, {emkRegExprEx, L"'('\\d\\d\\d')'\\d\\d"}};
+  for (const auto& [kind, mask] : masks) {
+    SCOPED_TRACE(Utf8(mask));
+    TMaskEdOnForm t(mask, kind);
+    t.Type(L"12");
+    EXPECT_NO_THROW(t.Edit->Properties()->SetEditMask(L""));
+    EXPECT_FALSE(t.Edit->IsMasked());
+    t.Edit->SetEditText(L"hello");
+    EXPECT_EQ(t.InnerText(), L"hello");
+    EXPECT_EQ(t.Edit->EditValue().AsString(), L"hello");
+    t.Edit->Properties()->SetEditMask(mask);
+    EXPECT_NO_THROW(t.Edit->Properties()->SetEditMask(L"   "));
+    t.Edit->SetEditText(L"abc");
+    EXPECT_EQ(t.Edit->EditValue().AsString(), L"abc");
+  }
 }
 
 // Typed character by character, the text stays the longest prefix of a
