@@ -351,8 +351,29 @@ void TcxCustomMaskEdit::CutToClipboard() {
     inherited::CutToClipboard();
     return;
   }
+  // Nothing selected is nothing to cut: the mode's Delete would take the
+  // character after the caret.
+  if (SelLength() == 0) return;
   if (Focused() && !DoEditing()) return;
   CopyToClipboard();
+  DeleteSelectionThroughMode();
+}
+
+// The menu's Delete takes the selection out as the Delete key does: a
+// picture mask blanks its positions rather than moving the rest up into them.
+void TcxCustomMaskEdit::ClearSelection() {
+  if (!IsMasked()) {
+    inherited::ClearSelection();
+    return;
+  }
+  if (SelLength() == 0) return;
+  if (Focused() && !DoEditing()) return;
+  DeleteSelectionThroughMode();
+}
+
+void TcxCustomMaskEdit::DeleteSelectionThroughMode() {
+  IcxInnerTextEdit* inner = InnerTextEdit();
+  if (!inner || SelLength() == 0) return;
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = true;
   TcxObjectLinkScope link(this);
@@ -362,7 +383,10 @@ void TcxCustomMaskEdit::CutToClipboard() {
     LockChangeEvents(false);
     if (link.Alive()) FKeyboardAction = keyboardAction;
   }};
-  if (FMode->PressDelete()) SendOwnChar(8);
+  // The mode leaves the selection to the inner edit. Not as a Backspace key
+  // press: the edit control ignores that while Ctrl is down, as it is for
+  // Ctrl+X.
+  if (FMode->PressDelete() && inner->GetControl()->HandleAllocated()) inner->CallDefWndProc(WM_CLEAR, 0, 0);
 }
 
 void TcxCustomMaskEdit::ReplaceSelectionThroughMode(const String& AText) {

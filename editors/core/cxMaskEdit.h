@@ -105,6 +105,7 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   bool WriteWindowText(const String& AText) override;
   void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
   void Loaded() override;
+  void ClearSelection() override;
   void CutToClipboard() override;
   void PasteFromClipboard() override;
   void SetSelText(const String& Value) override;
@@ -135,6 +136,8 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
  private:
   String FormatForDisplay(const String& AText);
   void ReplaceSelectionThroughMode(const String& AText);
+  // The selection goes as the mode's Delete takes it out.
+  void DeleteSelectionThroughMode();
 
   bool FInternalTextSelection = false;
   TcxMaskEditCustomMode* FMode = nullptr;

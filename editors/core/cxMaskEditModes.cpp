@@ -368,7 +368,16 @@ void TcxMaskEditRegExprMode::Compile(const String& AMask) {
   FEditMask = AMask;
   FMouseAction = true;
   FScratch.reset();
-  if (cxIsMaskEmpty(AMask)) return;
+  if (cxIsMaskEmpty(AMask)) {
+    // No mask: the previous one's expression must not go on answering (the
+    // empty text of an extended mode would compile the empty mask anew).
+    TObjectPtr<TcxRegExpr> empty(Make<TcxRegExpr>());
+    empty->SetCaseInsensitive(FRegExpr->CaseInsensitive());
+    empty->OnSymbolUpdate = FRegExpr->OnSymbolUpdate;
+    empty->OnSymbolDelete = FRegExpr->OnSymbolDelete;
+    FRegExpr = std::move(empty);
+    return;
+  }
   MaskModeCompileRegExpr(FRegExpr.get(), AMask);
 }
 

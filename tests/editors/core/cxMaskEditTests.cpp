@@ -253,6 +253,43 @@ TEST(cxMaskEditStandard, CutCopiesTheSelectionAndBlanksIt) {
   EXPECT_EQ(t.InnerText(), L"__-34");
 }
 
+// A cut by the keys (Ctrl+X: the Ctrl key is down while the mode works) or
+// by the menu's message, and the menu's Delete, take out what is selected as
+// the Delete key does in every kind, and with nothing selected take out
+// nothing.
+TEST(cxMaskEdit, CutAndClearTakeOutTheSelectionOnlyByEveryRoad) {
+  struct Case {
+    TcxEditMaskKind Kind;
+    const wchar_t* Mask;
+    const wchar_t* Value;
+    int Start, Length;
+    const wchar_t* Text;
+  };
+  const Case cases[] = {
+      {emkStandard, L"00-00", L"12-34", 1, 3, L"1_-_4"},
+      {emkStandard, L"00-00", L"12-34", 5, 0, L"12-34"},
+      {emkRegExpr, L"\\d+", L"1234", 0, 3, L"4"},
+      {emkRegExpr, L"\\d+", L"1234", 2, 0, L"1234"},
+      {emkRegExprEx, L"'('\\d\\d\\d')'\\d\\d", L"(123)45", 5, 2, L"(123)"},
+      {emkRegExprEx, L"'('\\d\\d\\d')'\\d\\d", L"(123)45", 2, 0, L"(123)45"},
+  };
+  enum TRoad { rdCtrlX, rdCut, rdClear };
+  for (const Case& c : cases)
+    for (TRoad road : {rdCtrlX, rdCut, rdClear}) {
+      SCOPED_TRACE(testing::Message() << Utf8(c.Mask) << " at " << c.Start << "+" << c.Length << " road " << road);
+      TMaskEdOnForm t(c.Mask, c.Kind);
+      t.Edit->SetEditValue(Variant(String(c.Value)));
+      t.Edit->SetInternalSelection(c.Start, c.Length);
+      Clipboard()->SetAsText(L"kept");
+      if (road == rdCtrlX) t.Press('X', {VK_CONTROL});
+      else SendMessageW(t.Inner()->Handle(), road == rdCut ? WM_CUT : WM_CLEAR, 0, 0);
+      EXPECT_EQ(t.InnerText(), c.Text);
+      if (road != rdClear && c.Length > 0) {
+        EXPECT_EQ(Clipboard()->AsText(), String(c.Value).substr(c.Start, c.Length));
+      }
+    }
+}
+
 TEST(cxMaskEditStandard, ValidationAndBlankTexts) {
   struct Case {
     bool IgnoreBlank;
@@ -373,17 +410,25 @@ TEST(cxMaskEdit, KindChangedAloneClearsTheMaskButAssignedTogetherKeepsIt) {
 }
 
 // A mask taken away leaves a plain text editor: texts and values pass unchanged.
+// In every kind: an extended expression's empty text once asked the cleared
+// mask to compile, which raised.
 TEST(cxMaskEdit, ClearingTheMaskLeavesTextsUnchanged) {
-  TMaskEdOnForm t(L"00-00");
-  t.Type(L"12");
-  t.Edit->Properties()->SetEditMask(L"");
-  EXPECT_FALSE(t.Edit->IsMasked());
-  t.Edit->SetEditText(L"hello");
-  EXPECT_EQ(t.InnerText(), L"hello");
-  EXPECT_EQ(t.Edit->EditValue().AsString(), L"hello");
-  t.Edit->Properties()->SetEditMask(L"   ");
-  t.Edit->SetEditText(L"abc");
-  EXPECT_EQ(t.Edit->EditValue().AsString(), L"abc");
+  const std::pair<TcxEditMaskKind, const wchar_t*> masks[] = {
+      {emkStandard, L"00-00"}, {emkRegExpr, L"\\d+"}, {emkRegExprEx, L"'('\\d\\d\\d')'\\d\\d"}};
+  for (const auto& [kind, mask] : masks) {
+    SCOPED_TRACE(Utf8(mask));
+    TMaskEdOnForm t(mask, kind);
+    t.Type(L"12");
+    EXPECT_NO_THROW(t.Edit->Properties()->SetEditMask(L""));
+    EXPECT_FALSE(t.Edit->IsMasked());
+    t.Edit->SetEditText(L"hello");
+    EXPECT_EQ(t.InnerText(), L"hello");
+    EXPECT_EQ(t.Edit->EditValue().AsString(), L"hello");
+    t.Edit->Properties()->SetEditMask(mask);
+    EXPECT_NO_THROW(t.Edit->Properties()->SetEditMask(L"   "));
+    t.Edit->SetEditText(L"abc");
+    EXPECT_EQ(t.Edit->EditValue().AsString(), L"abc");
+  }
 }
 
 // Typed character by character, the text stays the longest prefix of a
