@@ -984,9 +984,12 @@ bool TcxCustomImage::ClipboardHasPicture() {
 void TcxCustomImage::PasteFromClipboard() {
   if (!ClipboardHasPicture() || !DoEditing()) return;
   TClipboard* clipboard = Clipboard();
-  // The value is read back in the editor's class: what is pasted is stored
-  // in it, or the picture shown now would not load again.
-  const TClass storedClass = ActiveImageProperties()->GraphicClass();
+  // The value is read back in the class the editor names for it (its
+  // properties, or its handler when they name none): what is pasted is
+  // stored in it, or the picture shown now would not load again. The
+  // handler may free the editor.
+  TClass storedClass = nullptr;
+  if (!CallUserCode({this}, [&] { storedClass = ResolveGraphicClass(false); })) return;
   if (storedClass && storedClass->InheritsFrom(TMetafile::StaticClass())) {
     // The metafile the clipboard test found, not a bitmap a document put beside it.
     const Word format = clipboard->HasFormat(CF_ENHMETAFILE) ? Word(CF_ENHMETAFILE) : Word(CF_METAFILEPICT);

@@ -1025,9 +1025,14 @@ TEST(cxImageCommands, AClipboardBitmapThatIsNoBitmapIsAnErrorAndThePictureStays)
 }
 
 // A document copies a metafile and a bitmap of it. What an editor pastes
-// is stored in its graphic class, so its value reads back as the picture
-// shown; a picture that cannot be made into that class is an error instead.
+// is stored in its graphic class, named by its properties or answered by
+// its handler, so its value reads back as the picture shown; a picture that
+// cannot be made into that class is an error instead.
 TEST(cxImageCommands, APastedPictureReadsBackInTheEditorsGraphicClass) {
+  struct THandler : TObject {
+    TClass Class = nullptr;
+    void EditorClass(TObject*, bool, TClass& AClass) { AClass = Class; }
+  };
   auto metafile = MakeOwned<TMetafile>();
   metafile->SetWidth(20);
   metafile->SetHeight(10);
@@ -1040,14 +1045,18 @@ TEST(cxImageCommands, APastedPictureReadsBackInTheEditorsGraphicClass) {
     const wchar_t* ClassName;
     bool BitmapBeside;
     bool Pasted;  // else the paste may fail, keeping no picture
+    bool ByHandler = false;
   } cases[] = {
       {L"TMetafile", false, true},
       {L"TMetafile", true, true},
       {L"TdxPNGImage", true, true},
       {L"TdxPNGImage", false, false},
+      {L"TMetafile", true, true, true},
+      {L"TJPEGImage", false, false, true},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << Utf8(c.ClassName) << (c.BitmapBeside ? " with a bitmap" : ""));
+    SCOPED_TRACE(testing::Message() << Utf8(c.ClassName) << (c.BitmapBeside ? " with a bitmap" : "")
+                                    << (c.ByHandler ? " by the handler" : ""));
     if (!cxImageFindGraphicClass(c.ClassName)) continue;  // no PNG class without GDI+
     Clipboard()->Open();
     Clipboard()->Assign(metafile.get());
@@ -1059,8 +1068,14 @@ TEST(cxImageCommands, APastedPictureReadsBackInTheEditorsGraphicClass) {
       SetClipboardData(format, data);
     }
     Clipboard()->Close();
+    THandler handler;
+    handler.Class = cxImageFindGraphicClass(c.ClassName);
+    auto withClass = [&](TcxImage* AImage) {
+      AImage->Properties()->SetGraphicClassName(c.ByHandler ? String() : String(c.ClassName));
+      if (c.ByHandler) AImage->OnGetGraphicClass = TcxImageEditGraphicClassEvent::Bind<&THandler::EditorClass>(&handler);
+    };
     auto image = MakeOwned<TcxImage>(nullptr);
-    image->Properties()->SetGraphicClassName(c.ClassName);
+    withClass(image.get());
     try {
       image->PasteFromClipboard();
     } catch (const Exception&) {
@@ -1070,7 +1085,7 @@ TEST(cxImageCommands, APastedPictureReadsBackInTheEditorsGraphicClass) {
       EXPECT_EQ(image->Picture()->Width(), 20);
     }
     auto readBack = MakeOwned<TcxImage>(nullptr);
-    readBack->Properties()->SetGraphicClassName(c.ClassName);
+    withClass(readBack.get());
     readBack->SetEditValue(image->EditValue());
     EXPECT_EQ(readBack->Picture()->Width(), image->Picture()->Width());
   }
