@@ -9,6 +9,7 @@
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxCore.h"
 #include "foundation/dxGDIPlusAPI.h"
+#include "foundation/dxGDIPlusClasses.h"
 #include "platform/core/Filer.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
@@ -132,15 +133,31 @@ bool cxLoadPictureFromValue(TPicture* APicture, TClass AGraphicClass, const Vari
     APicture->Assign(nullptr);
     return true;
   }
+  // With no class the bytes are read as a bitmap. Bytes that are no bitmap
+  // (a picture of another kind, loaded or pasted into an editor that names
+  // no class) are tried with the other classes of the list, so that the
+  // value such an editor posted reads back as the picture it showed.
+  // The system decoder behind the PNG class reads nearly every kind (JPEG,
+  // icons, metafiles): it comes last, so each kind is read by its own class.
+  std::vector<TClass> classes{AGraphicClass ? AGraphicClass : TBitmap::StaticClass()};
+  if (!AGraphicClass) {
+    const std::vector<TClass>& list = cxImageGraphicClassList();
+    for (TClass c : list)
+      if (c != TBitmap::StaticClass() && !c->InheritsFrom(TdxPNGImage::StaticClass())) classes.push_back(c);
+    for (TClass c : list)
+      if (c->InheritsFrom(TdxPNGImage::StaticClass())) classes.push_back(c);
+  }
   // Loading never raises: bytes that do not load leave no picture.
-  try {
-    TObjectPtr<TBytesStream> stream(
-        Make<TBytesStream>(TBytes(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end())));
-    TObjectPtr<TGraphic> graphic(NewGraphicOf(AGraphicClass ? AGraphicClass : TBitmap::StaticClass()));
-    graphic->LoadFromStream(stream.get());
-    APicture->SetGraphic(graphic.get());
-    return true;
-  } catch (...) {
+  const TBytes data(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+  for (TClass c : classes) {
+    try {
+      TObjectPtr<TBytesStream> stream(Make<TBytesStream>(data));
+      TObjectPtr<TGraphic> graphic(NewGraphicOf(c));
+      graphic->LoadFromStream(stream.get());
+      APicture->SetGraphic(graphic.get());
+      return true;
+    } catch (...) {
+    }
   }
   APicture->Assign(nullptr);
   return false;

@@ -120,6 +120,17 @@ class dxBarNavigationWindowTest : public TBarWindowTest {
     TBarWindowTest::TearDown();
     cxSetSetTimerProc(FSavedSetTimer);
   }
+  // A sub item "&File" holding one button "&Quit", on a toolbar of its own
+  // (given in AToolbar when asked for).
+  TdxBarSubItem* AddFileMenu(TdxBar** AToolbar = nullptr) {
+    TdxBar* bar = AddToolbar({});
+    TdxBarSubItem* file = Manager->AddSubItem();
+    file->SetCaption(L"&File");
+    file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"&Quit");
+    bar->ItemLinks()->Add(file);
+    if (AToolbar) *AToolbar = bar;
+    return file;
+  }
   TdxBarNavigationController* Nav() const { return dxBarNavigationController(); }
   TdxBarKeyTipWindowsManager* KeyTipWindows() const {
     return dynamic_cast<TdxBarKeyTipWindowsManager*>(dxBarKeyTipWindowsManager());
@@ -594,11 +605,7 @@ TEST_F(dxBarNavigationWindowTest, AKeyTipRoadWhoseMenuClosingFreesTheFormLeavesN
     SCOPED_TRACE(c.what);
     THeapGuard heapGuard;
     cxtest::TAccessViolationCount faults;
-    TdxBar* bar = AddToolbar({});
-    TdxBarSubItem* file = Manager->AddSubItem();
-    file->SetCaption(L"&File");
-    file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"&Quit");
-    bar->ItemLinks()->Add(file);
+    TdxBarSubItem* file = AddFileMenu();
     TNavWindowTestFormFreer freer;
     freer.Form = Form;
     file->OnCloseUp = TNotifyEvent::Bind<&TNavWindowTestFormFreer::Free>(&freer);
@@ -639,13 +646,8 @@ TEST_F(dxBarNavigationWindowTest, AKeyTipRoadWhoseMenuClosingFreesTheFormLeavesN
 // toolbar's key tips down, as any key that is no key tip does: the menu's own
 // letters then reach it.
 TEST_F(dxBarNavigationWindowTest, EnterOpensTheSelectedSubItemUnderTheKeyTipsAndTakesThemDown) {
-  TdxBar* bar = AddToolbar({});
-  TdxBarSubItem* file = Manager->AddSubItem();
-  file->SetCaption(L"&File");
-  TdxBarItem* quit = file->ItemLinks()->Add(Manager->AddButton())->Item();
-  quit->SetCaption(L"&Quit");
-  quit->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
-  bar->ItemLinks()->Add(file);
+  TdxBarSubItem* file = AddFileMenu();
+  file->ItemLinks()->Items(0)->Item()->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
   Activate();
   Keys(NavWindowTestPress({VK_MENU}));
   ASSERT_EQ(ShownKeyTips(), (std::vector<String>{L"F"}));
@@ -686,11 +688,8 @@ TEST_F(dxBarNavigationWindowTest, ASubItemWhoseOpeningFreesItLeavesNoKeyTips) {
     SCOPED_TRACE(c.what);
     THeapGuard heapGuard;
     cxtest::TAccessViolationCount faults;
-    TdxBar* bar = AddToolbar({});
-    TdxBarSubItem* file = Manager->AddSubItem();
-    file->SetCaption(L"&File");
-    file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"&Quit");
-    bar->ItemLinks()->Add(file);
+    TdxBar* bar = nullptr;
+    TdxBarSubItem* file = AddFileMenu(&bar);
     TNavWindowTestFreer freer;
     freer.Victim = c.victim == vItem ? static_cast<TObject*>(file)
                    : c.victim == vToolbar ? static_cast<TObject*>(bar) : static_cast<TObject*>(Manager);

@@ -120,6 +120,20 @@ struct TImageForm {
   }
 };
 
+// A file of the temporary folder, gone before and after the test.
+struct TTempFile {
+  explicit TTempFile(const wchar_t* AName) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    Name = String(folder) + AName;
+    DeleteFileW(Name.c_str());
+  }
+  ~TTempFile() { DeleteFileW(Name.c_str()); }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+  String Name;
+};
+
 }  // namespace
 
 // ---- values
@@ -167,6 +181,38 @@ TEST(cxImageValues, EditValueIsTheSavedStreamAndNullWithoutPicture) {
   // The saved bytes load back.
   image->SetEditValue(value);
   EXPECT_EQ(image->Picture()->Width(), 4);
+}
+
+// An editor that names no graphic class reads its value as a bitmap; a value
+// of another kind, which the same editor posts after a JPEG file or a
+// metafile was loaded into it, reads back as that picture, not as nothing.
+TEST(cxImageValues, AnEditorWithoutAClassReadsBackPicturesOfEveryKind) {
+  auto metafile = MakeOwned<TMetafile>();
+  metafile->SetWidth(20);
+  metafile->SetHeight(10);
+  {
+    auto canvas = MakeOwned<TMetafileCanvas>(metafile.get(), nullptr);
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(TRect(0, 0, 20, 10));
+  }
+  const struct {
+    const char* What;
+    TGraphic* Graphic;
+    TClass Class;
+  } cases[] = {{"bitmap", SolidBitmap(12, 7, clBlue).release(), TBitmap::StaticClass()},
+               {"JPEG", StoredJpeg(30, 6, clLime).release(), TJPEGImage::StaticClass()},
+               {"metafile", metafile.release(), TMetafile::StaticClass()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TObjectPtr<TGraphic> graphic(c.Graphic);
+    auto image = MakeOwned<TcxImage>(nullptr);
+    image->Properties()->SetGraphicClassName(String());
+    image->SetEditValue(Variant(SavedBytes(graphic.get())));
+    ASSERT_NE(image->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(image->Picture()->Graphic()->ClassType(), c.Class);
+    EXPECT_EQ(image->Picture()->Width(), graphic->Width());
+    EXPECT_EQ(image->Picture()->Height(), graphic->Height());
+  }
 }
 
 // Loading a value never raises: bytes that do not load leave no picture, and
@@ -903,14 +949,9 @@ TEST(cxImageCommands, ClipboardCarriesBitmapsAndMakesJpegsForAJpegEditor) {
 }
 
 TEST(cxImageCommands, LoadedFilesAreStoredInTheEditorsGraphicClass) {
-  wchar_t folder[MAX_PATH];
-  GetTempPathW(MAX_PATH, folder);
-  const String bmpFile = String(folder) + L"cximage_test.bmp";
+  const TTempFile file(L"cximage_test.bmp");
+  const String& bmpFile = file.Name;
   SolidBitmap(20, 10, clLime)->SaveToFile(bmpFile);
-  struct TRemove {
-    String Name;
-    ~TRemove() { DeleteFileW(Name.c_str()); }
-  } remove{bmpFile};
 
   struct TCase {
     const wchar_t* ClassName;
@@ -945,8 +986,6 @@ TEST(cxImageCommands, PngValuesRoundTripWhenThePngClassIsListed) {
 // A file chosen to load that holds no picture is an error, and the picture
 // the user had stays: an empty file reads as an empty graphic.
 TEST(cxImageCommands, AFileWithoutAPictureIsAnErrorAndThePictureStays) {
-  wchar_t folder[MAX_PATH];
-  GetTempPathW(MAX_PATH, folder);
   struct TCase {
     const wchar_t* Name;
     const char* Bytes;  // null: no such file
@@ -958,16 +997,12 @@ TEST(cxImageCommands, AFileWithoutAPictureIsAnErrorAndThePictureStays) {
       {L"cximage_damaged.jpg", "not a JPEG at all"},
   };
   for (const TCase& c : cases) {
-    const String file = String(folder) + c.Name;
-    DeleteFileW(file.c_str());
+    const TTempFile temp(c.Name);
+    const String& file = temp.Name;
     if (c.Bytes) {
       auto stream = MakeOwned<TFileStream>(file, fmCreate);
       stream->WriteBuffer(c.Bytes, static_cast<int>(std::strlen(c.Bytes)));
     }
-    struct TRemove {
-      String Name;
-      ~TRemove() { DeleteFileW(Name.c_str()); }
-    } remove{file};
     auto image = MakeOwned<TcxImage>(nullptr);
     image->Picture()->SetGraphic(SolidBitmap(5, 3, clBlue).get());
     EXPECT_THROW(image->LoadPictureFile(file), Exception) << c.Name;
@@ -983,14 +1018,9 @@ TEST(cxImageCommands, AGraphicClassThatIsNoGraphicIsRefused) {
     void EditorClass(TObject*, bool, TClass& AClass) { AClass = TStringList::StaticClass(); }
     void CellClass(TObject*, int, bool, TClass& AClass) { AClass = TStringList::StaticClass(); }
   } wrong;
-  wchar_t folder[MAX_PATH];
-  GetTempPathW(MAX_PATH, folder);
-  const String file = String(folder) + L"cximage_wrong_class.bmp";
+  const TTempFile temp(L"cximage_wrong_class.bmp");
+  const String& file = temp.Name;
   SolidBitmap(7, 4, clRed)->SaveToFile(file);
-  struct TRemove {
-    String Name;
-    ~TRemove() { DeleteFileW(Name.c_str()); }
-  } remove{file};
   auto image = MakeOwned<TcxImage>(nullptr);
   image->Properties()->SetGraphicClassName(String());
   image->OnGetGraphicClass = TcxImageEditGraphicClassEvent::Bind<&TWrongClass::EditorClass>(&wrong);
