@@ -46,6 +46,20 @@ Owned<TBitmap> SolidBitmap(int AWidth, int AHeight, TColor AColor) {
   return bitmap;
 }
 
+// A metafile that fills its size with red.
+Owned<TMetafile> RedMetafile(int AWidth, int AHeight) {
+  auto metafile = MakeOwned<TMetafile>();
+  metafile->SetWidth(AWidth);
+  metafile->SetHeight(AHeight);
+  {
+    // The drawing lands in the metafile as its canvas goes.
+    auto canvas = MakeOwned<TMetafileCanvas>(metafile.get(), nullptr);
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(TRect(0, 0, AWidth, AHeight));
+  }
+  return metafile;
+}
+
 // A JPEG as a stored definition holds it: compressed bytes, not decoded yet.
 Owned<TJPEGImage> StoredJpeg(int AWidth, int AHeight, TColor AColor) {
   auto jpeg = MakeOwned<TJPEGImage>();
@@ -187,14 +201,7 @@ TEST(cxImageValues, EditValueIsTheSavedStreamAndNullWithoutPicture) {
 // of another kind, which the same editor posts after a JPEG file or a
 // metafile was loaded into it, reads back as that picture, not as nothing.
 TEST(cxImageValues, AnEditorWithoutAClassReadsBackPicturesOfEveryKind) {
-  auto metafile = MakeOwned<TMetafile>();
-  metafile->SetWidth(20);
-  metafile->SetHeight(10);
-  {
-    auto canvas = MakeOwned<TMetafileCanvas>(metafile.get(), nullptr);
-    canvas->Brush()->SetColor(clRed);
-    canvas->FillRect(TRect(0, 0, 20, 10));
-  }
+  auto metafile = RedMetafile(20, 10);
   const struct {
     const char* What;
     TGraphic* Graphic;
@@ -1063,14 +1070,7 @@ TEST(cxImageCommands, APastedPictureReadsBackInTheEditorsGraphicClass) {
     TClass Class = nullptr;
     void EditorClass(TObject*, bool, TClass& AClass) { AClass = Class; }
   };
-  auto metafile = MakeOwned<TMetafile>();
-  metafile->SetWidth(20);
-  metafile->SetHeight(10);
-  {
-    auto canvas = MakeOwned<TMetafileCanvas>(metafile.get(), nullptr);
-    canvas->Brush()->SetColor(clRed);
-    canvas->FillRect(TRect(0, 0, 20, 10));
-  }
+  auto metafile = RedMetafile(20, 10);
   struct TCase {
     const wchar_t* ClassName;
     bool BitmapBeside;
