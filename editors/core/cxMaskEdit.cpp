@@ -373,7 +373,7 @@ void TcxCustomMaskEdit::ClearSelection() {
 
 void TcxCustomMaskEdit::DeleteSelectionThroughMode() {
   IcxInnerTextEdit* inner = InnerTextEdit();
-  if (!inner || SelLength() == 0) return;
+  if (!inner) return;
   const bool keyboardAction = FKeyboardAction;
   FKeyboardAction = true;
   TcxObjectLinkScope link(this);

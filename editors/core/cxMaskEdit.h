@@ -136,7 +136,7 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
  private:
   String FormatForDisplay(const String& AText);
   void ReplaceSelectionThroughMode(const String& AText);
-  // The selection goes as the mode's Delete takes it out.
+  // The selection (the callers see that there is one) goes as the mode's Delete takes it out.
   void DeleteSelectionThroughMode();
 
   bool FInternalTextSelection = false;
