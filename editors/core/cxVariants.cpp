@@ -344,18 +344,6 @@ Variant ReadValue(TStream* AStream, int ADepth) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-void WriteValue(TStream* AStream, const Variant& V, int ADepth);
-
-}  // namespace
-
-void cxWriteVariantToStream(TStream* AStream, const Variant& V) { WriteValue(AStream, V, 0); }
-
-namespace {
-
 void WriteValue(TStream* AStream, const Variant& V, int ADepth) {
   if (VarIsArray(V)) {
     // Lists nested deeper than a reader takes would be stored for good and
@@ -414,6 +402,8 @@ void WriteValue(TStream* AStream, const Variant& V, int ADepth) {
 }
 
 }  // namespace
+
+void cxWriteVariantToStream(TStream* AStream, const Variant& V) { WriteValue(AStream, V, 0); }
 
 void cxReadVariantFromStream(TStream* AStream, Variant& V) { V = ReadValue(AStream, 0); }
 
