@@ -322,7 +322,9 @@ void TcxOffice11LookAndFeelPainter::DrawScrollBarPart(TcxCanvas* ACanvas, bool A
 
 void TcxOffice11LookAndFeelPainter::DrawSizeGrip(TcxCanvas* ACanvas, const TRect& ARect,
                                                  TColor ABackgroundColor) const {
-  dxFillSolidRect(ACanvas->Handle(), ARect, ABackgroundColor);
+  // clNone keeps what lies under the grip, as the other looks do: the drop-down
+  // popup and the status bar draw it over a background of their own.
+  if (ABackgroundColor != clNone) dxFillSolidRect(ACanvas->Handle(), ARect, ABackgroundColor);
   dxDrawGripTriangle(ACanvas->Handle(), ARect, clDefault, clDefault);
 }
 

@@ -282,6 +282,10 @@ TEST_F(cxOffice11LookAndFeelPainter, FramesFillsAndSeparators) {
       {"size grip background",
        [&](TcxCanvas* C) { Office11()->DrawSizeGrip(C, r, clRed); },
        {{{1, 1}, clRed}, {{0, 0}, kBack}}},
+      // The popup and the status bar pass clNone over a background they drew.
+      {"size grip over the caller's background",
+       [&](TcxCanvas* C) { Office11()->DrawSizeGrip(C, r, clNone); },
+       {{{1, 1}, kBack}, {{10, 1}, kBack}}},
   };
   for (const TCase& c : cases) {
     TCanvasBitmap bmp(12, 10);
