@@ -133,17 +133,39 @@ void dxFillGradientRect(HDC dc, const TRect& r, TColor color1, bool horizontal, 
     dxFillLinearBands(dc, r, c1, horizontal, c2);
     return;
   }
-  auto vertex = [](int x, int y, TColor c) {
+  // A rectangle no device shows whole is drawn where the DC shows it, its ends
+  // taking the colours the whole gradient has there: the system's gradient
+  // goes wrong over long extents (its channels wrap beyond 32767 pixels) and
+  // the int range, and the drawing is the same either way.
+  TRect shown = r;
+  long long from = 0, to = 1, extent = 1;
+  if (!r.IsEmpty()) {
+    shown = cxDrawableRect(dc, r);
+    if (shown.IsEmpty()) return;
+    const long long start = horizontal ? r.Left : r.Top;
+    extent = (horizontal ? static_cast<long long>(r.Right) : r.Bottom) - start;
+    from = (horizontal ? shown.Left : shown.Top) - start;
+    to = (horizontal ? static_cast<long long>(shown.Right) : shown.Bottom) - start;
+  } else {
+    to = extent;
+  }
+  // The 16-bit vertex channel of the gradient at offset AAt of AExtent.
+  auto channel = [](TColor AC1, TColor AC2, int AShift, long long AAt, long long AExtent) {
+    const long long a = ColorChannel(AC1, AShift) << 8, b = ColorChannel(AC2, AShift) << 8;
+    return static_cast<COLOR16>(a + (b - a) * AAt / AExtent);
+  };
+  auto vertex = [&](int x, int y, long long at) {
     TRIVERTEX v{};
     v.x = x;
     v.y = y;
-    v.Red = static_cast<COLOR16>(ColorChannel(c, 0) << 8);
-    v.Green = static_cast<COLOR16>(ColorChannel(c, 8) << 8);
-    v.Blue = static_cast<COLOR16>(ColorChannel(c, 16) << 8);
+    v.Red = channel(c1, c2, 0, at, extent);
+    v.Green = channel(c1, c2, 8, at, extent);
+    v.Blue = channel(c1, c2, 16, at, extent);
     v.Alpha = 0;
     return v;
   };
-  TRIVERTEX vertices[2] = {vertex(r.Left, r.Top, c1), vertex(r.Right, r.Bottom, c2)};
+  TRIVERTEX vertices[2] = {vertex(shown.Left, shown.Top, from),
+                           vertex(shown.Right, shown.Bottom, to)};
   GRADIENT_RECT gradient{0, 1};
   gradientFill(dc, vertices, 2, &gradient, 1, horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V);
 }

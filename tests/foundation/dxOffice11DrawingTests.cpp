@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,31 @@ TEST(DxOffice11Gradient, LinearGradientRunsFromTheFirstColourToTheSecond) {
     EXPECT_GE(reds.back(), 253);
     EXPECT_TRUE(std::is_sorted(reds.begin(), reds.end()));
   }
+}
+
+// A gradient far longer than the canvas shows the colours the whole gradient
+// has where the canvas lies: past 32767 pixels the system's own routine
+// wrapped its channels and painted near-black.
+TEST(DxOffice11Gradient, LongGradientsShowTheirColoursWhereTheCanvasLies) {
+  struct TCase {
+    TRect R;
+    int Red;   // expected red channel at the canvas's first pixel, from 0 (first) to 255 (second)
+  };
+  const TCase cases[] = {
+      {TRect(0, -100000, 8, 100000), 128},
+      {TRect(0, -50000, 8, 150000), 64},
+      {TRect(0, 0, 8, 100000), 0},
+      {TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 128},
+  };
+  for (bool horizontal : {false, true})
+    for (const TCase& c : cases) {
+      TDib dib(8, 8, kDrawingBack);
+      const TRect r = horizontal ? TRect(c.R.Top, c.R.Left, c.R.Bottom, c.R.Right) : c.R;
+      dxFillGradientRect(dib.DC(), r, clBlack, horizontal, 0x0000FF);
+      const TColor first = dib.Pixel(0, 0);
+      EXPECT_NEAR(Red(first), c.Red, 2) << horizontal << " " << r.Left << "," << r.Top;
+      EXPECT_EQ(first & 0xFFFF00, 0) << "only red changes along the gradient";
+    }
 }
 
 // ---------------------------------------------------------------------------
