@@ -12,6 +12,7 @@
 #include "foundation/dxUxTheme.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -40,6 +41,26 @@ TdxTheme Theme(TdxThemedObjectType AType) { return dxAcquireThemeHandle(AType); 
 void DrawPart(TcxCanvas* ACanvas, TdxTheme ATheme, int APart, int AState, const TRect& R,
               const TRect* AClip = nullptr) {
   dxUxDrawThemeBackground(ATheme, ACanvas->Handle(), APart, AState, R, AClip);
+}
+
+int ClampToInt(long long AValue) {
+  return static_cast<int>(std::clamp<long long>(AValue, INT_MIN, INT_MAX));
+}
+
+// ARect's place in a bitmap that holds the pixels of AShown (a part of ARect)
+// once the bitmap is turned by a quarter (raPlus90 or raMinus90, no flip).
+TRect TurnedPlace(const TRect& ARect, const TRect& AShown, TcxRotationAngle AAngle) {
+  const long long dx = static_cast<long long>(ARect.Left) - AShown.Left;
+  const long long dy = static_cast<long long>(ARect.Top) - AShown.Top;
+  const long long w = static_cast<long long>(ARect.Right) - ARect.Left;
+  const long long h = static_cast<long long>(ARect.Bottom) - ARect.Top;
+  const long long shownW = AShown.Width(), shownH = AShown.Height();
+  if (AAngle == raPlus90)   // (x, y) goes to (y, shownW - 1 - x)
+    return TRect(ClampToInt(dy), ClampToInt(shownW - dx - w), ClampToInt(dy + h),
+                 ClampToInt(shownW - dx));
+  // raMinus90: (x, y) goes to (shownH - 1 - y, x)
+  return TRect(ClampToInt(shownH - dy - h), ClampToInt(dx), ClampToInt(shownH - dy),
+               ClampToInt(dx + w));
 }
 
 // The content rectangle of a part within (0, 0, 100, 100), as insets.
@@ -158,18 +179,25 @@ void TcxWinXPLookAndFeelPainter::DrawSchedulerNavigationButtonContent(
     return;
   }
   // The tab item is drawn with its open side toward the scheduler content.
-  TcxBitmap32* bitmap = GrabPixels(ACanvas, ARect);
-  try {
-    ACanvas->RotateBitmap(bitmap, AIsNextButton ? raMinus90 : raPlus90);
-    dxUxDrawThemeBackground(theme, bitmap->Canvas()->Handle(), TABP_TABITEM_,
-                            cxTabItemThemeState(AState), bitmap->ClientRect());
-    ACanvas->RotateBitmap(bitmap, AIsNextButton ? raPlus90 : raMinus90);
-    PutPixels(ACanvas, ARect, bitmap);
-  } catch (...) {
+  // Only the pixels the DC shows are turned: a button no device shows whole
+  // would take a bitmap of its size.
+  const TRect shown = cxDrawableRect(ACanvas->Handle(), ARect);
+  if (!shown.IsEmpty()) {
+    const TcxRotationAngle turn = AIsNextButton ? raMinus90 : raPlus90;
+    TcxBitmap32* bitmap = GrabPixels(ACanvas, shown);
+    try {
+      ACanvas->RotateBitmap(bitmap, turn);
+      const TRect clip = bitmap->ClientRect();
+      dxUxDrawThemeBackground(theme, bitmap->Canvas()->Handle(), TABP_TABITEM_,
+                              cxTabItemThemeState(AState), TurnedPlace(ARect, shown, turn), &clip);
+      ACanvas->RotateBitmap(bitmap, AIsNextButton ? raPlus90 : raMinus90);
+      PutPixels(ACanvas, shown, bitmap);
+    } catch (...) {
+      TObject::Free(bitmap);
+      throw;
+    }
     TObject::Free(bitmap);
-    throw;
   }
-  TObject::Free(bitmap);
   DrawSchedulerNavigationButtonArrow(ACanvas, AArrowRect, AIsNextButton,
                                      ButtonSymbolColor(AState, clDefault));
 }
@@ -625,20 +653,24 @@ void TcxWinXPLookAndFeelPainter::DrawTab(TcxCanvas* ACanvas, const TRect& R,
   const int state = cxTabItemThemeState(AState);
   if (!AVertical) {
     DrawPart(ACanvas, theme, TABP_TABITEM_, state, tab, &clip);
-  } else if (!clip.IsEmpty()) {
+  } else if (const TRect shown = cxDrawableRect(ACanvas->Handle(), clip); !shown.IsEmpty()) {
     // Vertical tabs are the horizontal item turned on its side.
     // Turning by 90 degrees with the vertical flip exchanges x and y, so the
     // same turn maps the pixels under the tab in and the drawn tab back out.
-    TcxBitmap32* bitmap = GrabPixels(ACanvas, clip);
+    // Only the pixels the DC shows are turned: a tab no device shows whole
+    // would take a bitmap of its size.
+    TcxBitmap32* bitmap = GrabPixels(ACanvas, shown);
     try {
       ACanvas->RotateBitmap(bitmap, raPlus90, true);
-      const TRect rotated(tab.Top - clip.Top, tab.Left - clip.Left, tab.Bottom - clip.Top,
-                          tab.Right - clip.Left);
+      const TRect rotated(ClampToInt(static_cast<long long>(tab.Top) - shown.Top),
+                          ClampToInt(static_cast<long long>(tab.Left) - shown.Left),
+                          ClampToInt(static_cast<long long>(tab.Bottom) - shown.Top),
+                          ClampToInt(static_cast<long long>(tab.Right) - shown.Left));
       const TRect rotatedClip = bitmap->ClientRect();
       dxUxDrawThemeBackground(theme, bitmap->Canvas()->Handle(), TABP_TABITEM_, state,
                               rotated, &rotatedClip);
       ACanvas->RotateBitmap(bitmap, raPlus90, true);
-      PutPixels(ACanvas, clip, bitmap);
+      PutPixels(ACanvas, shown, bitmap);
     } catch (...) {
       TObject::Free(bitmap);
       throw;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -281,6 +282,68 @@ TEST(cxWinXPLookAndFeelPainterThemed, VerticalTabIsTheHorizontalTabTurned) {
           if (horz.Pixel(x, y) != vert.Pixel(y, x)) ++mismatches;
       EXPECT_EQ(mismatches, 0) << "state " << state;
     }
+  }
+}
+
+// The vertical tab and the scheduler's navigation button are drawn turned in
+// a bitmap. For a rectangle taller than any screen only the pixels the DC
+// shows are turned, and they match what drawing the whole gives there.
+TEST(cxWinXPLookAndFeelPainterThemed, TallTurnedPartsMatchTheWholeWhereTheDCShowsThem) {
+  REQUIRE_THEMES();
+  const TRect r(2, 4, 22, 16404);   // beyond the extent drawn whole
+  // Windows at the two ends, where the part's own edges show.
+  const TRect windows[] = {TRect(0, 1, 24, 30), TRect(0, 16380, 24, 16407)};
+  using TOp = std::function<void(TcxCanvas*)>;
+  const std::pair<const char*, TOp> ops[] = {
+      {"vertical tab", [&](TcxCanvas* C) {
+         Native()->DrawTab(C, r, TcxBorders{bTop}, String(), cxbsPressed, true, nullptr,
+                           clBtnText, clBtnFace, false);
+       }},
+      {"next button", [&](TcxCanvas* C) {
+         Native()->DrawSchedulerNavigationButtonContent(C, r, TRect(), true, cxbsHot);
+       }},
+      {"previous button", [&](TcxCanvas* C) {
+         Native()->DrawSchedulerNavigationButtonContent(C, r, TRect(), false, cxbsNormal);
+       }},
+  };
+  for (const auto& [name, op] : ops) {
+    TCanvasBitmap whole(24, 16408);
+    op(whole.Canvas());
+    for (const TRect& window : windows) {
+      TCanvasBitmap part(24, 16408);
+      part.Canvas()->SaveClipRegion();
+      part.Canvas()->IntersectClipRect(window);
+      op(part.Canvas());
+      part.Canvas()->RestoreClipRegion();
+      int mismatches = 0, drawn = 0;
+      for (int y = window.Top - 1; y <= window.Bottom; ++y)
+        for (int x = 0; x < 24; ++x) {
+          const bool inside = y >= window.Top && y < window.Bottom;
+          if (part.Pixel(x, y) != (inside ? whole.Pixel(x, y) : kBack)) ++mismatches;
+          if (inside && whole.Pixel(x, y) != kBack) ++drawn;
+        }
+      EXPECT_EQ(mismatches, 0) << name << " at " << window.Top;
+      EXPECT_GT(drawn, 0) << name << ": the window shows the part";
+    }
+  }
+}
+
+// Rectangles at the int range: a bitmap of their size cannot be made.
+TEST(cxWinXPLookAndFeelPainterThemed, HugeTurnedPartsAreDrawnWhereTheCanvasShowsThem) {
+  REQUIRE_THEMES();
+  const TRect rects[] = {TRect(0, 0, INT_MAX, INT_MAX), TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX),
+                         TRect(-100000, -100000, 100000, 100000)};
+  for (const TRect& r : rects) {
+    TCanvasBitmap tab(8, 8), next(8, 8), previous(8, 8);
+    EXPECT_NO_THROW(Native()->DrawTab(tab.Canvas(), r, cxBordersAll, String(), cxbsNormal, true,
+                                      nullptr, clBtnText, clBtnFace, false))
+        << r.Left;
+    EXPECT_NO_THROW(Native()->DrawSchedulerNavigationButtonContent(next.Canvas(), r, TRect(), true,
+                                                                   cxbsNormal))
+        << r.Left;
+    EXPECT_NO_THROW(Native()->DrawSchedulerNavigationButtonContent(previous.Canvas(), r, TRect(),
+                                                                   false, cxbsNormal))
+        << r.Left;
   }
 }
 
