@@ -71,6 +71,25 @@ TColor BandColor(TColor c1, TColor c2, int i, int s) {
   return ColorFromChannels(channels[0], channels[1], channels[2]);
 }
 
+// The platform's MulDiv (nearest, halves away from zero; -1 for a zero
+// divisor) over 64-bit values: an extent across the whole int range does not
+// fit in an int.
+long long MulDiv64(long long a, long long b, long long c) {
+  if (c == 0) return -1;
+  if (c < 0) {
+    a = -a;
+    c = -c;
+  }
+  const long long product = a * b;
+  return ((a < 0) == (b < 0) ? product + c / 2 : product - c / 2) / c;
+}
+
+// The extent of R along the gradient and where it starts, in 64 bits.
+long long Extent(const TRect& r, bool horizontal) {
+  return horizontal ? static_cast<long long>(r.Right) - r.Left
+                    : static_cast<long long>(r.Bottom) - r.Top;
+}
+
 TRect BandRect(const TRect& r, bool horizontal, int from, int to) {
   return horizontal ? TRect(from, r.Top, to, r.Bottom) : TRect(r.Left, from, r.Right, to);
 }
@@ -110,12 +129,12 @@ void dxFillLinearBands(HDC dc, const TRect& r, TColor color1, bool horizontal, T
   const TColor c1 = ColorToRGB(color1), c2 = ColorToRGB(color2);
   const int start = horizontal ? r.Left : r.Top;
   const int end = horizontal ? r.Right : r.Bottom;
-  const int n = end - start;
+  const long long n = Extent(r, horizontal);
   if (n <= 0) return;
-  const int s = std::min(n, 256);
+  const int s = static_cast<int>(std::min<long long>(n, 256));
   int from = start;
   for (int i = 0; i < s && from < end; ++i) {
-    const int to = std::min(start + MulDiv(i + 1, n, s), end);
+    const int to = static_cast<int>(std::min<long long>(start + MulDiv64(i + 1, n, s), end));
     if (to <= from) continue;
     TTempBrush brush(BandColor(c1, c2, i, s));
     FillWithBrush(dc, BandRect(r, horizontal, from, to), brush.Handle());
@@ -177,10 +196,11 @@ void dxFillGradientRect(HDC dc, const TRect& r, TColor color1, TColor color2, bo
 TColor dxGetGradientColorAt(const TRect& r, int pos, TColor color1, bool horizontal, TColor color2) {
   const TColor c1 = ColorToRGB(color1), c2 = ColorToRGB(color2);
   const int start = horizontal ? r.Left : r.Top;
-  const int n = (horizontal ? r.Right : r.Bottom) - start;
+  const long long n = Extent(r, horizontal);
   if (n <= 0) return c1;
-  const int s = std::min(n, 256);
-  const int i = std::clamp(MulDiv(pos - start + 1, s, n) - 1, 0, s - 1);
+  const int s = static_cast<int>(std::min<long long>(n, 256));
+  const int i = static_cast<int>(
+      std::clamp<long long>(MulDiv64(static_cast<long long>(pos) - start + 1, s, n) - 1, 0, s - 1));
   return BandColor(c1, c2, i, s);
 }
 
@@ -195,40 +215,40 @@ void dxFillBandedGradient(HDC dc, const TRect& r, TColor color1, bool horizontal
     return;
   }
   const int start = horizontal ? r.Left : r.Top;
-  const int end = horizontal ? r.Right : r.Bottom;
-  const int n = end - start;
+  const long long n = Extent(r, horizontal);
   if (n <= 0) return;
-  const int h = n / 2;
+  const long long h = n / 2;
   const int midpoint = dxOffice11Palette.GradientMidpoint;
-  int first[3], middle[3], slope[3], base[3], last[3];
+  long long first[3], middle[3], slope[3], base[3], last[3];
   for (int k = 0; k < 3; ++k) {
     first[k] = ColorChannel(c1, 8 * k);
     last[k] = ColorChannel(c2, 8 * k);
-    middle[k] = first[k] - MulDiv(first[k] - last[k], midpoint, 200);
+    middle[k] = first[k] - MulDiv64(first[k] - last[k], midpoint, 200);
     // With a one-pixel extent (h = 0) only the middle band is drawn: the
     // segment ends that would divide by h are never used.
-    slope[k] = h > 0 ? first[k] - MulDiv(first[k] - middle[k], n, h) : first[k];
-    base[k] = h > 0 ? last[k] + MulDiv(middle[k] - last[k], n, h) : last[k];
+    slope[k] = h > 0 ? first[k] - MulDiv64(first[k] - middle[k], n, h) : first[k];
+    base[k] = h > 0 ? last[k] + MulDiv64(middle[k] - last[k], n, h) : last[k];
   }
   // One fill per row, so only the rows the DC shows are filled.
   const TRect shown = cxDrawableRect(dc, r);
   if (shown.IsEmpty()) return;
-  const int firstShown = (horizontal ? shown.Left : shown.Top) - start;
-  const int lastShown = (horizontal ? shown.Right : shown.Bottom) - start;
-  for (int i = firstShown; i < lastShown && i < n; ++i) {
+  const long long firstShown = static_cast<long long>(horizontal ? shown.Left : shown.Top) - start;
+  const long long lastShown = static_cast<long long>(horizontal ? shown.Right : shown.Bottom) - start;
+  for (long long i = firstShown; i < lastShown && i < n; ++i) {
     int channels[3];
     for (int k = 0; k < 3; ++k) {
-      int value;
+      long long value;
       if (i < h)
-        value = first[k] + MulDiv(i, slope[k] - first[k], n - 1);
+        value = first[k] + MulDiv64(i, slope[k] - first[k], n - 1);
       else if (i == h)
         value = middle[k];
       else
-        value = base[k] + MulDiv(i, last[k] - base[k], n - 1);
-      channels[k] = std::clamp(value, 0, 255);
+        value = base[k] + MulDiv64(i, last[k] - base[k], n - 1);
+      channels[k] = static_cast<int>(std::clamp<long long>(value, 0, 255));
     }
     TTempBrush brush(ColorFromChannels(channels[0], channels[1], channels[2]));
-    FillWithBrush(dc, BandRect(r, horizontal, start + i, start + i + 1), brush.Handle());
+    const int at = static_cast<int>(start + i);
+    FillWithBrush(dc, BandRect(r, horizontal, at, at + 1), brush.Handle());
   }
 }
 
@@ -249,8 +269,8 @@ void dxDrawGripDots(HDC dc, const TRect& r, bool vertical, HBRUSH lightBrush, HB
   const TdxOffice11Palette& p = dxOffice11Palette;
   TPaletteBrush light(lightBrush, p.GripLightBrush, p.GripLight);
   TPaletteBrush dark(darkBrush, p.GripDarkBrush, p.GripDark);
-  const int length = vertical ? r.Height() : r.Width();
-  const int rest = length % 4;
+  const long long length = Extent(r, !vertical);
+  const int rest = static_cast<int>(length % 4);
   const int offset = rest <= 1 ? rest : rest / 2;
   TRect cell = vertical ? Bounds(r.Left, r.Top + offset, 4, 4) : Bounds(r.Left + offset, r.Top, 4, 4);
   // One cell per 4 pixels: the cells before those the DC shows are skipped.

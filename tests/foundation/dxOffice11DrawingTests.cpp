@@ -118,8 +118,20 @@ TEST(DxOffice11Gradient, LinearGradientRunsFromTheFirstColourToTheSecond) {
 
 // A gradient far longer than the canvas shows the colours the whole gradient
 // has where the canvas lies: past 32767 pixels the system's own routine
-// wrapped its channels and painted near-black.
+// wrapped its channels and painted near-black, and an extent across the whole
+// int range overflowed and painted nothing.
 TEST(DxOffice11Gradient, LongGradientsShowTheirColoursWhereTheCanvasLies) {
+  struct TSavedMidpoint {
+    ~TSavedMidpoint() { dxOffice11Palette.GradientMidpoint = Value; }
+    int Value = dxOffice11Palette.GradientMidpoint;
+  } saved;
+  dxOffice11Palette.GradientMidpoint = 100;   // the banded gradient runs straight
+  using TFill = void (*)(HDC, const TRect&, TColor, bool, TColor);
+  const std::pair<const char*, TFill> fills[] = {
+      {"linear", [](HDC DC, const TRect& R, TColor A, bool H, TColor B) { dxFillGradientRect(DC, R, A, H, B); }},
+      {"bands", [](HDC DC, const TRect& R, TColor A, bool H, TColor B) { dxFillLinearBands(DC, R, A, H, B); }},
+      {"banded", [](HDC DC, const TRect& R, TColor A, bool H, TColor B) { dxFillBandedGradient(DC, R, A, H, B); }},
+  };
   struct TCase {
     TRect R;
     int Red;   // expected red channel at the canvas's first pixel, from 0 (first) to 255 (second)
@@ -128,16 +140,22 @@ TEST(DxOffice11Gradient, LongGradientsShowTheirColoursWhereTheCanvasLies) {
       {TRect(0, -100000, 8, 100000), 128},
       {TRect(0, -50000, 8, 150000), 64},
       {TRect(0, 0, 8, 100000), 0},
+      {TRect(0, INT_MIN, 8, INT_MAX), 128},
       {TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 128},
   };
   for (bool horizontal : {false, true})
     for (const TCase& c : cases) {
-      TDib dib(8, 8, kDrawingBack);
       const TRect r = horizontal ? TRect(c.R.Top, c.R.Left, c.R.Bottom, c.R.Right) : c.R;
-      dxFillGradientRect(dib.DC(), r, clBlack, horizontal, 0x0000FF);
-      const TColor first = dib.Pixel(0, 0);
-      EXPECT_NEAR(Red(first), c.Red, 2) << horizontal << " " << r.Left << "," << r.Top;
-      EXPECT_EQ(first & 0xFFFF00, 0) << "only red changes along the gradient";
+      SCOPED_TRACE(testing::Message() << (horizontal ? "horizontal " : "vertical ") << r.Left << ","
+                                      << r.Top << "," << r.Right << "," << r.Bottom);
+      for (const auto& [name, fill] : fills) {
+        TDib dib(8, 8, kDrawingBack);
+        fill(dib.DC(), r, clBlack, horizontal, 0x0000FF);
+        const TColor first = dib.Pixel(0, 0);
+        EXPECT_NEAR(Red(first), c.Red, 2) << name;
+        EXPECT_EQ(first & 0xFFFF00, 0) << name << ": only red changes along the gradient";
+      }
+      EXPECT_NEAR(Red(dxGetGradientColorAt(r, 0, clBlack, horizontal, 0x0000FF)), c.Red, 2);
     }
 }
 
@@ -224,6 +242,10 @@ TEST(DxOffice11Grips, FirstCellOffsetComesFromTheLengthsRemainder) {
     dxDrawGripDots(dib.DC(), TRect(0, 0, c.Length, 4), false, brushes.Light, brushes.Dark);
     EXPECT_EQ(dib.Map(TRect(0, 0, 17, 1), kGripLegend)[0], c.DarkRow) << c.Length;
   }
+  // A strip across the whole int range: 2^32 - 1 long, remainder 3, moved by 1.
+  TDib wide(17, 4, kDrawingBack);
+  dxDrawGripDots(wide.DC(), TRect(INT_MIN, 0, INT_MAX, 4), false, brushes.Light, brushes.Dark);
+  EXPECT_EQ(wide.Map(TRect(0, 0, 17, 1), kGripLegend)[0], ".DD..DD..DD..DD..");
 }
 
 TEST(DxOffice11Grips, SizeGripTriangleHasSixDots) {
