@@ -399,9 +399,14 @@ void TcxRadioButtonImageList::Prepare() {
               }
               const int n = CombinationNumber(k, s, checked, focused, designing);
               gImageIndexes[n] = FList->Add(image, FButtonMask);
+              if (gImageIndexes[n] < 0) throw EOutOfResources(L"Out of system resources");
             }
   } catch (...) {
     TObject::Free(image);
+    // Only an empty list is built: one left half built would keep its
+    // missing glyphs for good. The next use builds them all again.
+    FList->Clear();
+    gImageIndexes.assign(kCombinationCount, -1);
     throw;
   }
   TObject::Free(image);

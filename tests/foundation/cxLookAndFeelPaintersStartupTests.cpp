@@ -6,11 +6,14 @@
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
 #include "foundation/cxLookAndFeelPaintersStandard.h"
 #include "foundation/dxOffice11.h"
+#include "platform/gui/GdiAccounting.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
 
 #include "tests/foundation/dxOffice11TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -156,6 +159,41 @@ TEST_F(RadioButtonImages, DefaultStateDrawsAsNormal) {
       EXPECT_EQ(def.Mismatches([&](int x, int y) { return normal.Pixel(x, y); }), 0);
       EXPECT_GT(def.Mismatches([](int, int) { return kBack; }), 0);
     }
+}
+
+// Every glyph drawn, as rows of pixels.
+std::vector<std::vector<TColor>> AllGlyphs(L* AList) {
+  const TSize s = AList->Size();
+  std::vector<std::vector<TColor>> glyphs;
+  for (int kind = lfFlat; kind <= lfOffice11; ++kind)
+    for (int state = cxbsNormal; state <= cxbsDisabled; ++state)
+      for (int flags = 0; flags < 8; ++flags) {
+        TCanvasBitmap bmp(s.cx, s.cy);
+        AList->Draw(bmp.Canvas(), 0, 0, clDefault, static_cast<TcxLookAndFeelKind>(kind),
+                    static_cast<TcxButtonState>(state), flags & 1, flags & 2, flags & 4);
+        std::vector<TColor> pixels;
+        for (int y = 0; y < s.cy; ++y)
+          for (int x = 0; x < s.cx; ++x) pixels.push_back(bmp.Pixel(x, y));
+        glyphs.push_back(pixels);
+      }
+  return glyphs;
+}
+
+// The system runs out of resources part way through rebuilding the glyphs:
+// nothing half built is kept, and the next draw builds every glyph again.
+TEST_F(RadioButtonImages, ARebuildThatRunsOutIsCompletedByTheNextDraw) {
+  const auto before = AllGlyphs(List());
+  for (long skip : {7, 300}) {
+    GdiAccounting::FailCreations(skip, 1);
+    try {
+      List()->Reset();
+    } catch (const EOutOfResources&) {
+    }
+    const long failed = GdiAccounting::InjectedFailures();
+    GdiAccounting::ResetFailures();
+    ASSERT_EQ(failed, 1) << skip;
+    EXPECT_TRUE(AllGlyphs(List()) == before) << "after a failure at creation " << skip;
+  }
 }
 
 TEST_F(RadioButtonImages, ResetRebuildsAllImages) {
