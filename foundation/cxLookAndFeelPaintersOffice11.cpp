@@ -9,17 +9,23 @@
 #include "platform/gui/StdCtrls.h"
 #include "foundation/dxThemeManager.h"
 
+#include <algorithm>
+
 namespace {
 
 const TdxOffice11Palette& Palette() { return dxOffice11Palette; }
 
-void FillPixel(HDC dc, int X, int Y, TColor AColor) {
-  dxFillSolidRect(dc, TRect(X, Y, X + 1, Y + 1), AColor);
+// One pixel of a border drawn in ABounds. The corner pixels of a header too
+// small to hold them would fall outside it, on its neighbours.
+void FillPixel(HDC dc, const TRect& ABounds, int X, int Y, TColor AColor) {
+  if (X >= ABounds.Left && X < ABounds.Right && Y >= ABounds.Top && Y < ABounds.Bottom)
+    dxFillSolidRect(dc, TRect(X, Y, X + 1, Y + 1), AColor);
 }
 
 // A column of one-pixel width from ATop to ABottom (exclusive).
-void FillColumn(HDC dc, int X, int ATop, int ABottom, TColor AColor) {
-  if (ABottom > ATop) dxFillSolidRect(dc, TRect(X, ATop, X + 1, ABottom), AColor);
+void FillColumn(HDC dc, const TRect& ABounds, int X, int ATop, int ABottom, TColor AColor) {
+  if (ABottom > ATop && X >= ABounds.Left && X < ABounds.Right)
+    dxFillSolidRect(dc, TRect(X, ATop, X + 1, ABottom), AColor);
 }
 
 int Office11UserCount = 0;
@@ -57,9 +63,14 @@ void TcxOffice11LookAndFeelPainter::DrawCellContent(
     const TColor bottom = hot ? Palette().ToolbarLight : HeaderBottomColor();
     if (AIsFooter) {
       dxFillSolidRect(dc, ABounds, top);
-    } else {
-      dxFillSolidRect(dc, TRect(ABounds.Left, ABounds.Top, ABounds.Right, ABounds.Bottom - 3), top);
-      dxFillGradientRect(dc, TRect(ABounds.Left, ABounds.Bottom - 4, ABounds.Right, ABounds.Bottom),
+    } else if (!ABounds.IsEmpty()) {
+      // The solid part and the gradient band keep within a header less than
+      // four pixels high: an inverted rectangle would be filled above it.
+      const int solidBottom = std::max(ABounds.Top, ABounds.Bottom - 3);
+      if (solidBottom > ABounds.Top)
+        dxFillSolidRect(dc, TRect(ABounds.Left, ABounds.Top, ABounds.Right, solidBottom), top);
+      dxFillGradientRect(dc, TRect(ABounds.Left, std::max(ABounds.Top, ABounds.Bottom - 4),
+                                   ABounds.Right, ABounds.Bottom),
                          top, bottom, false);
     }
   }
@@ -245,6 +256,7 @@ void TcxOffice11LookAndFeelPainter::DrawHeader(
 void TcxOffice11LookAndFeelPainter::DrawHeaderBorder(TcxCanvas* ACanvas, const TRect& R,
                                                      TcxNeighbors ANeighbors,
                                                      TcxBorders ABorders) const {
+  if (R.IsEmpty()) return;
   HDC dc = ACanvas->Handle();
   const TColor top = HeaderTopColor(), bottom = HeaderBottomColor();
   const TColor dark = HeaderDarkEdgeColor(), light = HeaderLightEdgeColor();
@@ -253,29 +265,29 @@ void TcxOffice11LookAndFeelPainter::DrawHeaderBorder(TcxCanvas* ACanvas, const T
   if (ABorders.Contains(bBottom))
     dxFillSolidRect(dc, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), dark);
   if (ABorders.Contains(bLeft)) {
-    FillPixel(dc, R.Left, R.Top + 1, top);
+    FillPixel(dc, R, R.Left, R.Top + 1, top);
     if (ANeighbors.Contains(nLeft)) {
-      FillPixel(dc, R.Left, R.Top + 2, top);
-      FillPixel(dc, R.Left, R.Bottom - 3, corner);
-      FillPixel(dc, R.Left, R.Bottom - 2, bottom);
-      FillColumn(dc, R.Left, R.Top + 2, R.Bottom - 3, light);
+      FillPixel(dc, R, R.Left, R.Top + 2, top);
+      FillPixel(dc, R, R.Left, R.Bottom - 3, corner);
+      FillPixel(dc, R, R.Left, R.Bottom - 2, bottom);
+      FillColumn(dc, R, R.Left, R.Top + 2, R.Bottom - 3, light);
     } else {
-      FillPixel(dc, R.Left, R.Bottom - 2, bottom);
-      FillColumn(dc, R.Left, R.Top + 1, R.Bottom - 2, light);
+      FillPixel(dc, R, R.Left, R.Bottom - 2, bottom);
+      FillColumn(dc, R, R.Left, R.Top + 1, R.Bottom - 2, light);
     }
   }
   if (ABorders.Contains(bRight)) {
     const int x = R.Right - 1;
     if (ANeighbors.Contains(nRight)) {
-      FillPixel(dc, x, R.Top + 1, top);
-      FillPixel(dc, x, R.Top + 2, top);
-      FillPixel(dc, x, R.Bottom - 3, corner);
-      FillPixel(dc, x, R.Bottom - 2, bottom);
-      FillColumn(dc, x, R.Top + 2, R.Bottom - 3, dark);
+      FillPixel(dc, R, x, R.Top + 1, top);
+      FillPixel(dc, R, x, R.Top + 2, top);
+      FillPixel(dc, R, x, R.Bottom - 3, corner);
+      FillPixel(dc, R, x, R.Bottom - 2, bottom);
+      FillColumn(dc, R, x, R.Top + 2, R.Bottom - 3, dark);
     } else {
-      FillPixel(dc, x, R.Top, dxMixColors(top, dark, 50));
-      FillPixel(dc, x, R.Bottom - 2, dxMixColors(bottom, dark, 50));
-      FillColumn(dc, x, R.Top + 1, R.Bottom - 2, dark);
+      FillPixel(dc, R, x, R.Top, dxMixColors(top, dark, 50));
+      FillPixel(dc, R, x, R.Bottom - 2, dxMixColors(bottom, dark, 50));
+      FillColumn(dc, R, x, R.Top + 1, R.Bottom - 2, dark);
     }
   }
 }

@@ -209,6 +209,29 @@ TEST_F(cxOffice11LookAndFeelPainter, HeaderContentGradientAndHotUnderline) {
   }
 }
 
+// Headers too small for the border's corner pixels and the content's
+// gradient band (a column dragged narrow, a row squeezed): nothing is drawn
+// outside them, on their neighbours.
+TEST_F(cxOffice11LookAndFeelPainter, SmallHeadersStayInsideTheirBounds) {
+  const TRect rects[] = {TRect(4, 6, 20, 6),  TRect(4, 6, 20, 7), TRect(4, 6, 20, 8),
+                         TRect(4, 6, 20, 9),  TRect(4, 6, 20, 10), TRect(10, 2, 10, 14),
+                         TRect(10, 2, 11, 14), TRect(10, 2, 12, 14)};
+  for (const TRect& r : rects)
+    for (TcxNeighbors neighbors : {TcxNeighbors(), TcxNeighbors{nLeft, nRight}})
+      for (TcxButtonState state : {cxbsNormal, cxbsPressed}) {
+        TCanvasBitmap bmp(24, 16);
+        Office11()->DrawHeader(bmp.Canvas(), r, r, neighbors, cxBordersAll, state, taLeftJustify,
+                               vaTop, false, false, String(), nullptr, clBlack, clRed,
+                               TcxDrawBackgroundEvent(), false, false);
+        int outside = 0;
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 24; ++x)
+            if (!r.Contains(TPoint(x, y)) && bmp.Pixel(x, y) != kBack) ++outside;
+        EXPECT_EQ(outside, 0) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom
+                              << " neighbours " << neighbors.Contains(nLeft) << " state " << state;
+      }
+}
+
 TEST_F(cxOffice11LookAndFeelPainter, HeaderIgnoresTheCallbackCellContentHonoursIt) {
   const TRect r(0, 0, 20, 16);
   int calls = 0;
