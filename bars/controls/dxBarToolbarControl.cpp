@@ -639,6 +639,11 @@ void TdxBarControl::WMSetCursor(TMessage& Message) {
 }
 
 void TdxBarControl::WMCaptureChanged(TMessage& Message) {
+  // A held MDI button lets go when another window takes the mouse: the hold is
+  // shared by every toolbar, and one left behind would take the next release
+  // on any of them for its own.
+  if (dxBarMDIButtonPressState().Pressed && reinterpret_cast<HWND>(Message.LParam) != WindowHandle())
+    CancelMDIButtons();
   TCustomdxBarControl::WndProc(Message);
   if (FIsResizing && dxBarIsLiveControl(this)) EndItemSizing(false);
 }

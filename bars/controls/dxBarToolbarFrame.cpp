@@ -854,13 +854,14 @@ void TdxBarControl::RepaintMDIButtons() {
 bool TdxBarControl::PressMDIButton(TPoint APoint) {
   const int index = MDIButtonAt(APoint, 3);
   if (index < 0) return false;
+  // The mouse first: the window that had it hears of its loss before there is a hold to end.
+  SetCapture(WindowHandle());
   TdxBarMDIButtonPressState& s = dxBarMDIButtonPressState();
   s.Pressed = true;
   s.Inside = true;
   s.HeldIndex = index;
   s.HotIndex = index;
   RepaintMDIButtons();
-  SetCapture(WindowHandle());
   return true;
 }
 
@@ -889,8 +890,8 @@ bool TdxBarControl::ReleaseMDIButton(TPoint APoint) {
   TdxBarMDIButtonPressState& s = dxBarMDIButtonPressState();
   if (!s.Pressed) return false;
   const int held = s.HeldIndex;
-  if (GetCapture() == WindowHandle()) ReleaseCapture();
   s = TdxBarMDIButtonPressState();
+  if (GetCapture() == WindowHandle()) ReleaseCapture();
   RepaintMDIButtons();
   const bool showsButtons = ShowsMDIButtons();
   if (MDIButtonAt(APoint, 3) != held) return true;
