@@ -531,9 +531,12 @@ void TdxBarControl::ManagerStyleChanged() {
   } else if (FDockingStyle != dsNone) {
     RefreshFrame();
   } else if (IsWindowVisible()) {
-    // A floating frame changes its size with the look: shown anew.
+    // A floating frame changes its size with the look: shown anew, its client
+    // area inset by the new look's frame before the items are laid out in it.
     TObjectWatch self(this);
     ShowWindow(WindowHandle(), SW_HIDE);
+    if (!self) return;
+    ApplyFrameChange();
     if (!self) return;
     RepaintBar();
     if (self && HandleAllocated()) ShowWindow(WindowHandle(), SW_SHOWNOACTIVATE);

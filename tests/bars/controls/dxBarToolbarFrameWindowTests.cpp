@@ -883,3 +883,32 @@ TEST_F(TToolbarFrameTest, FloatingCaptionTextIsInTheMenuCaptionFont) {
 }
 
 IMPLEMENT_CLASS(TDispatchLogManager, TdxBarManager, nullptr)
+
+// The manager's look changed while a toolbar floats: its frame takes the new
+// look's sizes, so that the new border and caption are drawn around the
+// client area and not under its items, and the items still all show.
+TEST_F(TToolbarFrameTest, FloatingFrameTakesTheSizesOfANewLook) {
+  TdxBar* bar = AddFloating({L"订单查询", L"材料库", L"五金件"});
+  bar->SetCaption(L"查询");
+  for (TdxBarManagerStyle style : {bmsStandard, bmsOffice11, bmsEnhanced, bmsFlat}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Manager->SetStyle(style);
+    PumpQueuedMessages();
+    TdxBarControl* control = ControlOf(bar);
+    ASSERT_NE(control, nullptr);
+    const HWND wnd = control->WindowHandle();
+    const TRect window = WindowRect(wnd);
+    RECT client{};
+    GetClientRect(wnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(wnd, &origin);
+    const TRect offsets = control->GetPainter()->GetToolbarContentOffsets(bar, dsNone, false);
+    EXPECT_EQ(TPoint(origin.x - window.Left, origin.y - window.Top), TPoint(offsets.Left, offsets.Top));
+    EXPECT_EQ(window.Width() - client.right, offsets.Left + offsets.Right);
+    EXPECT_EQ(window.Height() - client.bottom, offsets.Top + offsets.Bottom);
+    for (int i = 0; i < bar->ItemLinks()->Count(); ++i) {
+      const TRect item = bar->ItemLinks()->Items(i)->ItemRect();
+      EXPECT_TRUE(item.Right <= client.right && item.Bottom <= client.bottom) << "item " << i << " shows whole";
+    }
+  }
+}
