@@ -1232,6 +1232,11 @@ void TdxBarManager::StyleChanged() {
     for (int i = 0; self && i < FBars->Count(); ++i)
       if (IdxBarControl* control = FBars->Items(i)->Control()) control->ManagerStyleChanged();
   if (!self) return;
+  // Open popup menus stay open and take the new look's sizes.
+  for (int i = 0; self && i < PopupMenuCount(); ++i)
+    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(PopupMenuAt(i)))
+      if (IdxBarControl* control = menu->SubMenuControl()) control->ManagerStyleChanged();
+  if (!self) return;
   if (IdxBarDesignController* controller = dxBarDesignControllerSlot(); controller && controller->CustomizationFormWindow())
     controller->CustomizationFormStyleChanged();
   RefreshBarsDrawing();
