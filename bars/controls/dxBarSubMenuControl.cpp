@@ -182,6 +182,28 @@ void TdxBarSubMenuControl::Show() {
   ShowMenuWindow();
 }
 
+// An open menu stays open in a new look of its manager: measured, framed and
+// laid out in it as if opened in it, and the menu open from it likewise.
+// Laying out may run user code.
+void TdxBarSubMenuControl::ManagerStyleChanged() {
+  TcxObjectLinkScope self(this);
+  CalcMetrics();
+  if (HandleAllocated())
+    SetWindowPos(WindowHandle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!self.Alive()) return;
+  // The item controls stay (made anew, they would close the menu open from
+  // one): they measure themselves in the new look.
+  if (FItemLinks)
+    for (int i = 0; i < FItemLinks->Count(); ++i)
+      if (auto* control = dynamic_cast<TdxBarItemControl*>(FItemLinks->Items(i)->Control()))
+        control->RecalcDrawingConsts();
+  InvalidateItemSizes();
+  RecalcBar(false);
+  if (!self.Alive()) return;
+  if (TCustomdxBarControl* child = ChildBar(); child && dxBarIsLiveControl(child)) child->ManagerStyleChanged();
+}
+
 void TdxBarSubMenuControl::ShowMenuWindow() {
   // Making the window draws the menu once for its animation, outside a paint
   // message: a drawing handler that frees the menu, its form or what it shows

@@ -224,6 +224,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   bool HitTestDropLink(TPoint APoint, TdxBarItemLink*& ALink, bool& AVertical, bool& ABefore,
                        bool& AOnSeparator) override;
   void CalcMetrics() override;
+  void ManagerStyleChanged() override;
   bool CanShowItemHints() override;
   bool ChildrenHaveShadows() override { return false; }
   TdxBarPaintType GetPaintType() override { return ptMenu; }

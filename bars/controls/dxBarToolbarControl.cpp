@@ -531,9 +531,12 @@ void TdxBarControl::ManagerStyleChanged() {
   } else if (FDockingStyle != dsNone) {
     RefreshFrame();
   } else if (IsWindowVisible()) {
-    // A floating frame changes its size with the look: shown anew.
+    // A floating frame changes its size with the look: shown anew, its client
+    // area inset by the new look's frame before the items are laid out in it.
     TObjectWatch self(this);
     ShowWindow(WindowHandle(), SW_HIDE);
+    if (!self) return;
+    ApplyFrameChange();
     if (!self) return;
     RepaintBar();
     if (self && HandleAllocated()) ShowWindow(WindowHandle(), SW_SHOWNOACTIVATE);
@@ -639,6 +642,11 @@ void TdxBarControl::WMSetCursor(TMessage& Message) {
 }
 
 void TdxBarControl::WMCaptureChanged(TMessage& Message) {
+  // A held MDI button lets go when another window takes the mouse: the hold is
+  // shared by every toolbar, and one left behind would take the next release
+  // on any of them for its own.
+  if (dxBarMDIButtonPressState().Pressed && reinterpret_cast<HWND>(Message.LParam) != WindowHandle())
+    CancelMDIButtons();
   TCustomdxBarControl::WndProc(Message);
   if (FIsResizing && dxBarIsLiveControl(this)) EndItemSizing(false);
 }

@@ -854,13 +854,16 @@ void TdxBarControl::RepaintMDIButtons() {
 bool TdxBarControl::PressMDIButton(TPoint APoint) {
   const int index = MDIButtonAt(APoint, 3);
   if (index < 0) return false;
+  // The mouse first: the window that had it hears of its loss before there is a hold to end.
+  SetCapture(WindowHandle());
   TdxBarMDIButtonPressState& s = dxBarMDIButtonPressState();
   s.Pressed = true;
   s.Inside = true;
   s.HeldIndex = index;
   s.HotIndex = index;
+  TdxBarManager* manager = BarManager();
+  s.HeldChild = manager && ShowsMDIButtons() ? manager->ActiveMDIChild() : nullptr;
   RepaintMDIButtons();
-  SetCapture(WindowHandle());
   return true;
 }
 
@@ -889,12 +892,16 @@ bool TdxBarControl::ReleaseMDIButton(TPoint APoint) {
   TdxBarMDIButtonPressState& s = dxBarMDIButtonPressState();
   if (!s.Pressed) return false;
   const int held = s.HeldIndex;
-  if (GetCapture() == WindowHandle()) ReleaseCapture();
+  const HWND heldChild = s.HeldChild;
   s = TdxBarMDIButtonPressState();
+  if (GetCapture() == WindowHandle()) ReleaseCapture();
   RepaintMDIButtons();
   const bool showsButtons = ShowsMDIButtons();
   if (MDIButtonAt(APoint, 3) != held) return true;
   TdxBarManager* manager = BarManager();
+  // The area changed under the held button (its child went, or a child was
+  // maximized): the button now there is not the one pressed.
+  if ((showsButtons && manager ? manager->ActiveMDIChild() : nullptr) != heldChild) return true;
   if (showsButtons) {
     // The command goes to the maximized child as if its own caption button was clicked.
     if (manager) manager->DoMDIButtonCommand(static_cast<TdxBarMDIButton>(held));

@@ -73,6 +73,8 @@ struct TdxBarMDIButtonPressState {
   bool Inside = false;
   int HeldIndex = -1;
   int HotIndex = -1;
+  // The maximized child whose button is held; nil for the manager's close button.
+  HWND HeldChild = nullptr;
 };
 TdxBarMDIButtonPressState& dxBarMDIButtonPressState();
 

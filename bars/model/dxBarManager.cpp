@@ -1219,22 +1219,38 @@ void TdxBarManager::UpdateEditFont() { dxBarAssignScaledFont(FFont, FEditFont, F
 // RebuildPainter: dxBarPainterChoice.cpp.
 
 void TdxBarManager::StyleChanged() {
-  if (FChangingStyle) return;
+  if (FChangingStyle) {
+    // A handler the change runs asked for another look: it follows when this one ends.
+    FStyleChangePending = true;
+    return;
+  }
   FChangingStyle = true;
   // A toolbar's controls made anew may run a focused edit's OnExit (its control goes), which
   // may free toolbars, this manager or the form.
   TObjectWatch self(this);
   TFinally done{[&] {
-    if (self) FChangingStyle = false;
+    if (self) FChangingStyle = FStyleChangePending = false;
   }};
-  RebuildPainter();
-  if (FBars)
-    for (int i = 0; self && i < FBars->Count(); ++i)
-      if (IdxBarControl* control = FBars->Items(i)->Control()) control->ManagerStyleChanged();
-  if (!self) return;
-  if (IdxBarDesignController* controller = dxBarDesignControllerSlot(); controller && controller->CustomizationFormWindow())
-    controller->CustomizationFormStyleChanged();
-  RefreshBarsDrawing();
+  // Each pass ends in the look asked for last. A handler that asks for another
+  // look on every pass cannot keep the program here: the passes are few.
+  constexpr int kMaxPasses = 4;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    FStyleChangePending = false;
+    RebuildPainter();
+    if (FBars)
+      for (int i = 0; self && i < FBars->Count(); ++i)
+        if (IdxBarControl* control = FBars->Items(i)->Control()) control->ManagerStyleChanged();
+    if (!self) return;
+    // Open popup menus stay open and take the new look's sizes.
+    for (int i = 0; self && i < PopupMenuCount(); ++i)
+      if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(PopupMenuAt(i)))
+        if (IdxBarControl* control = menu->SubMenuControl()) control->ManagerStyleChanged();
+    if (!self) return;
+    if (IdxBarDesignController* controller = dxBarDesignControllerSlot(); controller && controller->CustomizationFormWindow())
+      controller->CustomizationFormStyleChanged();
+    RefreshBarsDrawing();
+    if (!FStyleChangePending) return;
+  }
 }
 
 void TdxBarManager::RefreshBarsDrawing() {

@@ -975,6 +975,8 @@ class TdxBarManager : public TComponent {
   TObject* FPainterObject = nullptr;
   bool FThemeAvailable = false;
   bool FChangingStyle = false;
+  // Another style change was asked for while one ran.
+  bool FStyleChangePending = false;
   HBRUSH FFlatToolbarsBorderBrush = nullptr;
   HBRUSH FFlatToolbarsBrush = nullptr;
   HBRUSH FFlatToolbarsDownedBrush = nullptr;

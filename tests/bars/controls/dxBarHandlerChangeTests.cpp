@@ -850,3 +850,27 @@ TEST_F(TBarHandlerChangeTest, AGroupChangeWhoseEditExitFreesEndsTheChange) {
     }
   TBarWindowTest::SetUp();
 }
+
+// The look changed while an edit of a toolbar has the focus: the edit's
+// control goes, and its OnExit asks for yet another look. That look is the
+// one the bars end in, drawn by its painter.
+TEST_F(TBarHandlerChangeTest, ALookAskedForByAnExitDuringALookChangeIsTheOneTaken) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  auto* edit = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+  edit->SetCaption(L"板材");
+  bar->ItemLinks()->Add(edit);
+  PumpQueuedMessages();
+  TypeKeys({});
+  edit->SetFocus();
+  PumpQueuedMessages();
+  TFirstExit ex;
+  ex.F = [this] { Manager->SetStyle(bmsStandard); };
+  edit->OnExit = TNotifyEvent::Bind<&TFirstExit::Notify>(&ex);
+  Manager->SetStyle(bmsOffice11);
+  PumpQueuedMessages();
+  ASSERT_EQ(ex.Calls, 1) << "the exit ran during the change";
+  EXPECT_EQ(Manager->Style(), bmsStandard);
+  EXPECT_EQ(Manager->PainterClass(), Manager->PainterClassForStyle());
+  EXPECT_EQ(ControlOf(bar)->GetPainter(), dxBarManagerPainter(Manager));
+  edit->OnExit = nullptr;
+}

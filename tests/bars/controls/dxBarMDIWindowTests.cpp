@@ -4,6 +4,7 @@
 // that free the child or the whole frame.
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/controls/dxBarToolbarFrame.h"
 #include "bars/model/dxBarSubItems.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/support/AccessViolations.h"
@@ -374,4 +375,61 @@ TEST_F(dxBarMDIWindowTest, ASystemMenuEntryThatGoesWhileItsMenuIsMadeOrUsedEndsC
       }
       TearDown();
     }
+}
+
+// A button of the main menu's MDI area held while what the area shows changes
+// under it: the maximized child goes, so that only the manager's close button
+// is left, or a child is maximized, so that its buttons take the area. The
+// release over the button now at that place does nothing: the press was for
+// another one, and its command is no longer the one pressed.
+TEST_F(dxBarMDIWindowTest, AButtonHeldWhileTheMDIAreaChangesDoesNothingOnRelease) {
+  struct TCloseWatch : TObject {
+    int Clicks = 0;
+    void Click(TObject*) { ++Clicks; }
+  } watch;
+  Manager->SetShowCloseButton(true);
+  Manager->OnCloseButtonClick = TNotifyEvent::Bind<&TCloseWatch::Click>(&watch);
+  auto control = [&] { return dynamic_cast<TdxBarControl*>(MainMenu->Control()); };
+  auto closeButton = [&] {
+    TdxBarControl* c = control();
+    const TRect r = c->GetMDIButtonRect(mdibClose);
+    return c->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  };
+  auto maximize = [&](TBarWindowForm* AChild) {
+    SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(AChild->Handle()), 0);
+    PumpQueuedMessages();
+  };
+
+  // The child's close button held; the child goes.
+  TBarWindowForm* child = NewChild();
+  maximize(child);
+  ASSERT_TRUE(control()->ShowsMDIButtons());
+  MouseMoveTo(closeButton());
+  MouseDown(closeButton());
+  ASSERT_TRUE(dxBarMDIButtonPressState().Pressed);
+  TObject::Free(child);
+  PumpQueuedMessages();
+  ASSERT_FALSE(control()->ShowsMDIButtons());
+  ASSERT_TRUE(control()->HasMDIArea());
+  MouseUp(closeButton());
+  EXPECT_EQ(watch.Clicks, 0) << "the manager's close button was not the one pressed";
+
+  // The manager's close button held; a child is maximized.
+  TBarWindowForm* other = NewChild();
+  TObjectWatch otherAlive(other);  // it may take the first child's address
+  SendMessageW(Form->ClientHandle(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(other->Handle()), 0);
+  PumpQueuedMessages();
+  ASSERT_FALSE(control()->ShowsMDIButtons());
+  MouseMoveTo(closeButton());
+  MouseDown(closeButton());
+  ASSERT_TRUE(dxBarMDIButtonPressState().Pressed);
+  maximize(other);
+  ASSERT_TRUE(control()->ShowsMDIButtons());
+  MouseUp(closeButton());
+  PumpQueuedMessages();
+  EXPECT_TRUE(otherAlive.Alive()) << "the child's close button was not the one pressed";
+  EXPECT_EQ(watch.Clicks, 0);
+  Manager->OnCloseButtonClick = nullptr;
+  // Freed here: the fixture knows children by their address.
+  if (otherAlive) TObject::Free(other);
 }

@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarItemControls.h"
+#include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarItemLinks.h"
@@ -240,6 +241,69 @@ TEST_F(dxBarSubMenuFlatPaint, AChangedRowIsOnScreenAtOnceDirectOrBuffered) {
     EXPECT_EQ(GetPixel(DC, inBelow.X, inBelow.Y), kMarker);
     ReleaseDC(wnd, DC);
     menu->Hide();
+    PumpQueuedMessages();
+  }
+}
+
+namespace {
+
+class dxBarOpenMenuLook : public TBarWindowTest {
+ protected:
+  // Where an open menu's window and rows lie: what a look decides of it.
+  static std::vector<TRect> Geometry(TdxBarSubMenuControl* AMenu) {
+    RECT w{}, c{};
+    GetWindowRect(AMenu->WindowHandle(), &w);
+    GetClientRect(AMenu->WindowHandle(), &c);
+    std::vector<TRect> result{TRect(0, 0, w.right - w.left, w.bottom - w.top), TRect(0, 0, c.right, c.bottom)};
+    for (int i = 0; i < AMenu->ItemLinks()->Count(); ++i) result.push_back(AMenu->ItemLinks()->Items(i)->ItemRect());
+    return result;
+  }
+};
+
+}  // namespace
+
+// The manager's look changed while a popup menu and the menu open from it
+// show (they stay open, unlike a toolbar's, whose controls are made anew):
+// both are measured and framed in the new look, as if opened in it.
+TEST_F(dxBarOpenMenuLook, OpenPopupMenusTakeTheSizesOfANewLook) {
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  menu->SetBarManager(Manager);
+  TdxBarSubItem* inner = Manager->AddSubItem();
+  inner->SetCaption(L"导出");
+  menu->ItemLinks()->Add(inner);
+  for (const wchar_t* caption : {L"导出为表格", L"材料库材料库材料库"}) {
+    inner->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(caption);
+    AddEntry(menu, caption);
+  }
+  SettleActivation();
+  auto open = [&] {
+    TdxBarSubMenuControl* one = ShowPopup(menu, 200, 200);
+    TypeKey(VK_DOWN);
+    TypeKey(VK_RIGHT);
+    auto* second = one ? dynamic_cast<TdxBarSubItemControl*>(one->ItemLinks()->Items(0)->Control()) : nullptr;
+    return std::make_pair(one, second ? second->SubMenu() : nullptr);
+  };
+  const std::pair<TdxBarManagerStyle, TdxBarManagerStyle> changes[] = {
+      {bmsStandard, bmsOffice11}, {bmsOffice11, bmsStandard}, {bmsFlat, bmsXP}};
+  for (const auto& [from, to] : changes) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(from) << " -> " << static_cast<int>(to));
+    Manager->SetStyle(to);
+    auto fresh = open();
+    ASSERT_TRUE(fresh.first && fresh.second);
+    const std::vector<TRect> expected[] = {Geometry(fresh.first), Geometry(fresh.second)};
+    fresh.first->HideAll();
+    PumpQueuedMessages();
+
+    Manager->SetStyle(from);
+    auto menus = open();
+    ASSERT_TRUE(menus.first && menus.second);
+    TAliveScope open{menus.first, menus.second};
+    Manager->SetStyle(to);
+    PumpQueuedMessages();
+    ASSERT_TRUE(open) << "still open";
+    EXPECT_EQ(Geometry(menus.first), expected[0]) << "the menu";
+    EXPECT_EQ(Geometry(menus.second), expected[1]) << "the menu open from it";
+    menus.first->HideAll();
     PumpQueuedMessages();
   }
 }

@@ -419,6 +419,46 @@ TEST_F(TToolbarFrameTest, CloseButtonOfTheMainMenuBarClicksOnRelease) {
   Manager->OnCloseButtonClick = nullptr;
 }
 
+// Another window that takes the mouse while the close button is held (a
+// drag that some control of the program begins, say) ends the hold: the
+// state is shared by every toolbar, and a hold that outlived its capture
+// swallowed the next click on any toolbar and stopped their hot tracking.
+TEST_F(TToolbarFrameTest, CloseButtonHeldWhenAnotherWindowTakesTheMouseLetsGo) {
+  Manager->SetShowCloseButton(true);
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  bar->SetIsMainMenu(true);
+  TdxBar* other = AddToolbar({L"材料库", L"五金件"}, dsBottom);
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_TRUE(control->HasMDIArea());
+  TBarCloseWatch watch;
+  Manager->OnCloseButtonClick = TNotifyEvent::Bind<&TBarCloseWatch::CloseButtonClick>(&watch);
+  const TPoint button = control->ClientToScreen(Center(control->GetMDIButtonRect(mdibClose)));
+  const TPoint nowhere = Form->ClientToScreen(TPoint(Form->ClientWidth() / 2, Form->ClientHeight() / 2));
+
+  // Released over the button and released over no toolbar.
+  for (const TPoint release : {button, nowhere}) {
+    SCOPED_TRACE(release == button ? "released over the button" : "released elsewhere");
+    Form->Clicks.clear();
+    MouseMoveTo(button);
+    MouseDown(button);
+    ASSERT_EQ(control->WindowHandle(), GetCapture());
+    ASSERT_TRUE(dxBarMDIButtonPressState().Pressed);
+    HWND taker = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, taker);
+    SetCapture(taker);
+    EXPECT_FALSE(dxBarMDIButtonPressState().Pressed);
+    EXPECT_EQ(0, control->MDIButtonDrawState(mdibClose)) << "drawn released";
+    ReleaseCapture();
+    DestroyWindow(taker);
+    MouseUp(release);
+    EXPECT_EQ(0, watch.CloseButtonClicks) << "the hold had ended";
+
+    Click(ScreenCenter(other, 1));
+    EXPECT_EQ(Form->Clicks, (std::vector<TdxBarItem*>{other->ItemLinks()->Items(1)->Item()}));
+  }
+  Manager->OnCloseButtonClick = nullptr;
+}
+
 // A manager of the program's own that hears its events through the
 // manager's dispatchers, as a descendant may.
 class TDispatchLogManager : public TdxBarManager {
@@ -843,3 +883,32 @@ TEST_F(TToolbarFrameTest, FloatingCaptionTextIsInTheMenuCaptionFont) {
 }
 
 IMPLEMENT_CLASS(TDispatchLogManager, TdxBarManager, nullptr)
+
+// The manager's look changed while a toolbar floats: its frame takes the new
+// look's sizes, so that the new border and caption are drawn around the
+// client area and not under its items, and the items still all show.
+TEST_F(TToolbarFrameTest, FloatingFrameTakesTheSizesOfANewLook) {
+  TdxBar* bar = AddFloating({L"订单查询", L"材料库", L"五金件"});
+  bar->SetCaption(L"查询");
+  for (TdxBarManagerStyle style : {bmsStandard, bmsOffice11, bmsEnhanced, bmsFlat}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Manager->SetStyle(style);
+    PumpQueuedMessages();
+    TdxBarControl* control = ControlOf(bar);
+    ASSERT_NE(control, nullptr);
+    const HWND wnd = control->WindowHandle();
+    const TRect window = WindowRect(wnd);
+    RECT client{};
+    GetClientRect(wnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(wnd, &origin);
+    const TRect offsets = control->GetPainter()->GetToolbarContentOffsets(bar, dsNone, false);
+    EXPECT_EQ(TPoint(origin.x - window.Left, origin.y - window.Top), TPoint(offsets.Left, offsets.Top));
+    EXPECT_EQ(window.Width() - client.right, offsets.Left + offsets.Right);
+    EXPECT_EQ(window.Height() - client.bottom, offsets.Top + offsets.Bottom);
+    for (int i = 0; i < bar->ItemLinks()->Count(); ++i) {
+      const TRect item = bar->ItemLinks()->Items(i)->ItemRect();
+      EXPECT_TRUE(item.Right <= client.right && item.Bottom <= client.bottom) << "item " << i << " shows whole";
+    }
+  }
+}
