@@ -7,6 +7,11 @@
 
 void TcxCustomButtonEditProperties::AfterConstruction() {
   inherited::AfterConstruction();
+  // Settings made while their owner reads a stored definition (a bar's edit item
+  // that learns its editor kind from the stream) have the stored buttons only: a
+  // list emptied by the user is not written, and reading would keep the ellipsis.
+  auto* owner = dynamic_cast<TComponent*>(GetOwner());
+  if (owner && owner->ComponentState().Contains(csReading)) return;
   TcxEditButton* button = Buttons()->Add();
   button->SetKind(bkEllipsis);
   button->SetDefault(true);

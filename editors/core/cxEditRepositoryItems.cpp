@@ -1,5 +1,6 @@
 #include "editors/core/cxEditRepositoryItems.h"
 
+#include "editors/core/cxButtonEdit.h"
 #include "foundation/cxClasses.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
@@ -80,6 +81,12 @@ void TcxEditRepositoryItem::SetParentComponent(TComponent* AParent) {
 
 void TcxEditRepositoryItem::ReadState(TReader* AReader) {
   if (auto* repository = dynamic_cast<TcxEditRepository*>(AReader->Parent())) SetRepository(repository);
+  // As the button editor does: the stored buttons replace the ellipsis new
+  // settings start with, also when none are stored (an empty list is not written).
+  if (!FAreButtonsLoaded) {
+    FAreButtonsLoaded = true;
+    if (auto* buttons = dynamic_cast<TcxCustomButtonEditProperties*>(FProperties)) buttons->Buttons()->Clear();
+  }
   inherited::ReadState(AReader);
 }
 

@@ -58,6 +58,7 @@ class TcxEditRepositoryItem : public TComponent {
   std::vector<IcxEditRepositoryItemListener*> FListenerList;
   TcxCustomEditProperties* FProperties = nullptr;
   TcxEditRepository* FRepository = nullptr;
+  bool FAreButtonsLoaded = false;
 };
 
 using TcxEditRepositoryItemClass = TClassOf<TcxEditRepositoryItem, TComponent*>;

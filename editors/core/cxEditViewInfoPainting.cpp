@@ -298,14 +298,21 @@ void TcxCustomEditViewInfo::PaintEditButton(TcxCanvas* ACanvas, int AButtonVisib
   TObjectPtr<TBitmap> bitmap;
   TObjectPtr<TcxCanvas> bitmapCanvas;
   TcxCanvas* canvas = ACanvas;
+  // Only what the editor shows of the button is composed: a width stored as
+  // large as the integers go would ask for a bitmap no system makes.
+  TRect composedArea = bounds;
+  if (const TRect& visible = button->VisibleBounds; !visible.IsEmpty())
+    composedArea = TRect(std::max(bounds.Left, visible.Left), std::max(bounds.Top, visible.Top),
+                         std::min(bounds.Right, visible.Right), std::min(bounds.Bottom, visible.Bottom));
   if (composed) {
+    if (composedArea.IsEmpty()) return;
     bitmap.reset(Make<TBitmap>());
-    bitmap->SetSize(bounds.Width(), bounds.Height());
+    bitmap->SetSize(composedArea.Width(), composedArea.Height());
     bitmapCanvas.reset(Make<TcxCanvas>(bitmap->Canvas()));
     canvas = bitmapCanvas.get();
-    SetWindowOrgEx(canvas->Handle(), bounds.Left, bounds.Top, nullptr);
+    SetWindowOrgEx(canvas->Handle(), composedArea.Left, composedArea.Top, nullptr);
     // What the face leaves uncovered keeps the editor's background.
-    cxFillRectWithColor(canvas, bounds, BackgroundColor());
+    cxFillRectWithColor(canvas, composedArea, BackgroundColor());
   }
   TRect r = bounds;
   TColor brush = clBtnFace, pen = clBtnText;
@@ -316,7 +323,7 @@ void TcxCustomEditViewInfo::PaintEditButton(TcxCanvas* ACanvas, int AButtonVisib
     DrawButtonContent(canvas, button, content, pen, button->Data.State == ebsPressed && OffsetButtonContent);
   if (composed) {
     SetWindowOrgEx(canvas->Handle(), 0, 0, nullptr);
-    ACanvas->Draw(bounds.Left, bounds.Top, bitmap.get());
+    ACanvas->Draw(composedArea.Left, composedArea.Top, bitmap.get());
   }
 }
 

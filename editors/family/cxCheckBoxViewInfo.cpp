@@ -246,6 +246,12 @@ void cxDrawCheckBoxCheck(TcxCanvas* ACanvas, const TRect& ARect, TcxCheckBoxStat
                          TColor ABackgroundColor, bool ADrawBackground, bool AIsDesigning, bool AFocused,
                          bool ASupportGrayed, TcxCustomLookAndFeelPainterClass APainter,
                          TcxCheckBoxNullValueShowingStyle ANullValueShowingStyle) {
+  // A check given less room than its frame and mark (a narrow column) draws
+  // what fits: the frame and content of a smaller rectangle turn inside out.
+  if (ARect.IsEmpty()) return;
+  ACanvas->SaveDC();
+  TFinally restore{[&] { ACanvas->RestoreDC(); }};
+  ACanvas->IntersectClipRect(ARect);
   const TColor background = ADrawBackground ? ABackgroundColor : clNone;
   if (AState == cbsGrayed && ANullValueShowingStyle == nssUnchecked) AState = cbsUnchecked;
   if (AGlyph && AGlyphCount > 0 && !AGlyph->Empty()) {
@@ -348,9 +354,16 @@ void TcxCustomCheckBoxViewInfo::PaintContent(TcxCanvas* ACanvas) {
   else
     DrawEditBackground(ACanvas, Bounds, CheckBoxGrown(CheckBoxRect, -CheckBorderOffset, -CheckBorderOffset),
                        true);
-  cxDrawCheckBoxCheck(ACanvas, CheckBoxRect, State, CheckBoxState, CheckBoxGlyph, CheckBoxGlyphCount,
-                      CheckBoxBorderStyle, NativeStyle, BorderColor, BackgroundColor(), !transparent, IsDesigning,
-                      Focused, true, Painter, NullValueShowingStyle);
+  {
+    // The check keeps its height in a lower editor (a low row of an in-place
+    // host): only the part inside the editor is drawn, not over the next row.
+    ACanvas->SaveDC();
+    TFinally restore{[&] { ACanvas->RestoreDC(); }};
+    ACanvas->IntersectClipRect(Bounds);
+    cxDrawCheckBoxCheck(ACanvas, CheckBoxRect, State, CheckBoxState, CheckBoxGlyph, CheckBoxGlyphCount,
+                        CheckBoxBorderStyle, NativeStyle, BorderColor, BackgroundColor(), !transparent, IsDesigning,
+                        Focused, true, Painter, NullValueShowingStyle);
+  }
   if (Alignment != taCenter) DrawText(ACanvas);
   if (!FocusRect.IsEmpty()) ACanvas->DrawFocusRect(FocusRect);
 }

@@ -561,6 +561,46 @@ TEST(cxEditViewInfoPainting, DropDownArrowIsCentredAndMovesWhenPressed) {
 
 // A disabled glyph is drawn as it is, without a transparent colour: its
 // whole picture is embossed, the transparent colour's pixels too.
+// A button stored as wide as the integers go is composed off screen as far as
+// the editor shows it (a glyph button, every skinned button): that part looks
+// as it does on a button of ordinary width, and painting raises nothing.
+TEST(cxEditViewInfoPainting, AComposedButtonAsWideAsTheIntegersPaintsWhatShows) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  struct TCase {
+    const char* Name;
+    TcxEditButtonKind Kind;
+    bool Left, Skinned;
+  } cases[] = {
+      {"glyph, right", bkGlyph, false, false},
+      {"glyph, left", bkGlyph, true, false},
+      {"skinned, right", bkDown, false, true},
+      {"skinned, left", bkDown, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto paint = [&](int AWidth, TCanvasBitmap& ABitmap) {
+      TViewPaint p;
+      p.Style->SetBorderStyle(ebsNone);
+      TcxEditButton* button = p.AddButton(c.Kind, AWidth);
+      button->SetLeftAlignment(c.Left);
+      button->Glyph()->SetSize(8, 8);
+      button->Glyph()->Canvas()->Brush()->SetColor(clBlack);
+      button->Glyph()->Canvas()->FillRect(TRect(0, 0, 8, 8));
+      p.Calculate(TRect(0, 0, ABitmap.Width(), ABitmap.Height()));
+      if (c.Skinned) p.ViewInfo->Painter = TcxUltraFlatLookAndFeelPainter::Instance();
+      EXPECT_NO_THROW(p.ViewInfo->DrawButtons(ABitmap.Canvas()));
+    };
+    TCanvasBitmap ordinary(100, 20, clRed), wide(100, 20, clRed);
+    paint(20, ordinary);
+    paint(2147483647, wide);
+    // The button's outer edge, where both buttons are alike.
+    const int edge = c.Left ? 0 : 96;
+    for (int y = 0; y < 20; ++y)
+      for (int x = edge; x < edge + 4; ++x) EXPECT_EQ(wide.Pixel(x, y), ordinary.Pixel(x, y)) << x << "," << y;
+    EXPECT_NE(wide.Pixel(50, 10), ViewPaintRgb(clRed)) << "the visible part is drawn";
+  }
+}
+
 TEST(cxEditViewInfoPainting, ADisabledGlyphHasNoTransparentColour) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
   TViewPaint p;

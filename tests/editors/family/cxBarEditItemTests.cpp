@@ -128,6 +128,45 @@ TEST(cxEditRepositoryItemKinds, EachKindMakesItsPropertiesAndIsKnownToTheStream)
   EXPECT_EQ(own->Increment(), 42);
 }
 
+// Button settings stored by a repository item or a bar's edit item read back
+// with exactly their stored buttons: none when all were removed (an empty list
+// is not written), not the ellipsis new settings start with.
+TEST(cxEditRepositoryItemKinds, StoredButtonSettingsHaveExactlyTheirStoredButtons) {
+  auto buttonsOf = [](TcxCustomEditProperties* AProperties) {
+    auto* properties = dynamic_cast<TcxCustomButtonEditProperties*>(AProperties);
+    return properties ? properties->Buttons() : nullptr;
+  };
+  auto readBack = [](TComponent* AStored, TComponent* ATarget) {
+    Owned<TMemoryStream> stream(Make<TMemoryStream>());
+    WriteComponentToStream(stream.get(), AStored);
+    stream->SetPosition(0);
+    ReadComponentFromStream(stream.get(), ATarget);
+  };
+  for (int count : {0, 2}) {
+    SCOPED_TRACE(count);
+    auto fill = [&](TcxEditButtons* AButtons) {
+      AButtons->Clear();
+      for (int i = 0; i < count; ++i) AButtons->Add()->SetKind(bkGlyph);
+    };
+    auto expectStored = [&](TcxEditButtons* AButtons) {
+      ASSERT_NE(AButtons, nullptr);
+      ASSERT_EQ(AButtons->Count(), count);
+      for (int i = 0; i < count; ++i) EXPECT_EQ(AButtons->Items(i)->Kind(), bkGlyph);
+    };
+    Owned<TcxEditRepositoryButtonItem> item(Make<TcxEditRepositoryButtonItem>(nullptr));
+    fill(item->Properties()->Buttons());
+    Owned<TcxEditRepositoryButtonItem> readItem(Make<TcxEditRepositoryButtonItem>(nullptr));
+    readBack(item.get(), readItem.get());
+    expectStored(readItem->Properties()->Buttons());
+
+    TBarEditItemForm f, g;
+    f.Item->SetPropertiesClassName(L"TcxButtonEditProperties");
+    fill(buttonsOf(f.Item->GetProperties()));
+    readBack(f.Item, g.Item);
+    expectStored(buttonsOf(g.Item->GetProperties()));
+  }
+}
+
 // A list taken out of the form that owns the item (the form tells its
 // components of the removal) or freed outside it (the settings hear of that
 // themselves) is dropped from the setting that used it, and only from that.

@@ -100,6 +100,15 @@ class TCheckDib : public TTestDib {
   }
   ~TCheckDib() { FCanvas->SetHandle(nullptr); }
   TcxCanvas* Canvas() const { return FCxCanvas.get(); }
+  void Fill(COLORREF AColor) { FillRaw((GetRValue(AColor) << 16) | (GetGValue(AColor) << 8) | GetBValue(AColor)); }
+  // Pixels outside R that are no longer AColor.
+  int ChangedOutside(const TRect& R, COLORREF AColor) const {
+    int n = 0;
+    for (int y = 0; y < Height(); ++y)
+      for (int x = 0; x < Width(); ++x)
+        n += !(x >= R.Left && x < R.Right && y >= R.Top && y < R.Bottom) && At(x, y) != AColor;
+    return n;
+  }
   COLORREF At(int x, int y) const {
     const DWORD raw = RawAt(x, y);
     return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
@@ -699,6 +708,46 @@ TEST(cxCheckBoxDrawing, ClassicFramesAndContents) {
   DrawOneCheck(hot, cbsUnchecked, ecsHot, ebsUltraFlat);
   EXPECT_EQ(hot.At(5, 5), ColorToRGB(cxHighlightBorderColor(false)));
   EXPECT_EQ(hot.At(10, 10), ColorToRGB(cxHotButtonColor(false, false)));
+}
+
+// A check given less room than its frame and mark (a narrow or low column)
+// draws what fits into its rectangle, and an in-place check box nothing outside
+// its bounds: never over the cells beside it.
+TEST(cxCheckBoxDrawing, ANarrowCheckDrawsNothingOutsideItsRoom) {
+  const COLORREF fill = RGB(0, 255, 0);
+  const TRect rects[] = {TRect(10, 10, 11, 23), TRect(10, 10, 12, 12), TRect(10, 10, 10, 23), TRect(10, 10, 23, 7)};
+  const TcxEditBorderStyle styles[] = {ebsNone, ebsSingle, ebsThick, ebsFlat, ebs3D, ebsUltraFlat, ebsOffice11};
+  for (const TRect& r : rects)
+    for (TcxEditBorderStyle style : styles)
+      for (TcxCheckBoxState state : {cbsUnchecked, cbsChecked, cbsGrayed}) {
+        TCheckDib dib;
+        dib.Fill(fill);
+        cxDrawCheckBoxCheck(dib.Canvas(), r, state, ecsNormal, nullptr, 0, style, false, clBlack, clWhite, true, false,
+                            false, true, nullptr, nssGrayedChecked);
+        EXPECT_EQ(dib.ChangedOutside(r, fill), 0)
+            << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << " style " << style << " state " << state;
+      }
+  const TRect cells[] = {TRect(6, 10, 26, 18), TRect(10, 10, 12, 12), TRect(10, 4, 14, 28)};
+  for (const TRect& cell : cells)
+    for (TcxEditBorderStyle style : styles) {
+      SCOPED_TRACE(testing::Message() << cell.Width() << "x" << cell.Height() << " style " << style);
+      auto properties = MakeOwned<TcxCheckBoxProperties>(nullptr);
+      auto editStyle = MakeOwned<TcxCheckBoxStyle>(nullptr, csNormal, nullptr, true);
+      editStyle->LookAndFeel()->SetKind(lfUltraFlat);
+      editStyle->LookAndFeel()->SetNativeStyle(false);
+      editStyle->SetBorderStyle(style);
+      editStyle->SetColor(clWhite);
+      TObjectPtr<TcxCustomEditViewData> data(properties->CreateViewData(editStyle.get(), true));
+      Owned<TcxCustomCheckBoxViewInfo> viewInfo(Make<TcxCustomCheckBoxViewInfo>());
+      data->Calculate(TRect(0, 0, cell.Width(), cell.Height()), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(),
+                      false);
+      data->EditValueToDrawValue(nullptr, Variant(true), viewInfo.get());
+      viewInfo->Offset(cell.Left, cell.Top);
+      TCheckDib dib;
+      dib.Fill(fill);
+      viewInfo->Paint(dib.Canvas());
+      EXPECT_EQ(dib.ChangedOutside(cell, fill), 0);
+    }
 }
 
 TEST(cxCheckBoxDrawing, GrayedStatesFollowTheNullStyle) {
