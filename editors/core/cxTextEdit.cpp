@@ -118,7 +118,14 @@ bool TcxCustomTextEdit::CanSpellCheck() {
 }
 
 void TcxCustomTextEdit::HandleFormatChanged() {
+  // The properties' change notice runs user code, which may free the editor.
+  TObjectWatch self(this);
   ActiveProperties()->Changed();
+  if (!self) return;
+  // Text the user has typed and not posted is theirs: a change of the
+  // regional settings, perhaps made in another program meanwhile, does not
+  // wipe it. It is read under the new settings when posted.
+  if (Focused() && ModifiedAfterEnter()) return;
   UpdateTextFromEditValue();
 }
 

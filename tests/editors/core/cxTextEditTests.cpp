@@ -875,14 +875,28 @@ TEST(cxTextEdit, TypedDigitsAreRegroupedKeepingTheCaretAfterTheSameDigits) {
   EXPECT_EQ(edit->SelStart(), 2);
 }
 
-TEST(cxTextEdit, ARegionalSettingsChangeRebuildsTheShownText) {
+TEST(cxTextEdit, ARegionalSettingsChangeRebuildsTheShownTextButNotTheTextBeingTyped) {
   TTextEdOnForm t;
   t.Edit->SetEditValue(Variant(L"walnut"));
   t.Edit->ActiveProperties()->SetCharCase(ecUpperCase);
-  // The shown text is rebuilt from the edit value by every text editor.
-  t.Inner()->SetText(L"typed");
+  // Text set in code, the editor not modified by the user: rebuilt from the
+  // edit value, as by every text editor.
+  t.Inner()->SetText(L"set");
+  t.Edit->SetModifiedAfterEnter(false);
   cxFormatControllerInstance()->NotifyListeners();
   EXPECT_EQ(t.InnerText(), L"WALNUT");
+  // Typed and not posted: the user's text stays.
+  t.Press(VK_END);
+  t.Type(L"X");
+  ASSERT_EQ(t.InnerText(), L"WALNUTX");
+  cxFormatControllerInstance()->NotifyListeners();
+  EXPECT_EQ(t.InnerText(), L"WALNUTX");
+  // Posted, it is the value the next rebuild shows.
+  t.Edit->ValidateEdit(true);
+  t.Inner()->SetText(L"set");
+  t.Edit->SetModifiedAfterEnter(false);
+  cxFormatControllerInstance()->NotifyListeners();
+  EXPECT_EQ(t.InnerText(), L"WALNUTX");
 }
 
 namespace {
