@@ -199,6 +199,18 @@ void TdxBarSubMenuControl::ManagerStyleChanged() {
       if (auto* control = dynamic_cast<TdxBarItemControl*>(FItemLinks->Items(i)->Control()))
         control->RecalcDrawingConsts();
   InvalidateItemSizes();
+  // A menu open from a menu's item opens beside it again: the new look moved
+  // the item and changed its menu's width.
+  if (auto* opener = FDropDownButton ? nullptr : dynamic_cast<TdxBarSubItemControl*>(FSubItem)) {
+    TPoint origin;
+    int ownerWidth = 0, ownerHeight = 0;
+    opener->CalcSubMenuOrigin(origin, ownerWidth, ownerHeight);
+    SetOwnerSize(ownerWidth, ownerHeight);
+    SetMenuOrigin(origin);
+    if (!self.Alive()) return;
+    FOnShowLeft = origin.X;   // where the layout places it from
+    FOnShowTop = origin.Y;
+  }
   RecalcBar(false);
   if (!self.Alive()) return;
   if (TCustomdxBarControl* child = ChildBar(); child && dxBarIsLiveControl(child)) child->ManagerStyleChanged();

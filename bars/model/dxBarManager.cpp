@@ -1232,10 +1232,13 @@ void TdxBarManager::StyleChanged() {
     if (self) FChangingStyle = FStyleChangePending = false;
   }};
   // Each pass ends in the look asked for last. A handler that asks for another
-  // look on every pass cannot keep the program here: the passes are few.
+  // look on every pass cannot keep the program here: the passes are few, and
+  // the look the last one took stays, so that the painter, the bars and Style
+  // agree.
   constexpr int kMaxPasses = 4;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     FStyleChangePending = false;
+    const TdxBarManagerStyle taken = FStyle;
     RebuildPainter();
     if (FBars)
       for (int i = 0; self && i < FBars->Count(); ++i)
@@ -1250,6 +1253,7 @@ void TdxBarManager::StyleChanged() {
       controller->CustomizationFormStyleChanged();
     RefreshBarsDrawing();
     if (!FStyleChangePending) return;
+    if (pass == kMaxPasses - 1) FStyle = taken;
   }
 }
 

@@ -307,3 +307,58 @@ TEST_F(dxBarOpenMenuLook, OpenPopupMenusTakeTheSizesOfANewLook) {
     PumpQueuedMessages();
   }
 }
+
+// The menu open from an open menu's item stays beside that item when a new
+// look changes the open menu's width or row heights: it lies where opening
+// it in the new look puts it, beside the item on either side of its menu,
+// not over the menu's rows or apart from them.
+TEST_F(dxBarOpenMenuLook, AMenuOpenFromAnOpenMenuStaysBesideItsItem) {
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  menu->SetBarManager(Manager);
+  TdxBarSubItem* inner = Manager->AddSubItem();
+  inner->SetCaption(L"导出");
+  menu->ItemLinks()->Add(inner);
+  for (const wchar_t* caption : {L"导出为表格", L"材料库材料库材料库"}) {
+    inner->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(caption);
+    AddEntry(menu, caption);
+  }
+  SettleActivation();
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  auto windowRect = [](TdxBarSubMenuControl* AMenu) {
+    RECT r{};
+    GetWindowRect(AMenu->WindowHandle(), &r);
+    return TRect(r.left, r.top, r.right, r.bottom);
+  };
+  // In the open, and in the screen's corner, where the menu opens to the left.
+  for (const TPoint at : {TPoint(200, 200), TPoint(work.right - 5, work.bottom - 5)}) {
+    auto open = [&] {
+      TdxBarSubMenuControl* one = ShowPopup(menu, at.X, at.Y);
+      TypeKey(VK_DOWN);
+      TypeKey(VK_RIGHT);
+      auto* second = one ? dynamic_cast<TdxBarSubItemControl*>(one->ItemLinks()->Items(0)->Control()) : nullptr;
+      return std::make_pair(one, second ? second->SubMenu() : nullptr);
+    };
+    const std::pair<TdxBarManagerStyle, TdxBarManagerStyle> changes[] = {{bmsStandard, bmsOffice11},
+                                                                         {bmsOffice11, bmsStandard}};
+    for (const auto& [from, to] : changes) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(from) << " -> " << static_cast<int>(to) << " at "
+                                      << at.X << "," << at.Y);
+      Manager->SetStyle(to);
+      auto fresh = open();
+      ASSERT_TRUE(fresh.first && fresh.second);
+      const TRect expected = windowRect(fresh.second);
+      fresh.first->HideAll();
+      PumpQueuedMessages();
+
+      Manager->SetStyle(from);
+      auto menus = open();
+      ASSERT_TRUE(menus.first && menus.second);
+      Manager->SetStyle(to);
+      PumpQueuedMessages();
+      EXPECT_EQ(windowRect(menus.second), expected);
+      menus.first->HideAll();
+      PumpQueuedMessages();
+    }
+  }
+}

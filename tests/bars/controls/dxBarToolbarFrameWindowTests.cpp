@@ -5,6 +5,7 @@
 // a window destroyed from outside, popup toolbars, and pixels of vertical
 // captions and of the floating frame.
 #include "bars/controls/dxBarPainter.h"
+#include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarToolbarFrame.h"
 #include "bars/model/dxBarCaptionButtons.h"
 #include "bars/model/dxBarHints.h"
@@ -911,4 +912,63 @@ TEST_F(TToolbarFrameTest, FloatingFrameTakesTheSizesOfANewLook) {
       EXPECT_TRUE(item.Right <= client.right && item.Bottom <= client.bottom) << "item " << i << " shows whole";
     }
   }
+}
+
+namespace {
+
+// Asks the manager for another look each time the watched window is hidden,
+// as a program's message hook or window handler may.
+struct TLookSwitcher {
+  static inline TLookSwitcher* Current = nullptr;
+  TdxBarManager* Manager = nullptr;
+  HWND Watched = nullptr;
+  std::vector<TdxBarManagerStyle> Looks;
+  int Asks = 0;
+  HHOOK Hook = nullptr;
+  static LRESULT CALLBACK Proc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(ALParam);
+    TLookSwitcher* s = Current;
+    if (ACode == HC_ACTION && s && m->hwnd == s->Watched && m->message == WM_SHOWWINDOW && !m->wParam)
+      s->Manager->SetStyle(s->Looks[s->Asks++ % s->Looks.size()]);
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+  void Start() {
+    Current = this;
+    Hook = SetWindowsHookExW(WH_CALLWNDPROC, &Proc, nullptr, GetCurrentThreadId());
+  }
+  ~TLookSwitcher() {
+    if (Hook) UnhookWindowsHookEx(Hook);
+    Current = nullptr;
+  }
+};
+
+}  // namespace
+
+// A handler that asks for another look on every pass of a look change: the
+// change ends, and the manager is left in one look, the one its painter
+// draws and its floating toolbar is framed and laid out in.
+TEST_F(TToolbarFrameTest, AHandlerThatKeepsSwitchingTheLookLeavesOneLook) {
+  TdxBar* bar = AddFloating({L"订单查询", L"材料库"});
+  TLookSwitcher switcher;
+  switcher.Manager = Manager;
+  switcher.Watched = ControlOf(bar)->WindowHandle();
+  switcher.Looks = {bmsStandard, bmsOffice11, bmsFlat, bmsEnhanced};
+  switcher.Start();
+  Manager->SetStyle(bmsXP);
+  PumpQueuedMessages();
+  UnhookWindowsHookEx(switcher.Hook);
+  switcher.Hook = nullptr;
+  ASSERT_GT(switcher.Asks, 1) << "the handler ran on more than one pass";
+  EXPECT_EQ(Manager->PainterClass(), Manager->PainterClassForStyle());
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->GetPainter(), dxBarManagerPainter(Manager));
+  const HWND wnd = control->WindowHandle();
+  EXPECT_TRUE(IsWindowVisible(wnd));
+  const TRect window = WindowRect(wnd);
+  RECT client{};
+  GetClientRect(wnd, &client);
+  const TRect offsets = control->GetPainter()->GetToolbarContentOffsets(bar, dsNone, false);
+  EXPECT_EQ(window.Width() - client.right, offsets.Left + offsets.Right);
+  EXPECT_EQ(window.Height() - client.bottom, offsets.Top + offsets.Bottom);
 }
