@@ -249,6 +249,29 @@ namespace {
 
 class dxBarOpenMenuLook : public TBarWindowTest {
  protected:
+  // A popup menu whose first entry opens a menu of its own; two entries of
+  // different widths beside it.
+  TdxBarPopupMenu* MenuWithSubMenu() {
+    auto* menu = Make<TdxBarPopupMenu>(Form);
+    menu->SetBarManager(Manager);
+    TdxBarSubItem* inner = Manager->AddSubItem();
+    inner->SetCaption(L"导出");
+    menu->ItemLinks()->Add(inner);
+    for (const wchar_t* caption : {L"导出为表格", L"材料库材料库材料库"}) {
+      inner->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(caption);
+      AddEntry(menu, caption);
+    }
+    SettleActivation();
+    return menu;
+  }
+  // The menu shown at AAt, and the menu of its first entry opened by the keyboard.
+  std::pair<TdxBarSubMenuControl*, TdxBarSubMenuControl*> OpenWithSubMenu(TdxBarPopupMenu* AMenu, TPoint AAt) {
+    TdxBarSubMenuControl* one = ShowPopup(AMenu, AAt.X, AAt.Y);
+    TypeKey(VK_DOWN);
+    TypeKey(VK_RIGHT);
+    auto* second = one ? dynamic_cast<TdxBarSubItemControl*>(one->ItemLinks()->Items(0)->Control()) : nullptr;
+    return {one, second ? second->SubMenu() : nullptr};
+  }
   // Where an open menu's window and rows lie: what a look decides of it.
   static std::vector<TRect> Geometry(TdxBarSubMenuControl* AMenu) {
     RECT w{}, c{};
@@ -266,23 +289,8 @@ class dxBarOpenMenuLook : public TBarWindowTest {
 // show (they stay open, unlike a toolbar's, whose controls are made anew):
 // both are measured and framed in the new look, as if opened in it.
 TEST_F(dxBarOpenMenuLook, OpenPopupMenusTakeTheSizesOfANewLook) {
-  auto* menu = Make<TdxBarPopupMenu>(Form);
-  menu->SetBarManager(Manager);
-  TdxBarSubItem* inner = Manager->AddSubItem();
-  inner->SetCaption(L"导出");
-  menu->ItemLinks()->Add(inner);
-  for (const wchar_t* caption : {L"导出为表格", L"材料库材料库材料库"}) {
-    inner->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(caption);
-    AddEntry(menu, caption);
-  }
-  SettleActivation();
-  auto open = [&] {
-    TdxBarSubMenuControl* one = ShowPopup(menu, 200, 200);
-    TypeKey(VK_DOWN);
-    TypeKey(VK_RIGHT);
-    auto* second = one ? dynamic_cast<TdxBarSubItemControl*>(one->ItemLinks()->Items(0)->Control()) : nullptr;
-    return std::make_pair(one, second ? second->SubMenu() : nullptr);
-  };
+  TdxBarPopupMenu* menu = MenuWithSubMenu();
+  auto open = [&] { return OpenWithSubMenu(menu, TPoint(200, 200)); };
   const std::pair<TdxBarManagerStyle, TdxBarManagerStyle> changes[] = {
       {bmsStandard, bmsOffice11}, {bmsOffice11, bmsStandard}, {bmsFlat, bmsXP}};
   for (const auto& [from, to] : changes) {
@@ -313,16 +321,7 @@ TEST_F(dxBarOpenMenuLook, OpenPopupMenusTakeTheSizesOfANewLook) {
 // it in the new look puts it, beside the item on either side of its menu,
 // not over the menu's rows or apart from them.
 TEST_F(dxBarOpenMenuLook, AMenuOpenFromAnOpenMenuStaysBesideItsItem) {
-  auto* menu = Make<TdxBarPopupMenu>(Form);
-  menu->SetBarManager(Manager);
-  TdxBarSubItem* inner = Manager->AddSubItem();
-  inner->SetCaption(L"导出");
-  menu->ItemLinks()->Add(inner);
-  for (const wchar_t* caption : {L"导出为表格", L"材料库材料库材料库"}) {
-    inner->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(caption);
-    AddEntry(menu, caption);
-  }
-  SettleActivation();
+  TdxBarPopupMenu* menu = MenuWithSubMenu();
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   auto windowRect = [](TdxBarSubMenuControl* AMenu) {
@@ -332,13 +331,7 @@ TEST_F(dxBarOpenMenuLook, AMenuOpenFromAnOpenMenuStaysBesideItsItem) {
   };
   // In the open, and in the screen's corner, where the menu opens to the left.
   for (const TPoint at : {TPoint(200, 200), TPoint(work.right - 5, work.bottom - 5)}) {
-    auto open = [&] {
-      TdxBarSubMenuControl* one = ShowPopup(menu, at.X, at.Y);
-      TypeKey(VK_DOWN);
-      TypeKey(VK_RIGHT);
-      auto* second = one ? dynamic_cast<TdxBarSubItemControl*>(one->ItemLinks()->Items(0)->Control()) : nullptr;
-      return std::make_pair(one, second ? second->SubMenu() : nullptr);
-    };
+    auto open = [&] { return OpenWithSubMenu(menu, at); };
     const std::pair<TdxBarManagerStyle, TdxBarManagerStyle> changes[] = {{bmsStandard, bmsOffice11},
                                                                          {bmsOffice11, bmsStandard}};
     for (const auto& [from, to] : changes) {
