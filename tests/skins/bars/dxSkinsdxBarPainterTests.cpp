@@ -489,6 +489,14 @@ class TSkinBarWindowTest : public TBarWindowTest {
   static void PrintWindowInto(HWND AWnd, TPaintDib& ADib, UINT AParts) {
     SendMessageW(AWnd, WM_PRINT, reinterpret_cast<WPARAM>(ADib.DC()), AParts);
   }
+  // The same pixel drawn into the window and into a bitmap: a skin's
+  // blended corner may round apart by a step or two between the two (the
+  // 32-bit process blends through another road), a stale one is far off.
+  static bool NearlySame(COLORREF A, COLORREF B) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((A >> shift) & 0xFF) - int((B >> shift) & 0xFF)) > 3) return false;
+    return true;
+  }
 };
 
 // A manager that follows its look-and-feel takes the skin painter for a
@@ -540,7 +548,7 @@ TEST_F(TSkinBarWindowTest, SwitchingToTheBuiltInSkinRepaintsEverythingShown) {
         for (int x = firstX; x < window.Width() - 1; ++x)
           // Only what no other window (a menu, a shadow) covers on the screen.
           if (WindowFromPoint(POINT{window.Left + x, window.Top + y}) == wnd &&
-              GetPixel(screen, x, y) != print.At(x, y))
+              !NearlySame(GetPixel(screen, x, y), print.At(x, y)))
             ++differing;
       ReleaseDC(wnd, screen);
       EXPECT_EQ(0, differing) << round << " window " << which;
