@@ -94,6 +94,11 @@ TRect dxBarGetWindowRect(HWND AWnd) {
   return TRect(r.left, r.top, r.right, r.bottom);
 }
 
+void dxBarApplyFrameChange(HWND AWnd) {
+  if (AWnd)
+    SetWindowPos(AWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 TRect dxBarPlaceableBounds(const TRect& ABounds) {
   const int left = std::clamp(ABounds.Left, -32768, 32767), top = std::clamp(ABounds.Top, -32768, 32767);
   const int width = std::clamp(ABounds.Right - ABounds.Left, 0, 32767);

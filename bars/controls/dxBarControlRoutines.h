@@ -50,6 +50,10 @@ TObject* dxBarKeepAccessibilityHelper(TObject* AHelper);
 
 // The window's rectangle on the screen; empty for nil or a window that is gone.
 TRect dxBarGetWindowRect(HWND AWnd);
+// The window's frame measured and drawn again (a new look, a border put on or
+// taken off), its place and size kept; nothing for nil. Sends WM_NCCALCSIZE,
+// and a changed client size WM_SIZE: handlers of both may free anything.
+void dxBarApplyFrameChange(HWND AWnd);
 // The bounds a window asked for ABounds gets: the window system keeps places and sizes
 // within 16-bit coordinates. A layout compares a window with these, not with its own
 // values, or it places again at every pass a window it laid out farther along.

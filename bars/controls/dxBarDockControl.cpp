@@ -59,8 +59,7 @@ bool IsVerticalStyle(TdxBarDockingStyle AStyle) { return AStyle == dsLeft || ASt
 // A new frame for a toolbar window: the non-client area again, then the bar.
 void RefreshBarFrame(TdxBarControl* AControl) {
   if (!AControl || !AControl->HandleAllocated()) return;
-  SetWindowPos(AControl->WindowHandle(), nullptr, 0, 0, 0, 0,
-               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  AControl->ApplyFrameChange();
   AControl->RepaintBar();
 }
 
@@ -870,9 +869,7 @@ void TdxDockControl::RefreshFrames() {
   // A border put on or taken off changes the client size: the dock's OnResize (a dock placed
   // on the form has one) may free it, with its manager or the form.
   TObjectWatch self(this);
-  if (HandleAllocated())
-    SetWindowPos(WindowHandle(), nullptr, 0, 0, 0, 0,
-                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (HandleAllocated()) dxBarApplyFrameChange(WindowHandle());
   if (!self) return;
   for (TdxDockRow* row : FRowList)
     for (TdxDockCol* col : row->ColList()) RefreshBarFrame(col->BarControl());

@@ -188,9 +188,7 @@ void TdxBarSubMenuControl::Show() {
 void TdxBarSubMenuControl::ManagerStyleChanged() {
   TcxObjectLinkScope self(this);
   CalcMetrics();
-  if (HandleAllocated())
-    SetWindowPos(WindowHandle(), nullptr, 0, 0, 0, 0,
-                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (HandleAllocated()) dxBarApplyFrameChange(WindowHandle());
   if (!self.Alive()) return;
   // The item controls stay (made anew, they would close the menu open from
   // one): they measure themselves in the new look.

@@ -504,9 +504,7 @@ void TdxBarControl::RefreshFrame() {
 }
 
 void TdxBarControl::ApplyFrameChange() {
-  if (!HandleAllocated()) return;
-  SetWindowPos(WindowHandle(), nullptr, 0, 0, 0, 0,
-               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (HandleAllocated()) dxBarApplyFrameChange(WindowHandle());
 }
 
 void TdxBarControl::ManagerStyleChanged() {
