@@ -273,6 +273,7 @@ BEGIN_CLASS(TCustomEdit, TWinControl, nullptr)
   DefaultValue(b.DeclareProp(L"ParentColor", &TControl::ParentColor, &TControl::SetParentColor), false);
   b.Message<&TCustomEdit::CNCommand>(CN_COMMAND);
   b.Message<&TCustomEdit::CMEnter>(CM_ENTER);
+  b.Message<&TCustomEdit::CMRecreateWnd>(CM_RECREATEWND);
   b.Message<&TCustomEdit::CMFontChanged>(CM_FONTCHANGED);
   b.Message<&TCustomEdit::CMCtl3DChanged>(CM_CTL3DCHANGED);
   b.Message<&TCustomEdit::WMSetFont>(WM_SETFONT);
@@ -401,6 +402,20 @@ void TCustomEdit::CMEnter(TMessage& Message) {
       !(GetWindowLongW(WindowHandle(), GWL_STYLE) & ES_MULTILINE))
     SelectAll();
   DispatchInherited(TCustomEdit::StaticClass(), &Message);
+}
+
+// A window made anew (a new case, echo or border) starts with its caret at the
+// start, and taking the focus back may select all of it: the user's next key
+// would replace the text. The selection the user left is put back.
+void TCustomEdit::CMRecreateWnd(TMessage& Message) {
+  DWORD start = 0, end = 0;
+  const bool hadWindow = HandleAllocated();
+  if (hadWindow)
+    SendMessageW(WindowHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  TObjectWatch self(this);
+  DispatchInherited(TCustomEdit::StaticClass(), &Message);
+  if (self && hadWindow && HandleAllocated())
+    SendMessageW(WindowHandle(), EM_SETSEL, start, end);
 }
 
 void TCustomEdit::CMFontChanged(TMessage& Message) {

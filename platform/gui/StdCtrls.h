@@ -180,6 +180,7 @@ class TCustomEdit : public TWinControl {
 
   void CNCommand(TWMCommand& Message);
   void CMEnter(TMessage& Message);
+  void CMRecreateWnd(TMessage& Message);
   void CMFontChanged(TMessage& Message);
   void CMCtl3DChanged(TMessage& Message);
   void WMSetFont(TWMSetFont& Message);

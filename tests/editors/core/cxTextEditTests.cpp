@@ -1479,3 +1479,30 @@ TEST(cxTextEdit, AChangeHandlerRunByAnAutoCorrectionMayFreeTheEditor) {
   PumpQueuedMessages();
   EXPECT_EQ(t.Active.Form->ControlCount(), 0);
 }
+
+// A window made anew for a new case or echo keeps the caret where the user
+// left it: the next key goes there, not over the whole text.
+TEST(cxTextEdit, ACaseOrEchoChangeWhileTypingKeepsTheCaret) {
+  const std::pair<const char*, std::function<void(TcxCustomTextEditProperties*)>> changes[] = {
+      {"case", [](TcxCustomTextEditProperties* p) { p->SetCharCase(ecUpperCase); }},
+      {"echo", [](TcxCustomTextEditProperties* p) { p->SetEchoMode(eemPassword); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    TTextEdOnForm t;
+    t.Type(L"pine wood");
+    t.Press(VK_HOME);
+    for (int i = 0; i < 4; ++i) t.Press(VK_RIGHT);
+    HWND before = t.Inner()->Handle();
+    change(t.Edit->ActiveProperties());
+    PumpQueuedMessages();
+    ASSERT_NE(t.Inner()->Handle(), before);
+    EXPECT_EQ(GetFocus(), t.Inner()->Handle());
+    EXPECT_EQ(t.Edit->SelStart(), 4);
+    EXPECT_EQ(t.Edit->SelLength(), 0);
+    t.Type(L"x");
+    EXPECT_EQ(Utf8(t.Edit->Text()).size(), 10u);
+    EXPECT_TRUE(t.Edit->ModifiedAfterEnter());
+    EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
+  }
+}
