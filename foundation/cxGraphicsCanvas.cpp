@@ -714,10 +714,12 @@ void TcxCanvas::SetBrushColor(TColor Value) {
   if (Brush()->Color() != Value) Brush()->SetColor(Value);
 }
 
+// An inverted rectangle fills nothing: the system's fill would paint it
+// mirrored, over the neighbours of whatever was squeezed to nothing.
 void TcxCanvas::FillRect(const TRect& R, TColor AColor) {
   if (AColor == clNone) return;
   if (AColor != clDefault) SetBrushColor(AColor);
-  FCanvas->FillRect(R);
+  if (!R.IsEmpty()) FCanvas->FillRect(R);
 }
 
 void TcxCanvas::FillRect(const TRect& R, TBitmap* ABitmap, bool AExcludeRect) {
@@ -774,13 +776,18 @@ void TcxCanvas::FrameRect(const TRect& R, TColor Color, int ALineWidth, TcxBorde
 
 void TcxCanvas::DrawComplexFrame(const TRect& R, TColor ALeftTopColor, TColor ARightBottomColor,
                                  TcxBorders ABorders, int ABorderWidth) {
+  // Like FrameRect, the edges stay inside R: a frame narrower or lower than
+  // its border width would otherwise be drawn over its neighbours.
+  if (R.IsEmpty()) return;
   const int w = ABorderWidth;
-  if (ABorders.Contains(bLeft)) FillRect(TRect(R.Left, R.Top, R.Left + w, R.Bottom), ALeftTopColor);
-  if (ABorders.Contains(bTop)) FillRect(TRect(R.Left, R.Top, R.Right, R.Top + w), ALeftTopColor);
+  if (ABorders.Contains(bLeft))
+    FillRect(TRect(R.Left, R.Top, std::min(R.Left + w, R.Right), R.Bottom), ALeftTopColor);
+  if (ABorders.Contains(bTop))
+    FillRect(TRect(R.Left, R.Top, R.Right, std::min(R.Top + w, R.Bottom)), ALeftTopColor);
   if (ABorders.Contains(bRight))
-    FillRect(TRect(R.Right - w, R.Top, R.Right, R.Bottom), ARightBottomColor);
+    FillRect(TRect(std::max(R.Right - w, R.Left), R.Top, R.Right, R.Bottom), ARightBottomColor);
   if (ABorders.Contains(bBottom))
-    FillRect(TRect(R.Left, R.Bottom - w, R.Right, R.Bottom), ARightBottomColor);
+    FillRect(TRect(R.Left, std::max(R.Bottom - w, R.Top), R.Right, R.Bottom), ARightBottomColor);
 }
 
 void TcxCanvas::DrawEdge(const TRect& R, bool ASunken, bool AOuter, TcxBorders ABorders) {

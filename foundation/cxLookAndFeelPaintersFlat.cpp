@@ -95,14 +95,19 @@ void cxPainterShared::DrawClassicTabBorder(TcxCanvas* ACanvas, const TRect& R, T
 void cxPainterShared::DrawClassicHeaderBorder(TcxCanvas* ACanvas, const TRect& R,
                                               TcxBorders ABorders) {
   ACanvas->DrawEdge(R, false, false);
+  // The corner pixels of a header lower than three pixels would fall on the
+  // rows above and below it.
+  auto corner = [&](int X, int Y, TColor AColor) {
+    if (X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom) Pixel(ACanvas, X, Y, AColor);
+  };
   if (ABorders.Contains(bLeft)) {
-    Pixel(ACanvas, R.Left, R.Top + 1, clBtnFace);
-    Pixel(ACanvas, R.Left, R.Bottom - 2, clBtnFace);
+    corner(R.Left, R.Top + 1, clBtnFace);
+    corner(R.Left, R.Bottom - 2, clBtnFace);
   }
   if (ABorders.Contains(bRight)) {
-    Pixel(ACanvas, R.Right - 1, R.Top, clBtnHighlight);
-    Pixel(ACanvas, R.Right - 1, R.Top + 1, clBtnFace);
-    Pixel(ACanvas, R.Right - 1, R.Bottom - 2, clBtnFace);
+    corner(R.Right - 1, R.Top, clBtnHighlight);
+    corner(R.Right - 1, R.Top + 1, clBtnFace);
+    corner(R.Right - 1, R.Bottom - 2, clBtnFace);
   }
 }
 

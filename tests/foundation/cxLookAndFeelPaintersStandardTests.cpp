@@ -220,3 +220,30 @@ TEST(StandardPainter, ExpandButtonIsASmallRaisedButton) {
   EXPECT_NE(bmp.Pixel(11, 11), ColorToRGB(clLime));
   EXPECT_EQ(bmp.Pixel(12, 12), ColorToRGB(clLime));
 }
+
+// Headers too small for their frame (a column dragged narrow, a row
+// squeezed) draw nothing outside themselves, on their neighbours, in every
+// one of the classic looks.
+TEST(StandardPainter, SmallHeadersOfTheClassicLooksStayInsideTheirBounds) {
+  const std::pair<const char*, TcxCustomLookAndFeelPainterClass> looks[] = {
+      {"standard", Standard()},
+      {"flat", TcxFlatLookAndFeelPainter::Instance()},
+      {"ultra flat", TcxUltraFlatLookAndFeelPainter::Instance()}};
+  const TRect rects[] = {TRect(4, 6, 20, 6),  TRect(4, 6, 20, 7),  TRect(4, 6, 20, 8),
+                         TRect(10, 2, 10, 14), TRect(10, 2, 11, 14), TRect(10, 2, 12, 14),
+                         TRect(10, 6, 10, 6),  TRect(10, 6, 11, 7)};
+  for (const auto& [name, painter] : looks)
+    for (const TRect& r : rects)
+      for (TcxButtonState state : {cxbsNormal, cxbsHot, cxbsPressed}) {
+        TCanvasBitmap bmp(24, 16);
+        painter->DrawHeader(bmp.Canvas(), r, r, TcxNeighbors(), cxBordersAll, state,
+                            taLeftJustify, vaTop, false, false, String(), nullptr, clBlack, clRed,
+                            TcxDrawBackgroundEvent(), false, false);
+        int outside = 0;
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 24; ++x)
+            if (!r.Contains(TPoint(x, y)) && bmp.Pixel(x, y) != kBack) ++outside;
+        EXPECT_EQ(outside, 0) << name << " " << r.Left << "," << r.Top << "," << r.Right << ","
+                              << r.Bottom << " state " << state;
+      }
+}
