@@ -141,6 +141,27 @@ TEST(dxCoreRepository, TheIdentifierOutlivesTheHandlersChangesToItsProduct) {
   EXPECT_EQ(localizer.Seen, std::vector<String>{L"sAlpha"});
 }
 
+// A localizer that lets go of the hook while it runs (it is being freed, say)
+// ends the walk: nothing is called through the cleared hook.
+TEST(dxCoreRepository, AHandlerThatClearsTheHookEndsTheWalk) {
+  struct Localizer : TObject {
+    TdxResourceStringsRepository* Repo = nullptr;
+    int Calls = 0;
+    void Translate(const String&, const TResStringRec*) {
+      ++Calls;
+      Repo->OnTranslateResString = nullptr;
+    }
+  };
+  RepositoryPtr repo(Make<TdxResourceStringsRepository>());
+  repo->RegisterProduct(L"First", &AddFirstProduct);
+  repo->RegisterProduct(L"Second", &AddSecondProduct);
+  Localizer localizer;
+  localizer.Repo = repo.get();
+  repo->OnTranslateResString = TdxLocalizationTranslateResStringEvent::Bind<&Localizer::Translate>(&localizer);
+  repo->Translate();
+  EXPECT_EQ(localizer.Calls, 1);
+}
+
 namespace {
 
 // A listener that can leave, make others leave or join during its call.
