@@ -170,6 +170,13 @@ void cxBufferedPaintClient(HDC ADC, const TRect& R, HWND AWnd) {
       SendMessageW(AWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paintDC), reinterpret_cast<LPARAM>(paintDC));
       SendMessageW(AWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(paintDC), PRF_CLIENT);
       dxUxBufferedPaintSetAlpha(buffer, nullptr, 255);
+    } else {
+      // No buffer to be had (no buffered painting in the visual-style library,
+      // or none for this rectangle): the window paints straight onto the
+      // target, since this paint stands in for its own and skipping it would
+      // leave the window blank.
+      SendMessageW(AWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ADC), reinterpret_cast<LPARAM>(ADC));
+      SendMessageW(AWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ADC), PRF_CLIENT);
     }
   } catch (...) {
     finish();

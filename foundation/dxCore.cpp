@@ -199,12 +199,15 @@ String TdxResourceStringsRepository::GetOriginalValue(const String& AName) const
 void TdxResourceStringsRepository::Translate() {
   if (!OnTranslateResString) return;
   // Positions are checked on every step: the handler may change the lists,
-  // even unregister the product being walked.
-  for (int i = 0; i < ProductsCount();) {
+  // even unregister the product being walked, or let go of the hook.
+  for (int i = 0; OnTranslateResString && i < ProductsCount();) {
     TdxProductResourceStrings* product = FProducts[i];
     auto present = [this, i, product] { return i < ProductsCount() && FProducts[i] == product; };
-    for (int j = 0; present() && j < product->ResStringsCount(); ++j)
-      OnTranslateResString(product->Names(j), product->ResStrings(j));
+    for (int j = 0; OnTranslateResString && present() && j < product->ResStringsCount(); ++j) {
+      // A copy: the handler's argument must not go with the product's list.
+      const String name = product->Names(j);
+      OnTranslateResString(name, product->ResStrings(j));
+    }
     // A product that went has made room for the next one at its place.
     if (present()) ++i;
   }

@@ -3,12 +3,14 @@
 #include "foundation/cxDWMApi.h"
 
 #include "foundation/dxOffice11.h"
+#include "foundation/dxUxTheme.h"
 #include "platform/core/Lists.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/foundation/dxOffice11TestSupport.h"
 #include "tests/support/GuardedHeap.h"
 
 #include <gtest/gtest.h>
@@ -700,6 +702,48 @@ TEST(cxContainerInnerControl, EveryGlassRepaintRequestIsServed) {
       EXPECT_EQ(posted, 1);
     }
   }
+  t.Container->SetOnGlass(false);
+}
+
+// Painting on glass goes through a paint buffer; where none can be had (the
+// visual-style library lacks buffered painting, or refuses the buffer), the
+// container and its inner control still paint, straight onto the window.
+TEST(cxContainerInnerControl, OnGlassWithoutAPaintBufferTheWindowsStillPaint) {
+  TContainerWithInner t;
+  TCompositionOn composition;
+  ASSERT_TRUE(composition.Loaded);
+  t.Inner->SetStyle(lbOwnerDrawFixed);
+  t.Inner->Items()->Add(L"a");
+  t.Container->SetOnGlass(true);
+  PumpQueuedMessages();
+  fndtest::TUxThemeProcsGuard restore;
+  dxUxThemeProcs.BeginBufferedPaint = nullptr;
+  int containerPaints = 0, itemsDrawn = 0;
+  struct TCounter : TObject {
+    int* Count = nullptr;
+    void Draw(TWinControl*, int, TRect, TOwnerDrawState) { ++*Count; }
+  } counter;
+  counter.Count = &itemsDrawn;
+  t.Container->AfterPaint = [&] { ++containerPaints; };
+  t.Inner->OnDrawItem = TDrawItemEvent::Bind<&TCounter::Draw>(&counter);
+
+  // The container's own paint.
+  InvalidateRect(t.Container->WindowHandle(), nullptr, TRUE);
+  UpdateWindow(t.Container->WindowHandle());
+  EXPECT_GT(containerPaints, 0);
+  // The inner control's repaint after it asked for its colours.
+  const HWND inner = t.Inner->WindowHandle();
+  HDC dc = GetDC(inner);
+  SendMessageW(inner, CN_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(inner));
+  ReleaseDC(inner, dc);
+  itemsDrawn = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, inner, DXM_BUFFEREDPAINTONGLASS, DXM_BUFFEREDPAINTONGLASS, PM_REMOVE))
+    DispatchMessageW(&msg);
+  EXPECT_GT(itemsDrawn, 0);
+
+  t.Container->AfterPaint = nullptr;
+  t.Inner->OnDrawItem = nullptr;
   t.Container->SetOnGlass(false);
 }
 

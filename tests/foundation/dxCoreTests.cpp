@@ -3,6 +3,7 @@
 
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variants.h"
+#include "tests/support/GuardedHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,48 @@ TEST(dxCoreRepository, TranslateVisitsEveryIdentifierInNameOrderOnlyWithAHandler
   rec.UnregisterFrom = repo.get();
   repo->Translate();
   EXPECT_EQ(rec.Names, (std::vector<String>{L"sAlpha", L"sAlpha", L"sOwn"}));
+}
+
+// The identifier handed to the handler stays its own while the handler runs,
+// whatever the handler does to the product it came from first.
+TEST(dxCoreRepository, TheIdentifierOutlivesTheHandlersChangesToItsProduct) {
+  struct Localizer : TObject {
+    TdxResourceStringsRepository* Repo = nullptr;
+    std::vector<String> Seen;
+    void Translate(const String& AName, const TResStringRec*) {
+      if (Seen.empty()) Repo->UnRegisterProduct(L"First");
+      Seen.push_back(AName);
+    }
+  };
+  THeapGuard guard;
+  RepositoryPtr repo(Make<TdxResourceStringsRepository>());
+  repo->RegisterProduct(L"First", &AddFirstProduct);
+  Localizer localizer;
+  localizer.Repo = repo.get();
+  repo->OnTranslateResString = TdxLocalizationTranslateResStringEvent::Bind<&Localizer::Translate>(&localizer);
+  repo->Translate();
+  EXPECT_EQ(localizer.Seen, std::vector<String>{L"sAlpha"});
+}
+
+// A localizer that lets go of the hook while it runs (it is being freed, say)
+// ends the walk: nothing is called through the cleared hook.
+TEST(dxCoreRepository, AHandlerThatClearsTheHookEndsTheWalk) {
+  struct Localizer : TObject {
+    TdxResourceStringsRepository* Repo = nullptr;
+    int Calls = 0;
+    void Translate(const String&, const TResStringRec*) {
+      ++Calls;
+      Repo->OnTranslateResString = nullptr;
+    }
+  };
+  RepositoryPtr repo(Make<TdxResourceStringsRepository>());
+  repo->RegisterProduct(L"First", &AddFirstProduct);
+  repo->RegisterProduct(L"Second", &AddSecondProduct);
+  Localizer localizer;
+  localizer.Repo = repo.get();
+  repo->OnTranslateResString = TdxLocalizationTranslateResStringEvent::Bind<&Localizer::Translate>(&localizer);
+  repo->Translate();
+  EXPECT_EQ(localizer.Calls, 1);
 }
 
 namespace {
