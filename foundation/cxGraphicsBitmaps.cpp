@@ -629,7 +629,16 @@ void TcxAlphaBitmap::DrawShadow(TcxAlphaBitmap* AMaskBitmap, int AShadowSize, TC
     result = Make<TcxBitmap32>(w + s, h + s, true);
     result->CopyBitmap(this, TRect(0, 0, w, h), TPoint{0, 0}, SRCCOPY);
     result->CopyBitmap(shape, result->ClientRect(), TPoint{s, s}, SRCPAINT);
-    if (AInflateSize) SetSize(w + s, h + s);
+    if (AInflateSize) {
+      // The size change is told to the owner, whose code may free this bitmap.
+      TObjectWatch alive(this);
+      SetSize(w + s, h + s);
+      if (!alive) {
+        TObject::Free(shape);
+        TObject::Free(result);
+        return;
+      }
+    }
     CopyBitmap(result, SRCCOPY);
   } catch (...) {
     TObject::Free(shape);

@@ -153,6 +153,9 @@ TEST(CxBitmap, AChangeHandlerThatFreesTheBitmapEndsTheOperation) {
          b->DrawHatch(hatch); }},
       {"RefreshImage", [](TcxAlphaBitmap* b) { b->RefreshImage(6, 6); }},
       {"LoadFromStream", [&](TcxAlphaBitmap* b) { stored.SetPosition(0); b->LoadFromStream(&stored); }},
+      {"a shadow that grows the bitmap", [](TcxAlphaBitmap* b) {
+         auto mask = MakeOwned<TcxAlphaBitmap>(4, 4);
+         b->DrawShadow(mask.get(), 1, clBlue, true); }},
   };
   for (const auto& [name, operation] : operations) {
     SCOPED_TRACE(name);
