@@ -294,7 +294,17 @@ void TcxBitmap::CopyBitmap(TBitmap* ABitmap, const TRect& ADestRect, const TPoin
 }
 
 void TcxBitmap::Rotate(TcxRotationAngle ARotationAngle, bool AFlipVertically) {
-  FcxCanvas->RotateBitmap(this, ARotationAngle, AFlipVertically);
+  // A quarter turn sets the size in steps; each would run the owner's code,
+  // which may free this bitmap before the pixels are written. One
+  // notification at the end, as for any batch of edits.
+  BeginUpdate();
+  try {
+    FcxCanvas->RotateBitmap(this, ARotationAngle, AFlipVertically);
+  } catch (...) {
+    CancelUpdate();
+    throw;
+  }
+  EndUpdate(false);
 }
 
 void TcxBitmap::ReadData(TStream* Stream) {

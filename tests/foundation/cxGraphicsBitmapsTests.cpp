@@ -156,6 +156,7 @@ TEST(CxBitmap, AChangeHandlerThatFreesTheBitmapEndsTheOperation) {
       {"a shadow that grows the bitmap", [](TcxAlphaBitmap* b) {
          auto mask = MakeOwned<TcxAlphaBitmap>(4, 4);
          b->DrawShadow(mask.get(), 1, clBlue, true); }},
+      {"a quarter turn", [](TcxAlphaBitmap* b) { b->Rotate(raPlus90); }},
   };
   for (const auto& [name, operation] : operations) {
     SCOPED_TRACE(name);
