@@ -6,6 +6,7 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -621,6 +622,10 @@ void TcxAlphaBitmap::DrawShadow(TcxAlphaBitmap* AMaskBitmap, int AShadowSize, TC
                                 bool AInflateSize) {
   if (!AMaskBitmap) return;
   const int w = Width(), h = Height(), s = std::max(AShadowSize, 0);
+  // The sizes below would wrap round past the int range into a small bitmap
+  // and the shadow would quietly come out as nothing.
+  if (Int64(w) + 2 * Int64(s) > INT_MAX || Int64(h) + 2 * Int64(s) > INT_MAX)
+    throw EOutOfResources(L"Out of system resources");
   TcxAlphaBitmap* shape = Make<TcxAlphaBitmap>(w + 2 * s, h + 2 * s, AsQuad(0xFFFFFFFF));
   TcxBitmap32* result = nullptr;
   try {

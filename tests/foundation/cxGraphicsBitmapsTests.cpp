@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -437,6 +438,14 @@ TEST(CxAlphaBitmap, DrawShadowAddsTheShapeMovedRightAndDown) {
   EXPECT_EQ(PixelAt(f.Image.get(), 2, 1) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(PixelAt(f.Image.get(), 3, 3), 0u);
   EXPECT_EQ(PixelAt(f.Image.get(), 0, 2), 0u);
+
+  // A shadow beyond any bitmap's size is refused as one too large to make,
+  // the image left as it was.
+  for (const int size : {INT_MAX / 2, INT_MAX}) {
+    EXPECT_THROW(f.Image->DrawShadow(f.Mask.get(), size, clBlue, true), EOutOfResources);
+    EXPECT_EQ(f.Image->Width(), 5);
+    EXPECT_EQ(PixelAt(f.Image.get(), 0, 0), Argb(255, 255, 0, 0));
+  }
 }
 
 TEST(CxAlphaBitmap, ShadeDrawsTheEmbossedShape) {
