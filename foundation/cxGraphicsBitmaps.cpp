@@ -6,6 +6,7 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -294,7 +295,17 @@ void TcxBitmap::CopyBitmap(TBitmap* ABitmap, const TRect& ADestRect, const TPoin
 }
 
 void TcxBitmap::Rotate(TcxRotationAngle ARotationAngle, bool AFlipVertically) {
-  FcxCanvas->RotateBitmap(this, ARotationAngle, AFlipVertically);
+  // A quarter turn sets the size in steps; each would run the owner's code,
+  // which may free this bitmap before the pixels are written. One
+  // notification at the end, as for any batch of edits.
+  BeginUpdate();
+  try {
+    FcxCanvas->RotateBitmap(this, ARotationAngle, AFlipVertically);
+  } catch (...) {
+    CancelUpdate();
+    throw;
+  }
+  EndUpdate(false);
 }
 
 void TcxBitmap::ReadData(TStream* Stream) {
@@ -611,6 +622,10 @@ void TcxAlphaBitmap::DrawShadow(TcxAlphaBitmap* AMaskBitmap, int AShadowSize, TC
                                 bool AInflateSize) {
   if (!AMaskBitmap) return;
   const int w = Width(), h = Height(), s = std::max(AShadowSize, 0);
+  // The sizes below would wrap round past the int range into a small bitmap
+  // and the shadow would quietly come out as nothing.
+  if (Int64(w) + 2 * Int64(s) > INT_MAX || Int64(h) + 2 * Int64(s) > INT_MAX)
+    throw EOutOfResources(L"Out of system resources");
   TcxAlphaBitmap* shape = Make<TcxAlphaBitmap>(w + 2 * s, h + 2 * s, AsQuad(0xFFFFFFFF));
   TcxBitmap32* result = nullptr;
   try {
@@ -629,7 +644,16 @@ void TcxAlphaBitmap::DrawShadow(TcxAlphaBitmap* AMaskBitmap, int AShadowSize, TC
     result = Make<TcxBitmap32>(w + s, h + s, true);
     result->CopyBitmap(this, TRect(0, 0, w, h), TPoint{0, 0}, SRCCOPY);
     result->CopyBitmap(shape, result->ClientRect(), TPoint{s, s}, SRCPAINT);
-    if (AInflateSize) SetSize(w + s, h + s);
+    if (AInflateSize) {
+      // The size change is told to the owner, whose code may free this bitmap.
+      TObjectWatch alive(this);
+      SetSize(w + s, h + s);
+      if (!alive) {
+        TObject::Free(shape);
+        TObject::Free(result);
+        return;
+      }
+    }
     CopyBitmap(result, SRCCOPY);
   } catch (...) {
     TObject::Free(shape);

@@ -1288,6 +1288,9 @@ void TcxPaintCanvas::BeginPaint(HDC ADC) {
   if (saved) SaveState();
   try {
     if (saved) state.PrevDC = Canvas()->Handle();
+    // Inside the paint of a foreign canvas this paint draws through that
+    // canvas, which code run before the EndPaint may free with its control.
+    if (Canvas() != FOwnCanvas) state.Wrapped = std::make_shared<TObjectWatch>(Canvas());
     state.NewDC = ADC;
     state.NewDCIndex = ADC ? ::SaveDC(ADC) : 0;
     try {
@@ -1335,6 +1338,11 @@ void TcxPaintCanvas::EndPaint(bool ADCGone) {
     if (state.Wrapped && !*state.Wrapped) DropSavedState();
     else RestoreState();
     SetCanvas(state.PrevCanvas);
+  } else if (state.Wrapped && !*state.Wrapped) {
+    // The foreign canvas went while it held this paint's DC, and its end may
+    // have taken the DC with it: neither is touched. The enclosing paint
+    // gives the paint canvas back its own canvas.
+    if (state.PrevDC) DropSavedState();
   } else {
     const bool gone = ADCGone && state.NewDC;
     if (gone) Canvas()->AbandonHandle();

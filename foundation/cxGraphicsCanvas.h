@@ -345,8 +345,9 @@ class TcxScreenCanvas : public TcxCanvas {
 
 struct TcxPaintCanvasState {
   TCanvas* PrevCanvas = nullptr;
-  // Follows the foreign canvas a BeginPaint took: code run before the
-  // EndPaint may free it with its control.
+  // Follows the foreign canvas a BeginPaint took, or drew through (a DC
+  // painted inside a foreign canvas's paint): code run before the EndPaint
+  // may free it with its control.
   std::shared_ptr<TObjectWatch> Wrapped;
   HDC PrevDC = nullptr;
   HDC NewDC = nullptr;

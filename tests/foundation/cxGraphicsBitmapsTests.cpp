@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -153,6 +154,10 @@ TEST(CxBitmap, AChangeHandlerThatFreesTheBitmapEndsTheOperation) {
          b->DrawHatch(hatch); }},
       {"RefreshImage", [](TcxAlphaBitmap* b) { b->RefreshImage(6, 6); }},
       {"LoadFromStream", [&](TcxAlphaBitmap* b) { stored.SetPosition(0); b->LoadFromStream(&stored); }},
+      {"a shadow that grows the bitmap", [](TcxAlphaBitmap* b) {
+         auto mask = MakeOwned<TcxAlphaBitmap>(4, 4);
+         b->DrawShadow(mask.get(), 1, clBlue, true); }},
+      {"a quarter turn", [](TcxAlphaBitmap* b) { b->Rotate(raPlus90); }},
   };
   for (const auto& [name, operation] : operations) {
     SCOPED_TRACE(name);
@@ -433,6 +438,14 @@ TEST(CxAlphaBitmap, DrawShadowAddsTheShapeMovedRightAndDown) {
   EXPECT_EQ(PixelAt(f.Image.get(), 2, 1) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(PixelAt(f.Image.get(), 3, 3), 0u);
   EXPECT_EQ(PixelAt(f.Image.get(), 0, 2), 0u);
+
+  // A shadow beyond any bitmap's size is refused as one too large to make,
+  // the image left as it was.
+  for (const int size : {INT_MAX / 2, INT_MAX}) {
+    EXPECT_THROW(f.Image->DrawShadow(f.Mask.get(), size, clBlue, true), EOutOfResources);
+    EXPECT_EQ(f.Image->Width(), 5);
+    EXPECT_EQ(PixelAt(f.Image.get(), 0, 0), Argb(255, 255, 0, 0));
+  }
 }
 
 TEST(CxAlphaBitmap, ShadeDrawsTheEmbossedShape) {

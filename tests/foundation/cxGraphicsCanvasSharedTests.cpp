@@ -186,6 +186,33 @@ TEST(TcxPaintCanvasTest, AForeignCanvasFreedBeforeEndPaintIsLeftAlone) {
   EXPECT_EQ(outer.Bitmap()->Canvas()->LockCount(), 0);
 }
 
+// A paint on a DC inside the paint of a foreign canvas draws through that
+// canvas; a handler that frees it (with its control) before the inner EndPaint
+// leaves both ends with nothing of it to touch.
+TEST(TcxPaintCanvasTest, AForeignCanvasFreedUnderAPaintOnADCIsLeftAlone) {
+  THeapGuard guard;
+  Owned<TcxPaintCanvas> paint = MakeOwned<TcxPaintCanvas>();
+  TCanvas* own = paint->Canvas();
+  TForeignDC outer(RGB(1, 2, 3), -15), inner(RGB(4, 5, 6), -12);
+  auto* foreign = Make<TCanvas>();
+  foreign->SetHandle(outer.DC());
+  paint->BeginPaint(foreign);
+  paint->BeginPaint(inner.DC());
+  paint->FillRect(TRect(0, 0, 2, 2), clRed);
+  TObject::Free(foreign);
+  paint->EndPaint();
+  paint->EndPaint();
+  EXPECT_EQ(paint->PaintCount(), 0);
+  EXPECT_EQ(paint->Canvas(), own);
+  EXPECT_EQ(inner.Pixel(1, 1), static_cast<COLORREF>(clRed));
+  // The paint canvas serves the next paint as ever.
+  paint->BeginPaint(inner.DC());
+  paint->FillRect(TRect(0, 0, 2, 2), clBlue);
+  paint->EndPaint();
+  EXPECT_EQ(inner.Pixel(1, 1), static_cast<COLORREF>(clBlue));
+  EXPECT_FALSE(paint->Canvas()->HandleAllocated());
+}
+
 // A paint without a DC or canvas opens quietly and pairs with its EndPaint:
 // inside another paint the canvas is back on that paint's DC and state after.
 TEST(TcxPaintCanvasTest, APaintWithoutADCOrCanvasStillPairs) {
