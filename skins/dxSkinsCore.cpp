@@ -132,10 +132,19 @@ void TdxSkinPersistent::DeleteProperty(TdxSkinProperty* AProperty) {
   Changed();
 }
 
+// The change that follows a free reaches the skin's listeners at once only
+// when no object between the freed content and the skin holds its changes
+// back; a lock at any level (the skin, a group, an element) would leave them
+// pointing at what went until its EndUpdate.
 void TdxSkinPersistent::ContentFreed() {
+  bool held = false;
   TPersistent* owner = this;
   while (owner) {
-    if (auto* skin = dynamic_cast<TdxSkin*>(owner)) return skin->AnnounceContentFreed();
+    if (auto* persistent = dynamic_cast<TdxSkinPersistent*>(owner)) held = held || persistent->LockCount() > 0;
+    if (auto* skin = dynamic_cast<TdxSkin*>(owner)) {
+      if (held) skin->AnnounceContentFreed();
+      return;
+    }
     auto* object = dynamic_cast<TdxSkinCustomPersistentObject*>(owner);
     owner = object ? object->Owner() : nullptr;
   }
@@ -692,10 +701,8 @@ void TdxSkin::AddListener(IdxSkinChangeListener* AListener) {
   if (AListener) FListeners.push_back(AListener);
 }
 
-// Without a lock the change that follows the free is announced at once.
 // Letting go runs no user code, so nothing here can free the skin.
 void TdxSkin::AnnounceContentFreed() {
-  if (LockCount() == 0) return;
   const std::vector<IdxSkinChangeListener*> listeners = FListeners;
   for (IdxSkinChangeListener* listener : listeners)
     if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end())

@@ -525,3 +525,58 @@ TEST(dxSkinInfo, ContentFreedUnderALockLeavesNoMemberOnIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Content freed while its own group or element holds its changes back: the
+// skin hears of nothing until that EndUpdate, yet the members must let go of
+// what went at once, or a paint meanwhile draws with a freed element.
+TEST(dxSkinInfo, ContentFreedUnderALockOfItsGroupOrElementLeavesNoMemberOnIt) {
+  REQUIRE_SKIN_ENGINE();
+  struct TCase {
+    const char* name;
+    // Locks its holder, frees the content, and returns the holder to unlock.
+    TdxSkinPersistent* (*act)(TdxSkin*);
+    const void* (*member)(TdxSkinInfo*);
+  };
+  const TCase cases[] = {
+      {"element deleted under its group's lock",
+       [](TdxSkin* s) -> TdxSkinPersistent* {
+         TdxSkinControlGroup* bars = s->GetGroupByName(L"Bars");
+         bars->BeginUpdate();
+         bars->RemoveElement(bars->GetElementByName(L"Bar"));
+         return bars;
+       },
+       [](TdxSkinInfo* i) -> const void* { return i->Bar; }},
+      {"group cleared under its own lock",
+       [](TdxSkin* s) -> TdxSkinPersistent* {
+         TdxSkinControlGroup* common = s->GetGroupByName(L"Common");
+         common->BeginUpdate();
+         common->Clear();
+         return common;
+       },
+       [](TdxSkinInfo* i) -> const void* { return i->ButtonElements; }},
+      {"element property deleted under the element's lock",
+       [](TdxSkin* s) -> TdxSkinPersistent* {
+         TdxSkinElement* button = s->GetGroupByName(L"Common")->GetElementByName(L"Button");
+         button->BeginUpdate();
+         button->DeleteProperty(button->GetPropertyByName(L"DisabledText"));
+         return button;
+       },
+       [](TdxSkinInfo* i) -> const void* { return i->ButtonDisabled; }},
+  };
+  for (const TCase& c : cases) {
+    auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+    skin->AddGroup(L"Bars")->AddElement(L"Bar");
+    skin->AddGroup(L"Common")->AddElement(L"Button")->AddProperty(L"DisabledText", TdxSkinColor::StaticClass());
+    auto info = InfoOf(skin);
+    ASSERT_TRUE(c.member(info.get())) << c.name;
+    TdxSkinPersistent* holder = c.act(skin);
+    EXPECT_EQ(c.member(info.get()), nullptr) << c.name;
+    EXPECT_EQ(info->ScrollBar_Elements[0][sbpLineUp], nullptr) << c.name;
+    holder->EndUpdate();
+    EXPECT_TRUE(info->Bar) << c.name;
+  }
+}
+
+}  // namespace
