@@ -201,7 +201,9 @@ void TdxSkinPersistent::Changed() {
 void TdxSkinPersistent::SubItemChanged(TObject*) { Changed(); }
 
 void TdxSkinPersistent::AppendClones(TList* ASource, TList* ATarget) {
-  for (int i = 0; i < ASource->Count(); ++i) {
+  // Counted once: an object given itself copies what it held, not its copies.
+  const int count = ASource->Count();
+  for (int i = 0; i < count; ++i) {
     auto* clone = static_cast<TdxSkinCustomPersistentObject*>(ASource->Get(i))->Clone();
     Adopt(clone);
     ATarget->Add(clone);

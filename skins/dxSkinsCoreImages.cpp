@@ -74,6 +74,9 @@ void TdxSkinImage::SaveToFile(const String& AFileName) {
 void TdxSkinImage::Assign(TPersistent* Source) {
   auto* source = dynamic_cast<TdxSkinImage*>(Source);
   if (!source) return;
+  // Given itself it already holds all it would copy; taking its own texture
+  // would drop a picture read and not decoded yet.
+  if (source == this) return Changed();
   if (source->Empty()) {
     Clear();
   } else {

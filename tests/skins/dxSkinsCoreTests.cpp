@@ -465,3 +465,34 @@ TEST(dxSkinStream, APictureThatDoesNotDecodeIsWrittenBackAsItWasRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object given itself appends a copy of each thing it holds, as from any
+// other source, and comes back: it does not copy its own copies for ever. A
+// picture read from a stream and not drawn yet keeps its pixels.
+TEST(dxSkinObjectModel, AssignFromItselfAppendsOneCopyAndKeepsThePicture) {
+  REQUIRE_SKIN_ENGINE();
+  auto source = NewSkin();
+  source->AddColor(L"C", clRed);
+  TdxSkinElement* e = source->AddGroup(L"G")->AddElement(L"E");
+  e->AddProperty(L"P", TdxSkinIntegerProperty::StaticClass());
+  SetTexture(e->Image(), 4, 2, [](int x, int) { return FrameColor(x); });
+  TMemoryStream stream;
+  source->SaveToStream(&stream);
+  stream.SetPosition(0);
+  auto skin = NewSkin();
+  skin->LoadFromStream(&stream);   // its pictures wait to be drawn
+  TdxSkinElement* element = skin->Groups(0)->Elements(0);
+  element->Assign(element);
+  EXPECT_EQ(element->PropertyCount(), 2);
+  EXPECT_EQ(element->Image()->Size(), TSize(4, 2));
+  EXPECT_TRUE(element->Image()->Texture()->Compare(e->Image()->Texture()));
+  skin->Groups(0)->Assign(skin->Groups(0));
+  EXPECT_EQ(skin->Groups(0)->Count(), 2);
+  skin->Assign(skin.get());
+  EXPECT_EQ(skin->ColorCount(), 2);
+  EXPECT_EQ(skin->GroupCount(), 2);
+}
+
+}  // namespace
