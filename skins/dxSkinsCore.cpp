@@ -71,7 +71,13 @@ void TdxSkinCustomPersistentObject::DoChange() {
 TdxSkinCustomPersistentObject* TdxSkinCustomPersistentObject::Clone() { return CloneNamed(FName); }
 
 TdxSkinCustomPersistentObject* TdxSkinCustomPersistentObject::CloneNamed(const String& AName) {
-  TdxSkinCustomPersistentObject* result = NewOfSameClass();
+  // Through the class reference where the class has a plain constructor, so
+  // that a descendant (an element class of a program's own, as AddElementEx
+  // takes it) is copied as itself and not as the nearest class that says how
+  // to make a blank one.
+  TClass cls = ClassType();
+  TdxSkinCustomPersistentObject* result = cls->Create ? static_cast<TdxSkinCustomPersistentObject*>(cls->NewInstance())
+                                                      : NewOfSameClass();
   result->Init(nullptr, AName);
   try {
     result->Assign(this);

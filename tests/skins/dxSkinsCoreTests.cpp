@@ -466,6 +466,13 @@ TEST(dxSkinStream, APictureThatDoesNotDecodeIsWrittenBackAsItWasRead) {
 
 }  // namespace
 
+// An element class of a program's own, added through AddElementEx.
+class TTestOwnElement : public TdxSkinElement {
+  DECLARE_CLASS(TTestOwnElement, TdxSkinElement)
+};
+
+IMPLEMENT_CLASS(TTestOwnElement, TdxSkinElement, (ConstructPlain<TTestOwnElement>))
+
 namespace {
 
 // An object given itself appends a copy of each thing it holds, as from any
@@ -493,6 +500,23 @@ TEST(dxSkinObjectModel, AssignFromItselfAppendsOneCopyAndKeepsThePicture) {
   skin->Assign(skin.get());
   EXPECT_EQ(skin->ColorCount(), 2);
   EXPECT_EQ(skin->GroupCount(), 2);
+}
+
+// A copy is of the class of what it copies, a program's own element class
+// included: a group or skin copied keeps its elements' classes.
+TEST(dxSkinObjectModel, ACopyOfAnElementOfAnOwnClassIsOfThatClass) {
+  auto skin = NewSkin();
+  TdxSkinControlGroup* group = skin->AddGroup(L"G");
+  group->AddElementEx(L"Own", TTestOwnElement::StaticClass())->SetColor(clRed);
+  auto copy = Own(skin->Clone(L"Copy"));
+  ASSERT_EQ(copy->GroupCount(), 1);
+  ASSERT_EQ(copy->Groups(0)->Count(), 1);
+  TdxSkinElement* element = copy->Groups(0)->Elements(0);
+  EXPECT_EQ(element->ClassType(), TTestOwnElement::StaticClass());
+  EXPECT_EQ(element->Color(), clRed);
+  auto* clone = group->Elements(0)->Clone();
+  EXPECT_EQ(clone->ClassType(), TTestOwnElement::StaticClass());
+  TObject::Free(clone);
 }
 
 }  // namespace
