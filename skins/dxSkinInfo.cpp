@@ -73,7 +73,18 @@ void MakePlaceholderTexture(TdxSkinElement* AElement) {
 
 }  // namespace
 
-TdxSkinInfo::TdxSkinInfo(TdxSkin* ASkin) { SetSkin(ASkin); }
+TdxSkinInfo::TdxSkinInfo(TdxSkin* ASkin) {
+  // A resolution that raises (another listener of the skin fails on a group
+  // added) leaves no object: as the destructor would, this one leaves the
+  // skin's listeners, and the skin it was given goes with it.
+  try {
+    SetSkin(ASkin);
+  } catch (...) {
+    SetSkin(nullptr);
+    TObject::Free(ASkin);
+    throw;
+  }
+}
 
 TdxSkinInfo::~TdxSkinInfo() {
   TdxSkin* skin = FSkin;

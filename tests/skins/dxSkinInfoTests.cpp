@@ -580,3 +580,33 @@ TEST(dxSkinInfo, ContentFreedUnderALockOfItsGroupOrElementLeavesNoMemberOnIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another listener of the skin raises while the new table resolves it: the
+// table that failed to come into being does not stay among the skin's
+// listeners (the skin's next change would call into freed memory), and the
+// skin it was given, and so owns, goes with it.
+TEST(dxSkinInfo, ATableWhoseResolutionRaisesLeavesNothingBehind) {
+  REQUIRE_SKIN_ENGINE();
+  struct TRaiseOnce : IdxSkinChangeListener {
+    int count = 0;
+    void HandleSkinChange(TdxSkin*) override {
+      if (count++ == 0) throw Exception(L"listener failed");
+    }
+  } raiser;
+  auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+  skin->AddGroup(L"Bars")->AddElement(L"Bar");
+  skin->AddListener(&raiser);
+  TAliveScope alive{skin};
+  EXPECT_THROW(Make<TdxSkinInfo>(skin), Exception);
+  EXPECT_EQ(raiser.count, 1);
+  EXPECT_FALSE(alive);
+  if (alive) {
+    // Without the clean-up: the skin's next change must not reach the table.
+    skin->RemoveListener(&raiser);
+    EXPECT_EQ(skin->ListenerCount(), 0);
+  }
+}
+
+}  // namespace
