@@ -138,19 +138,15 @@ void TdxSkinPersistent::DeleteProperty(TdxSkinProperty* AProperty) {
   Changed();
 }
 
-// The change that follows a free reaches the skin's listeners at once only
-// when no object between the freed content and the skin holds its changes
-// back; a lock at any level (the skin, a group, an element) would leave them
-// pointing at what went until its EndUpdate.
+// Whoever points into the skin lets go at once, not at the change that
+// follows the free: that change waits while any object between the freed
+// content and the skin holds its changes back (the skin, a group, an
+// element), and a listener that raises on it keeps it from the listeners
+// after that one.
 void TdxSkinPersistent::ContentFreed() {
-  bool held = false;
   TPersistent* owner = this;
   while (owner) {
-    if (auto* persistent = dynamic_cast<TdxSkinPersistent*>(owner)) held = held || persistent->LockCount() > 0;
-    if (auto* skin = dynamic_cast<TdxSkin*>(owner)) {
-      if (held) skin->AnnounceContentFreed();
-      return;
-    }
+    if (auto* skin = dynamic_cast<TdxSkin*>(owner)) return skin->AnnounceContentFreed();
     auto* object = dynamic_cast<TdxSkinCustomPersistentObject*>(owner);
     owner = object ? object->Owner() : nullptr;
   }

@@ -610,3 +610,29 @@ TEST(dxSkinInfo, ATableWhoseResolutionRaisesLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element freed with no lock held, where a listener ahead of the table
+// raises on the change that follows: the table never hears of that change,
+// yet none of its members may be left on the freed element.
+TEST(dxSkinInfo, AFreeWhoseChangeNoticeARaisingListenerCutsShortLeavesNoMemberOnIt) {
+  REQUIRE_SKIN_ENGINE();
+  struct TRaising : IdxSkinChangeListener {
+    void HandleSkinChange(TdxSkin*) override { throw Exception(L"listener failed"); }
+  } raiser;
+  auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+  TdxSkinControlGroup* bars = skin->AddGroup(L"Bars");
+  bars->AddElement(L"Bar");
+  auto info = InfoOf(skin);
+  skin->RemoveListener(info.get());
+  skin->AddListener(&raiser);
+  skin->AddListener(info.get());
+  ASSERT_TRUE(info->Bar);
+  EXPECT_THROW(bars->RemoveElement(info->Bar), Exception);
+  EXPECT_EQ(info->Bar, nullptr);
+  EXPECT_EQ(info->ScrollBar_Elements[0][sbpLineUp], nullptr);
+  skin->RemoveListener(&raiser);
+}
+
+}  // namespace
