@@ -10,6 +10,7 @@
 #include "skins/dxSkinsCoreContainer.h"
 #include "skins/dxSkinsDefaultPainters.h"
 #include "skins/dxSkinsFingerprint.h"
+#include "tests/support/GdiFailures.h"
 #include "tests/support/Mutations.h"
 
 #include <psapi.h>
@@ -633,6 +634,32 @@ TEST(dxSkinInfo, AFreeWhoseChangeNoticeARaisingListenerCutsShortLeavesNoMemberOn
   EXPECT_EQ(info->Bar, nullptr);
   EXPECT_EQ(info->ScrollBar_Elements[0][sbpLineUp], nullptr);
   skin->RemoveListener(&raiser);
+}
+
+}  // namespace
+
+namespace {
+
+// The picture of a stand-in cannot be made for want of system resources: the
+// resolution raises, but the group it was adding the stand-in to holds its
+// changes back no longer, so the skin's later changes still reach the table.
+TEST(dxSkinInfo, AStandInWhosePictureFailsLeavesNoGroupLocked) {
+  REQUIRE_SKIN_ENGINE();
+  auto info = InfoOf(nullptr);
+  auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+  skin->AddGroup(L"Bars")->AddElement(L"Bar");
+  GdiAccounting::FailCreations(0, LONG_MAX);
+  EXPECT_THROW(info->SetSkin(skin), EOutOfResources);
+  const long injected = GdiAccounting::InjectedFailures();
+  GdiAccounting::ResetFailures();
+  EXPECT_GT(injected, 0);
+  for (int i = 0; i < skin->GroupCount(); ++i) EXPECT_EQ(skin->Groups(i)->LockCount(), 0) << i;
+  TNoticeCounter notices;
+  skin->AddListener(&notices);
+  skin->GetGroupByName(L"Bars")->GetElementByName(L"Bar")->SetColor(clRed);
+  EXPECT_EQ(notices.count, 1);
+  skin->RemoveListener(&notices);
+  info.reset();
 }
 
 }  // namespace
