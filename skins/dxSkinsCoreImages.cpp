@@ -58,10 +58,15 @@ void TdxSkinImage::Clear() {
 }
 
 void TdxSkinImage::LoadFromFile(const String& AFileName) {
+  // Read whole before anything of the image changes: a file that is missing
+  // or holds no picture is refused, and the picture the image had (one read
+  // from a stream and not decoded yet too) stays with its source name.
+  TObjectPtr<TdxPNGImage> picture(Make<TdxPNGImage>());
+  picture->LoadFromFile(AFileName);
   FSourceName = AFileName;
   FPendingPng.clear();
   FUndecodedPng.clear();
-  FTexture->LoadFromFile(AFileName);
+  FTexture->Assign(picture.get());
   Changed();
 }
 

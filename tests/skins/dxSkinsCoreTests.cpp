@@ -519,4 +519,37 @@ TEST(dxSkinObjectModel, ACopyOfAnElementOfAnOwnClassIsOfThatClass) {
   TObject::Free(clone);
 }
 
+// A picture file that cannot be read (missing, or no picture) is refused and
+// the image keeps what it had, a picture read from a stream and not drawn yet
+// included, with its source name.
+TEST(dxSkinObjectModel, APictureFileThatCannotBeReadLeavesTheImageAsItWas) {
+  REQUIRE_SKIN_ENGINE();
+  auto source = NewSkin();
+  TdxSkinElement* e = source->AddGroup(L"G")->AddElement(L"E");
+  SetTexture(e->Image(), 4, 2, [](int x, int) { return FrameColor(x); });
+  TMemoryStream stream;
+  source->SaveToStream(&stream);
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const String garbage = String(folder) + L"lanze-skin-no-picture-" + IntToStr(int(GetCurrentProcessId())) + L".png";
+  {
+    auto file = MakeOwned<TMemoryStream>();
+    file->WriteBuffer("no picture here", 15);
+    file->SaveToFile(garbage);
+  }
+  const String files[] = {String(folder) + L"lanze-skin-no-such-file.png", garbage};
+  for (const String& file : files) {
+    stream.SetPosition(0);
+    auto skin = NewSkin();
+    skin->LoadFromStream(&stream);   // its pictures wait to be drawn
+    TdxSkinImage* image = skin->Groups(0)->Elements(0)->Image();
+    const String sourceName = image->SourceName();
+    EXPECT_ANY_THROW(image->LoadFromFile(file));
+    EXPECT_EQ(image->SourceName(), sourceName);
+    EXPECT_EQ(image->Size(), TSize(4, 2));
+    EXPECT_TRUE(image->Texture()->Compare(e->Image()->Texture()));
+  }
+  DeleteFileW(garbage.c_str());
+}
+
 }  // namespace
