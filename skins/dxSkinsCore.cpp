@@ -639,7 +639,9 @@ TdxSkinControlGroup* TdxSkin::GetGroupByName(const String& AName) {
 }
 
 void TdxSkin::DeleteProperty(TdxSkinProperty* AProperty) {
-  inherited::DeleteProperty(AProperty);
+  // An object is in one list only, and the change that a removal announces
+  // runs user code that may free this skin: nothing of it is touched after.
+  if (FProperties->IndexOf(AProperty) >= 0) return inherited::DeleteProperty(AProperty);
   const int index = FColors->IndexOf(AProperty);
   if (index < 0) return;
   FColors->TList::Delete(index);

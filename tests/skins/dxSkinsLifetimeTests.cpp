@@ -50,6 +50,12 @@ TEST(dxSkinLifetime, ASkinFreedByAListenerOfItsChangeIsNotTouchedAgain) {
   const Case cases[] = {
       {"an element's colour set", [](TdxSkin*, TdxSkinElement* AElement) { AElement->SetColor(clRed); }},
       {"a colour added", [](TdxSkin* ASkin, TdxSkinElement*) { ASkin->AddColor(L"ContentColor", clBlue); }},
+      {"a property of the skin deleted", [](TdxSkin* ASkin, TdxSkinElement*) {
+         ASkin->BeginUpdate();
+         TdxSkinProperty* property = ASkin->AddProperty(L"Spare", TdxSkinIntegerProperty::StaticClass());
+         ASkin->CancelUpdate();
+         ASkin->DeleteProperty(property);
+       }},
       {"a stream loaded", [](TdxSkin* ASkin, TdxSkinElement*) {
          auto stream = MakeOwned<TMemoryStream>();
          {
