@@ -311,12 +311,16 @@ void TdxSkinBorder::SetThin(int AValue) {
   DoChange();
 }
 
+// Each setter's change runs user code that may free the skin, this border
+// and a source in it included.
 void TdxSkinBorder::Assign(TPersistent* Source) {
   auto* source = dynamic_cast<TdxSkinBorder*>(Source);
   if (!source) return;
   FKind = source->FKind;
+  const TColor color = source->FColor;
+  TAliveScope alive{this};
   SetThin(source->FThin);
-  SetColor(source->FColor);
+  if (alive) SetColor(color);
 }
 
 bool TdxSkinBorder::Compare(TdxSkinProperty* AProperty) {
@@ -346,7 +350,8 @@ void TdxSkinBorders::BorderChanged(TObject*) { DoChange(); }
 void TdxSkinBorders::Assign(TPersistent* Source) {
   auto* source = dynamic_cast<TdxSkinBorders*>(Source);
   if (!source) return inherited::Assign(Source);
-  for (int i = 0; i < 4; ++i) FBorders[i]->Assign(source->FBorders[i]);
+  TAliveScope alive{this, source};
+  for (int i = 0; i < 4 && alive; ++i) FBorders[i]->Assign(source->FBorders[i]);
 }
 
 bool TdxSkinBorders::Compare(TdxSkinProperty* AProperty) {
@@ -447,8 +452,10 @@ String TdxSkinElement::GetImageFileName(TdxSkinImage* AImage) const {
 }
 
 void TdxSkinElement::SetStateMapping(const std::vector<TdxSkinElementState>& AStates) {
+  // The image's change runs user code that may free the skin with this element.
+  TAliveScope alive{this};
   FImage->SetStateMapping(AStates);
-  FGlyph->SetStateMapping(AStates);
+  if (alive) FGlyph->SetStateMapping(AStates);
 }
 
 void TdxSkinElement::Assign(TPersistent* Source) {

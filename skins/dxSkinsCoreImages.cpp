@@ -82,6 +82,13 @@ void TdxSkinImage::Assign(TPersistent* Source) {
   // Given itself it already holds all it would copy; taking its own texture
   // would drop a picture read and not decoded yet.
   if (source == this) return Changed();
+  // One change, at the end: each step's own would run user code that may free
+  // the skin, and this image (and a source in the skin) with it.
+  TdxSkinElement* holder = FOwner;
+  if (holder) holder->BeginUpdate();
+  TFinally announce{[holder] {
+    if (holder) holder->EndUpdate();
+  }};
   if (source->Empty()) {
     Clear();
   } else {
