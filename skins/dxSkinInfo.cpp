@@ -73,7 +73,18 @@ void MakePlaceholderTexture(TdxSkinElement* AElement) {
 
 }  // namespace
 
-TdxSkinInfo::TdxSkinInfo(TdxSkin* ASkin) { SetSkin(ASkin); }
+TdxSkinInfo::TdxSkinInfo(TdxSkin* ASkin) {
+  // A resolution that raises (another listener of the skin fails on a group
+  // added) leaves no object: as the destructor would, this one leaves the
+  // skin's listeners, and the skin it was given goes with it.
+  try {
+    SetSkin(ASkin);
+  } catch (...) {
+    SetSkin(nullptr);
+    TObject::Free(ASkin);
+    throw;
+  }
+}
 
 TdxSkinInfo::~TdxSkinInfo() {
   TdxSkin* skin = FSkin;
@@ -122,14 +133,19 @@ TdxSkinElement* TdxSkinInfo::GetElement(TdxSkinControlGroup* AGroup, const wchar
   if (!AGroup) return nullptr;
   TdxSkinElement* element = AGroup->GetElementByName(AName);
   if (!element && ACreate) {
+    // The group is unlocked whatever happens (its picture may fail for want of
+    // system resources), or it would never pass a change on again; a failed
+    // stand-in's change is not announced while its error leaves.
+    bool made = false;
     AGroup->BeginUpdate();
+    TFinally unlock{[&] { made ? AGroup->EndUpdate() : AGroup->CancelUpdate(); }};
     element = AGroup->AddElement(AName);
     element->Image()->SetStates({esNormal});
     element->Image()->SetStretch(smStretch);
     element->SetState({sosUnassigned, sosUnused});
     MakePlaceholderTexture(element);
     element->Image()->Changed();
-    AGroup->EndUpdate();
+    made = true;
   }
   MarkUsed(element);
   return element;

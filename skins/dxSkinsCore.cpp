@@ -71,7 +71,13 @@ void TdxSkinCustomPersistentObject::DoChange() {
 TdxSkinCustomPersistentObject* TdxSkinCustomPersistentObject::Clone() { return CloneNamed(FName); }
 
 TdxSkinCustomPersistentObject* TdxSkinCustomPersistentObject::CloneNamed(const String& AName) {
-  TdxSkinCustomPersistentObject* result = NewOfSameClass();
+  // Through the class reference where the class has a plain constructor, so
+  // that a descendant (an element class of a program's own, as AddElementEx
+  // takes it) is copied as itself and not as the nearest class that says how
+  // to make a blank one.
+  TClass cls = ClassType();
+  TdxSkinCustomPersistentObject* result = cls->Create ? static_cast<TdxSkinCustomPersistentObject*>(cls->NewInstance())
+                                                      : NewOfSameClass();
   result->Init(nullptr, AName);
   try {
     result->Assign(this);
@@ -132,6 +138,11 @@ void TdxSkinPersistent::DeleteProperty(TdxSkinProperty* AProperty) {
   Changed();
 }
 
+// Whoever points into the skin lets go at once, not at the change that
+// follows the free: that change waits while any object between the freed
+// content and the skin holds its changes back (the skin, a group, an
+// element), and a listener that raises on it keeps it from the listeners
+// after that one.
 void TdxSkinPersistent::ContentFreed() {
   TPersistent* owner = this;
   while (owner) {
@@ -192,7 +203,9 @@ void TdxSkinPersistent::Changed() {
 void TdxSkinPersistent::SubItemChanged(TObject*) { Changed(); }
 
 void TdxSkinPersistent::AppendClones(TList* ASource, TList* ATarget) {
-  for (int i = 0; i < ASource->Count(); ++i) {
+  // Counted once: an object given itself copies what it held, not its copies.
+  const int count = ASource->Count();
+  for (int i = 0; i < count; ++i) {
     auto* clone = static_cast<TdxSkinCustomPersistentObject*>(ASource->Get(i))->Clone();
     Adopt(clone);
     ATarget->Add(clone);
@@ -298,12 +311,16 @@ void TdxSkinBorder::SetThin(int AValue) {
   DoChange();
 }
 
+// Each setter's change runs user code that may free the skin, this border
+// and a source in it included.
 void TdxSkinBorder::Assign(TPersistent* Source) {
   auto* source = dynamic_cast<TdxSkinBorder*>(Source);
   if (!source) return;
   FKind = source->FKind;
+  const TColor color = source->FColor;
+  TAliveScope alive{this};
   SetThin(source->FThin);
-  SetColor(source->FColor);
+  if (alive) SetColor(color);
 }
 
 bool TdxSkinBorder::Compare(TdxSkinProperty* AProperty) {
@@ -333,7 +350,8 @@ void TdxSkinBorders::BorderChanged(TObject*) { DoChange(); }
 void TdxSkinBorders::Assign(TPersistent* Source) {
   auto* source = dynamic_cast<TdxSkinBorders*>(Source);
   if (!source) return inherited::Assign(Source);
-  for (int i = 0; i < 4; ++i) FBorders[i]->Assign(source->FBorders[i]);
+  TAliveScope alive{this, source};
+  for (int i = 0; i < 4 && alive; ++i) FBorders[i]->Assign(source->FBorders[i]);
 }
 
 bool TdxSkinBorders::Compare(TdxSkinProperty* AProperty) {
@@ -434,8 +452,10 @@ String TdxSkinElement::GetImageFileName(TdxSkinImage* AImage) const {
 }
 
 void TdxSkinElement::SetStateMapping(const std::vector<TdxSkinElementState>& AStates) {
+  // The image's change runs user code that may free the skin with this element.
+  TAliveScope alive{this};
   FImage->SetStateMapping(AStates);
-  FGlyph->SetStateMapping(AStates);
+  if (alive) FGlyph->SetStateMapping(AStates);
 }
 
 void TdxSkinElement::Assign(TPersistent* Source) {
@@ -626,7 +646,9 @@ TdxSkinControlGroup* TdxSkin::GetGroupByName(const String& AName) {
 }
 
 void TdxSkin::DeleteProperty(TdxSkinProperty* AProperty) {
-  inherited::DeleteProperty(AProperty);
+  // An object is in one list only, and the change that a removal announces
+  // runs user code that may free this skin: nothing of it is touched after.
+  if (FProperties->IndexOf(AProperty) >= 0) return inherited::DeleteProperty(AProperty);
   const int index = FColors->IndexOf(AProperty);
   if (index < 0) return;
   FColors->TList::Delete(index);
@@ -692,10 +714,8 @@ void TdxSkin::AddListener(IdxSkinChangeListener* AListener) {
   if (AListener) FListeners.push_back(AListener);
 }
 
-// Without a lock the change that follows the free is announced at once.
 // Letting go runs no user code, so nothing here can free the skin.
 void TdxSkin::AnnounceContentFreed() {
-  if (LockCount() == 0) return;
   const std::vector<IdxSkinChangeListener*> listeners = FListeners;
   for (IdxSkinChangeListener* listener : listeners)
     if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end())

@@ -493,7 +493,7 @@ class TdxSkin : public TdxSkinPersistent {
   // A new skin with this skin's name and content; AName is not used.
   virtual TdxSkin* Clone(const String& AName);
   void AddListener(IdxSkinChangeListener* AListener);
-  // Tells the listeners at once when content went while changes are held back.
+  // Tells the listeners at once that content went, before its change is announced.
   void AnnounceContentFreed();
   void RemoveListener(IdxSkinChangeListener* AListener);
 

@@ -58,10 +58,15 @@ void TdxSkinImage::Clear() {
 }
 
 void TdxSkinImage::LoadFromFile(const String& AFileName) {
+  // Read whole before anything of the image changes: a file that is missing
+  // or holds no picture is refused, and the picture the image had (one read
+  // from a stream and not decoded yet too) stays with its source name.
+  TObjectPtr<TdxPNGImage> picture(Make<TdxPNGImage>());
+  picture->LoadFromFile(AFileName);
   FSourceName = AFileName;
   FPendingPng.clear();
   FUndecodedPng.clear();
-  FTexture->LoadFromFile(AFileName);
+  FTexture->Assign(picture.get());
   Changed();
 }
 
@@ -74,6 +79,16 @@ void TdxSkinImage::SaveToFile(const String& AFileName) {
 void TdxSkinImage::Assign(TPersistent* Source) {
   auto* source = dynamic_cast<TdxSkinImage*>(Source);
   if (!source) return;
+  // Given itself it already holds all it would copy; taking its own texture
+  // would drop a picture read and not decoded yet.
+  if (source == this) return Changed();
+  // One change, at the end: each step's own would run user code that may free
+  // the skin, and this image (and a source in the skin) with it.
+  TdxSkinElement* holder = FOwner;
+  if (holder) holder->BeginUpdate();
+  TFinally announce{[holder] {
+    if (holder) holder->EndUpdate();
+  }};
   if (source->Empty()) {
     Clear();
   } else {

@@ -10,6 +10,7 @@
 #include "skins/dxSkinsCoreContainer.h"
 #include "skins/dxSkinsDefaultPainters.h"
 #include "skins/dxSkinsFingerprint.h"
+#include "tests/support/GdiFailures.h"
 #include "tests/support/Mutations.h"
 
 #include <psapi.h>
@@ -522,6 +523,143 @@ TEST(dxSkinInfo, ContentFreedUnderALockLeavesNoMemberOnIt) {
     skin->EndUpdate();
     EXPECT_TRUE(info->Bar) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Content freed while its own group or element holds its changes back: the
+// skin hears of nothing until that EndUpdate, yet the members must let go of
+// what went at once, or a paint meanwhile draws with a freed element.
+TEST(dxSkinInfo, ContentFreedUnderALockOfItsGroupOrElementLeavesNoMemberOnIt) {
+  REQUIRE_SKIN_ENGINE();
+  struct TCase {
+    const char* name;
+    // Locks its holder, frees the content, and returns the holder to unlock.
+    TdxSkinPersistent* (*act)(TdxSkin*);
+    const void* (*member)(TdxSkinInfo*);
+  };
+  const TCase cases[] = {
+      {"element deleted under its group's lock",
+       [](TdxSkin* s) -> TdxSkinPersistent* {
+         TdxSkinControlGroup* bars = s->GetGroupByName(L"Bars");
+         bars->BeginUpdate();
+         bars->RemoveElement(bars->GetElementByName(L"Bar"));
+         return bars;
+       },
+       [](TdxSkinInfo* i) -> const void* { return i->Bar; }},
+      {"group cleared under its own lock",
+       [](TdxSkin* s) -> TdxSkinPersistent* {
+         TdxSkinControlGroup* common = s->GetGroupByName(L"Common");
+         common->BeginUpdate();
+         common->Clear();
+         return common;
+       },
+       [](TdxSkinInfo* i) -> const void* { return i->ButtonElements; }},
+      {"element property deleted under the element's lock",
+       [](TdxSkin* s) -> TdxSkinPersistent* {
+         TdxSkinElement* button = s->GetGroupByName(L"Common")->GetElementByName(L"Button");
+         button->BeginUpdate();
+         button->DeleteProperty(button->GetPropertyByName(L"DisabledText"));
+         return button;
+       },
+       [](TdxSkinInfo* i) -> const void* { return i->ButtonDisabled; }},
+  };
+  for (const TCase& c : cases) {
+    auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+    skin->AddGroup(L"Bars")->AddElement(L"Bar");
+    skin->AddGroup(L"Common")->AddElement(L"Button")->AddProperty(L"DisabledText", TdxSkinColor::StaticClass());
+    auto info = InfoOf(skin);
+    ASSERT_TRUE(c.member(info.get())) << c.name;
+    TdxSkinPersistent* holder = c.act(skin);
+    EXPECT_EQ(c.member(info.get()), nullptr) << c.name;
+    EXPECT_EQ(info->ScrollBar_Elements[0][sbpLineUp], nullptr) << c.name;
+    holder->EndUpdate();
+    EXPECT_TRUE(info->Bar) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Another listener of the skin raises while the new table resolves it: the
+// table that failed to come into being does not stay among the skin's
+// listeners (the skin's next change would call into freed memory), and the
+// skin it was given, and so owns, goes with it.
+TEST(dxSkinInfo, ATableWhoseResolutionRaisesLeavesNothingBehind) {
+  REQUIRE_SKIN_ENGINE();
+  struct TRaiseOnce : IdxSkinChangeListener {
+    int count = 0;
+    void HandleSkinChange(TdxSkin*) override {
+      if (count++ == 0) throw Exception(L"listener failed");
+    }
+  } raiser;
+  auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+  skin->AddGroup(L"Bars")->AddElement(L"Bar");
+  skin->AddListener(&raiser);
+  TAliveScope alive{skin};
+  EXPECT_THROW(Make<TdxSkinInfo>(skin), Exception);
+  EXPECT_EQ(raiser.count, 1);
+  EXPECT_FALSE(alive);
+  if (alive) {
+    // Without the clean-up: the skin's next change must not reach the table.
+    skin->RemoveListener(&raiser);
+    EXPECT_EQ(skin->ListenerCount(), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An element freed with no lock held, where a listener ahead of the table
+// raises on the change that follows: the table never hears of that change,
+// yet none of its members may be left on the freed element.
+TEST(dxSkinInfo, AFreeWhoseChangeNoticeARaisingListenerCutsShortLeavesNoMemberOnIt) {
+  REQUIRE_SKIN_ENGINE();
+  struct TRaising : IdxSkinChangeListener {
+    void HandleSkinChange(TdxSkin*) override { throw Exception(L"listener failed"); }
+  } raiser;
+  auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+  TdxSkinControlGroup* bars = skin->AddGroup(L"Bars");
+  bars->AddElement(L"Bar");
+  auto info = InfoOf(skin);
+  skin->RemoveListener(info.get());
+  skin->AddListener(&raiser);
+  skin->AddListener(info.get());
+  ASSERT_TRUE(info->Bar);
+  EXPECT_THROW(bars->RemoveElement(info->Bar), Exception);
+  EXPECT_EQ(info->Bar, nullptr);
+  EXPECT_EQ(info->ScrollBar_Elements[0][sbpLineUp], nullptr);
+  skin->RemoveListener(&raiser);
+}
+
+}  // namespace
+
+namespace {
+
+// The picture of a stand-in cannot be made for want of system resources: the
+// resolution raises, but the group it was adding the stand-in to holds its
+// changes back no longer, so the skin's later changes still reach the table.
+TEST(dxSkinInfo, AStandInWhosePictureFailsLeavesNoGroupLocked) {
+  REQUIRE_SKIN_ENGINE();
+  auto info = InfoOf(nullptr);
+  auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+  skin->AddGroup(L"Bars")->AddElement(L"Bar");
+  GdiAccounting::FailCreations(0, LONG_MAX);
+  EXPECT_THROW(info->SetSkin(skin), EOutOfResources);
+  const long injected = GdiAccounting::InjectedFailures();
+  GdiAccounting::ResetFailures();
+  EXPECT_GT(injected, 0);
+  for (int i = 0; i < skin->GroupCount(); ++i) EXPECT_EQ(skin->Groups(i)->LockCount(), 0) << i;
+  TNoticeCounter notices;
+  skin->AddListener(&notices);
+  skin->GetGroupByName(L"Bars")->GetElementByName(L"Bar")->SetColor(clRed);
+  EXPECT_EQ(notices.count, 1);
+  skin->RemoveListener(&notices);
+  info.reset();
 }
 
 }  // namespace

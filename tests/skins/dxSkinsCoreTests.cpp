@@ -465,3 +465,91 @@ TEST(dxSkinStream, APictureThatDoesNotDecodeIsWrittenBackAsItWasRead) {
 }
 
 }  // namespace
+
+// An element class of a program's own, added through AddElementEx.
+class TTestOwnElement : public TdxSkinElement {
+  DECLARE_CLASS(TTestOwnElement, TdxSkinElement)
+};
+
+IMPLEMENT_CLASS(TTestOwnElement, TdxSkinElement, (ConstructPlain<TTestOwnElement>))
+
+namespace {
+
+// An object given itself appends a copy of each thing it holds, as from any
+// other source, and comes back: it does not copy its own copies for ever. A
+// picture read from a stream and not drawn yet keeps its pixels.
+TEST(dxSkinObjectModel, AssignFromItselfAppendsOneCopyAndKeepsThePicture) {
+  REQUIRE_SKIN_ENGINE();
+  auto source = NewSkin();
+  source->AddColor(L"C", clRed);
+  TdxSkinElement* e = source->AddGroup(L"G")->AddElement(L"E");
+  e->AddProperty(L"P", TdxSkinIntegerProperty::StaticClass());
+  SetTexture(e->Image(), 4, 2, [](int x, int) { return FrameColor(x); });
+  TMemoryStream stream;
+  source->SaveToStream(&stream);
+  stream.SetPosition(0);
+  auto skin = NewSkin();
+  skin->LoadFromStream(&stream);   // its pictures wait to be drawn
+  TdxSkinElement* element = skin->Groups(0)->Elements(0);
+  element->Assign(element);
+  EXPECT_EQ(element->PropertyCount(), 2);
+  EXPECT_EQ(element->Image()->Size(), TSize(4, 2));
+  EXPECT_TRUE(element->Image()->Texture()->Compare(e->Image()->Texture()));
+  skin->Groups(0)->Assign(skin->Groups(0));
+  EXPECT_EQ(skin->Groups(0)->Count(), 2);
+  skin->Assign(skin.get());
+  EXPECT_EQ(skin->ColorCount(), 2);
+  EXPECT_EQ(skin->GroupCount(), 2);
+}
+
+// A copy is of the class of what it copies, a program's own element class
+// included: a group or skin copied keeps its elements' classes.
+TEST(dxSkinObjectModel, ACopyOfAnElementOfAnOwnClassIsOfThatClass) {
+  auto skin = NewSkin();
+  TdxSkinControlGroup* group = skin->AddGroup(L"G");
+  group->AddElementEx(L"Own", TTestOwnElement::StaticClass())->SetColor(clRed);
+  auto copy = Own(skin->Clone(L"Copy"));
+  ASSERT_EQ(copy->GroupCount(), 1);
+  ASSERT_EQ(copy->Groups(0)->Count(), 1);
+  TdxSkinElement* element = copy->Groups(0)->Elements(0);
+  EXPECT_EQ(element->ClassType(), TTestOwnElement::StaticClass());
+  EXPECT_EQ(element->Color(), clRed);
+  auto* clone = group->Elements(0)->Clone();
+  EXPECT_EQ(clone->ClassType(), TTestOwnElement::StaticClass());
+  TObject::Free(clone);
+}
+
+// A picture file that cannot be read (missing, or no picture) is refused and
+// the image keeps what it had, a picture read from a stream and not drawn yet
+// included, with its source name.
+TEST(dxSkinObjectModel, APictureFileThatCannotBeReadLeavesTheImageAsItWas) {
+  REQUIRE_SKIN_ENGINE();
+  auto source = NewSkin();
+  TdxSkinElement* e = source->AddGroup(L"G")->AddElement(L"E");
+  SetTexture(e->Image(), 4, 2, [](int x, int) { return FrameColor(x); });
+  TMemoryStream stream;
+  source->SaveToStream(&stream);
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const String garbage = String(folder) + L"lanze-skin-no-picture-" + IntToStr(int(GetCurrentProcessId())) + L".png";
+  {
+    auto file = MakeOwned<TMemoryStream>();
+    file->WriteBuffer("no picture here", 15);
+    file->SaveToFile(garbage);
+  }
+  const String files[] = {String(folder) + L"lanze-skin-no-such-file.png", garbage};
+  for (const String& file : files) {
+    stream.SetPosition(0);
+    auto skin = NewSkin();
+    skin->LoadFromStream(&stream);   // its pictures wait to be drawn
+    TdxSkinImage* image = skin->Groups(0)->Elements(0)->Image();
+    const String sourceName = image->SourceName();
+    EXPECT_ANY_THROW(image->LoadFromFile(file));
+    EXPECT_EQ(image->SourceName(), sourceName);
+    EXPECT_EQ(image->Size(), TSize(4, 2));
+    EXPECT_TRUE(image->Texture()->Compare(e->Image()->Texture()));
+  }
+  DeleteFileW(garbage.c_str());
+}
+
+}  // namespace

@@ -50,6 +50,37 @@ TEST(dxSkinLifetime, ASkinFreedByAListenerOfItsChangeIsNotTouchedAgain) {
   const Case cases[] = {
       {"an element's colour set", [](TdxSkin*, TdxSkinElement* AElement) { AElement->SetColor(clRed); }},
       {"a colour added", [](TdxSkin* ASkin, TdxSkinElement*) { ASkin->AddColor(L"ContentColor", clBlue); }},
+      {"an element's borders assigned", [](TdxSkin*, TdxSkinElement* AElement) {
+         auto source = MakeOwned<TdxSkinBorders>();
+         for (TcxBorder side : {bLeft, bTop, bRight, bBottom}) source->Items(side)->SetColor(clRed);
+         AElement->Borders()->Assign(source.get());
+       }},
+      {"an element's border assigned", [](TdxSkin*, TdxSkinElement* AElement) {
+         auto source = MakeOwned<TdxSkinBorder>();
+         source->SetThin(3);
+         source->SetColor(clRed);
+         AElement->Borders()->Left()->Assign(source.get());
+       }},
+      {"an element's image assigned", [](TdxSkin*, TdxSkinElement* AElement) {
+         auto source = MakeOwned<TdxSkinImage>(nullptr);
+         source->SetGradientBeginColor(clRed);
+         source->SetGradientEndColor(clBlue);
+         source->SetStretch(smTile);
+         AElement->Image()->Assign(source.get());
+       }},
+      {"an element's state mapping set", [](TdxSkin* ASkin, TdxSkinElement* AElement) {
+         ASkin->BeginUpdate();
+         SetTexture(AElement->Image(), 4, 2, [](int, int) { return Rgb(1, 2, 3); });
+         AElement->Image()->SetStates({esNormal});
+         ASkin->CancelUpdate();
+         AElement->SetStateMapping({esNormal});
+       }},
+      {"a property of the skin deleted", [](TdxSkin* ASkin, TdxSkinElement*) {
+         ASkin->BeginUpdate();
+         TdxSkinProperty* property = ASkin->AddProperty(L"Spare", TdxSkinIntegerProperty::StaticClass());
+         ASkin->CancelUpdate();
+         ASkin->DeleteProperty(property);
+       }},
       {"a stream loaded", [](TdxSkin* ASkin, TdxSkinElement*) {
          auto stream = MakeOwned<TMemoryStream>();
          {
