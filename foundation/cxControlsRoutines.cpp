@@ -143,7 +143,13 @@ HWND cxFindWindowAtScreenPoint(const TPoint& APoint) {
 
 void cxInvalidateControlWithParent(TWinControl* AControl, bool AInvalidateSelf, bool AIncludeChildren) {
   if (!AControl || !AControl->HandleAllocated()) return;
-  if (TWinControl* parent = AControl->Parent()) parent->Perform(CM_INVALIDATE, 1, 0);
+  if (TWinControl* parent = AControl->Parent()) {
+    // The parent's handling is the program's: it may free the control or
+    // its window, and a null window would invalidate every window there is.
+    TObjectWatch alive(AControl);
+    parent->Perform(CM_INVALIDATE, 1, 0);
+    if (!alive || !AControl->HandleAllocated()) return;
+  }
   if (!AInvalidateSelf) return;
   InvalidateRect(AControl->WindowHandle(), nullptr, !AControl->ControlStyle().Contains(csOpaque));
   if (!AIncludeChildren) return;

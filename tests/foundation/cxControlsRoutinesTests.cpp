@@ -287,9 +287,14 @@ class TInvalidateCounter : public TCustomControl {
   explicit TInvalidateCounter(TComponent* AOwner) : TCustomControl(AOwner) {}
   int Count = 0;
   WPARAM LastWParam = 0;
+  // Freed, or its window destroyed, by the next CM_INVALIDATE.
+  TWinControl* FreeOnInvalidate = nullptr;
+  TWinControl* DestroyWindowOnInvalidate = nullptr;
   void CMInvalidate(TMessage& Message) {
     ++Count;
     LastWParam = Message.WParam;
+    if (TWinControl* victim = std::exchange(FreeOnInvalidate, nullptr)) TObject::Free(victim);
+    if (TWinControl* victim = std::exchange(DestroyWindowOnInvalidate, nullptr)) victim->DestroyHandle();
     DispatchInherited(TInvalidateCounter::StaticClass(), &Message);
   }
 };
@@ -351,6 +356,34 @@ TEST(cxControlsRoutines, InvalidateControlWithParent) {
   cxInvalidateControlWithParent(windowless.get(), true, true);
   cxInvalidateControlWithParent(nullptr, true, true);
   EXPECT_EQ(parent->Count, before);
+}
+
+TEST(cxControlsRoutines, InvalidateControlWithParentThatFreesTheControl) {
+  // The parent's CM_INVALIDATE handling frees the control, or only its
+  // window: the control is not touched again, and no null window (which
+  // would stand for every window) is invalidated.
+  for (bool freeControl : {true, false}) {
+    SCOPED_TRACE(freeControl ? "control freed" : "window destroyed");
+    Wnd host(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 300, 300);
+    Wnd bystander(WS_POPUP | WS_VISIBLE, nullptr, 310, 0, 100, 100);
+    Owned<TInvalidateCounter> parent(Make<TInvalidateCounter>(nullptr));
+    parent->SetBounds(0, 0, 250, 250);
+    parent->SetParentWindow(host.h);
+    THeapGuard guard;
+    auto* control = Make<TCustomControl>(nullptr);
+    control->SetControlStyle(control->ControlStyle() + csAcceptsControls);
+    control->SetParent(parent.get());
+    auto* child = Make<TCustomControl>(control);
+    child->SetParent(control);
+    parent->HandleNeeded();
+    PumpQueuedMessages();
+    ValidateRect(bystander.h, nullptr);
+    (freeControl ? parent->FreeOnInvalidate : parent->DestroyWindowOnInvalidate) = control;
+    cxInvalidateControlWithParent(control, true, true);
+    EXPECT_EQ(parent->Count, 1);
+    EXPECT_EQ(GetUpdateRect(bystander.h, nullptr, FALSE), FALSE);
+    if (!freeControl) TObject::Free(control);
+  }
 }
 
 TEST(cxControlsRoutines, MDIFormTests) {
