@@ -1,6 +1,7 @@
 #include "platform/WinApi.h"
 #include "foundation/cxControlsRoutines.h"
 
+#include "foundation/cxControls.h"
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxCore.h"
@@ -391,7 +392,11 @@ TcxDesignerModifiedProc cxSetDesignerModifiedProc(TcxDesignerModifiedProc AProc)
 }
 
 void cxNotifyDesignerModified(TControl* AControl) {
-  if (!AControl || !AControl->ComponentState().Contains(csDesigning)) return;
+  if (!AControl) return;
+  // A library control says itself whether it is being designed (a descendant
+  // may be designed without the design state, inside a designer's preview).
+  auto* cxControl = dynamic_cast<TcxControl*>(AControl);
+  if (cxControl ? !cxControl->IsDesigning() : !AControl->ComponentState().Contains(csDesigning)) return;
   const TComponentStateSet busy{csLoading, csWriting, csDestroying};
   for (TControl* c = AControl; c; c = c->Parent())
     if (!(c->ComponentState() * busy).Empty()) return;

@@ -5,6 +5,7 @@
 #include "platform/WinApi.h"
 #include "foundation/cxControlsRoutines.h"
 
+#include "foundation/cxControls.h"
 #include "foundation/cxControlsTimer.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Controls.h"
@@ -614,6 +615,37 @@ TEST(cxControlsRoutines, DesignerNotification) {
   form->Destroying();
   cxNotifyDesignerModified(control);
   EXPECT_EQ(gDesignerCalls.size(), 3u);
+}
+
+namespace {
+
+// A library control that says it is designed without the design state.
+class TDesignedPreviewControl : public TcxControl {
+ public:
+  using TcxControl::TcxControl;
+  bool Designed = false;
+  bool IsDesigning() override { return Designed; }
+};
+
+}  // namespace
+
+TEST(cxControlsRoutines, DesignerNotificationAsksALibraryControlWhetherItIsDesigned) {
+  gDesignerCalls.clear();
+  TDesignerProcScope designer(&RecordDesigner);
+  Owned<TDesignForm> form(Make<TDesignForm>());
+  auto* control = Make<TDesignedPreviewControl>(form.get());
+  control->SetParent(form.get());
+  cxNotifyDesignerModified(control);
+  EXPECT_TRUE(gDesignerCalls.empty());
+  control->Designed = true;
+  cxNotifyDesignerModified(control);
+  ASSERT_EQ(gDesignerCalls.size(), 1u);
+  EXPECT_EQ(gDesignerCalls[0], form.get());
+  // Designed with the state, but saying otherwise: nothing.
+  form->SetDesigning(true);
+  control->Designed = false;
+  cxNotifyDesignerModified(control);
+  EXPECT_EQ(gDesignerCalls.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------
