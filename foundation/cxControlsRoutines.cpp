@@ -429,22 +429,22 @@ int cxCalculatePopupMenuHeight(TComponent* APopupMenu) {
   try {
     if (Screen) canvas->Font()->Assign(Screen->MenuFont());
     const int defaultHeight = canvas->TextHeight(L"Qg") + 4;
-    // An item's OnMeasureItem may free the item or the menu: a freed item is
-    // not counted (the next one has taken its place), a freed menu ends the count.
+    // An item's OnMeasureItem may free items or the menu: the items are taken
+    // first, so that one freed (before or after its turn, or in its own
+    // measure) is not counted and none moves past the walk; a freed menu ends
+    // the count.
     TObjectWatch menuAlive(menu);
     TMenuItem* items = menu->Items();
-    for (int i = 0; i < items->Count(); ++i) {
-      TMenuItem* item = items->Items(i);
-      if (!item->Visible()) continue;
+    TWatchedObjects<TMenuItem> walk;
+    for (int i = 0; i < items->Count(); ++i) walk.Add(items->Items(i));
+    for (TMenuItem* item : walk) {
+      if (!item || !item->Visible()) continue;
       int width = 0, height = defaultHeight;
       if (menu->OwnerDraw() || item->ImageList() || item->HasBitmap()) {
         TObjectWatch itemAlive(item);
         item->MeasureItem(canvas->Canvas(), width, height);
         if (!menuAlive) break;
-        if (!itemAlive) {
-          --i;
-          continue;
-        }
+        if (!itemAlive) continue;
       }
       if (item->Break() != mbNone) {
         if (column > maxColumn) maxColumn = column;

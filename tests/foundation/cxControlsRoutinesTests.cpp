@@ -719,35 +719,43 @@ TEST(cxControlsRoutines, PopupMenuHeight) {
 }
 
 TEST(cxControlsRoutines, PopupMenuHeightOfAMenuThatAMeasureFrees) {
-  // An item's OnMeasureItem may free the item, or the whole menu: the measure
-  // counts what it measured and touches nothing freed.
+  // An item's OnMeasureItem may free the item, an item measured before it, or
+  // the whole menu: the measure counts what it measured and is still there,
+  // skips none of the items after it, and touches nothing freed.
   struct TFreeingMeasure : TObject {
     TObject* Victim = nullptr;
+    int FreeAt = 1;   // the measure (counted from 1) that frees the victim
     int Measured = 0;
     void Measure(TObject*, TCanvas*, int&, int& Height) {
       Height = 10;
-      ++Measured;
-      if (TObject* victim = std::exchange(Victim, nullptr)) TObject::Free(victim);
+      if (++Measured == FreeAt) TObject::Free(std::exchange(Victim, nullptr));
     }
   };
-  for (bool freesTheMenu : {false, true}) {
-    SCOPED_TRACE(freesTheMenu ? "the menu" : "the item");
+  enum TVictim { TheMenu, TheItem, AnEarlierItem };
+  const struct {
+    const char* Name;
+    TVictim Victim;
+    int Measured, Height;
+  } cases[] = {{"the menu", TheMenu, 1, 0},
+               {"the item itself", TheItem, 3, 2 * 10 + 4},
+               {"an item measured before", AnEarlierItem, 3, 3 * 10 + 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
     THeapGuard guard;
     auto* menu = Make<TPopupMenu>(nullptr);
     menu->SetOwnerDraw(true);
     TFreeingMeasure measure;
     for (const wchar_t* caption : {L"a", L"b", L"c"})
       AddItem(menu, caption)->OnMeasureItem = TMenuMeasureItemEvent::Bind<&TFreeingMeasure::Measure>(&measure);
-    measure.Victim = freesTheMenu ? static_cast<TObject*>(menu) : static_cast<TObject*>(menu->Items()->Items(0));
+    measure.Victim = c.Victim == TheMenu ? static_cast<TObject*>(menu) : static_cast<TObject*>(menu->Items()->Items(0));
+    measure.FreeAt = c.Victim == AnEarlierItem ? 2 : 1;
     TObjectWatch alive(menu);
     const int height = cxCalculatePopupMenuHeight(menu);
-    if (freesTheMenu) {
+    EXPECT_EQ(measure.Measured, c.Measured);
+    if (c.Victim == TheMenu) {
       EXPECT_FALSE(alive);
-      EXPECT_EQ(measure.Measured, 1);
     } else {
-      // The freed item is not counted; the two after it are, none skipped.
-      EXPECT_EQ(measure.Measured, 3);
-      EXPECT_EQ(height, 2 * 10 + 4);
+      EXPECT_EQ(height, c.Height);
       TObject::Free(menu);
     }
   }
