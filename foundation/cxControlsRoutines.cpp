@@ -1,6 +1,7 @@
 #include "platform/WinApi.h"
 #include "foundation/cxControlsRoutines.h"
 
+#include "foundation/cxControls.h"
 #include "foundation/cxControlsTimer.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxCore.h"
@@ -143,7 +144,13 @@ HWND cxFindWindowAtScreenPoint(const TPoint& APoint) {
 
 void cxInvalidateControlWithParent(TWinControl* AControl, bool AInvalidateSelf, bool AIncludeChildren) {
   if (!AControl || !AControl->HandleAllocated()) return;
-  if (TWinControl* parent = AControl->Parent()) parent->Perform(CM_INVALIDATE, 1, 0);
+  if (TWinControl* parent = AControl->Parent()) {
+    // The parent's handling is the program's: it may free the control or
+    // its window, and a null window would invalidate every window there is.
+    TObjectWatch alive(AControl);
+    parent->Perform(CM_INVALIDATE, 1, 0);
+    if (!alive || !AControl->HandleAllocated()) return;
+  }
   if (!AInvalidateSelf) return;
   InvalidateRect(AControl->WindowHandle(), nullptr, !AControl->ControlStyle().Contains(csOpaque));
   if (!AIncludeChildren) return;
@@ -385,7 +392,11 @@ TcxDesignerModifiedProc cxSetDesignerModifiedProc(TcxDesignerModifiedProc AProc)
 }
 
 void cxNotifyDesignerModified(TControl* AControl) {
-  if (!AControl || !AControl->ComponentState().Contains(csDesigning)) return;
+  if (!AControl) return;
+  // A library control says itself whether it is being designed (a descendant
+  // may be designed without the design state, inside a designer's preview).
+  auto* cxControl = dynamic_cast<TcxControl*>(AControl);
+  if (cxControl ? !cxControl->IsDesigning() : !AControl->ComponentState().Contains(csDesigning)) return;
   const TComponentStateSet busy{csLoading, csWriting, csDestroying};
   for (TControl* c = AControl; c; c = c->Parent())
     if (!(c->ComponentState() * busy).Empty()) return;
@@ -418,22 +429,22 @@ int cxCalculatePopupMenuHeight(TComponent* APopupMenu) {
   try {
     if (Screen) canvas->Font()->Assign(Screen->MenuFont());
     const int defaultHeight = canvas->TextHeight(L"Qg") + 4;
-    // An item's OnMeasureItem may free the item or the menu: a freed item is
-    // not counted (the next one has taken its place), a freed menu ends the count.
+    // An item's OnMeasureItem may free items or the menu: the items are taken
+    // first, so that one freed (before or after its turn, or in its own
+    // measure) is not counted and none moves past the walk; a freed menu ends
+    // the count.
     TObjectWatch menuAlive(menu);
     TMenuItem* items = menu->Items();
-    for (int i = 0; i < items->Count(); ++i) {
-      TMenuItem* item = items->Items(i);
-      if (!item->Visible()) continue;
+    TWatchedObjects<TMenuItem> walk;
+    for (int i = 0; i < items->Count(); ++i) walk.Add(items->Items(i));
+    for (TMenuItem* item : walk) {
+      if (!item || !item->Visible()) continue;
       int width = 0, height = defaultHeight;
       if (menu->OwnerDraw() || item->ImageList() || item->HasBitmap()) {
         TObjectWatch itemAlive(item);
         item->MeasureItem(canvas->Canvas(), width, height);
         if (!menuAlive) break;
-        if (!itemAlive) {
-          --i;
-          continue;
-        }
+        if (!itemAlive) continue;
       }
       if (item->Break() != mbNone) {
         if (column > maxColumn) maxColumn = column;

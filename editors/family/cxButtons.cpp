@@ -868,8 +868,16 @@ void TcxCustomButton::KeyDown(Word& Key, TShiftState Shift) {
   TCustomButton::KeyDown(Key, Shift);
 }
 
+// A platform menu asks its item's action for the item's state before it takes
+// a shortcut: that update may free the button. A key whose asking lost the
+// button is answered as taken, and nothing of the button is touched again.
+bool TcxCustomButton::OfferKeyToPopupMenu(TWMKey& Message) {
+  TObjectWatch self(this);
+  return cxPopupMenuIsShortCut(FPopupMenu, Message) || !self;
+}
+
 void TcxCustomButton::CNKeyDown(TWMKey& Message) {
-  if (cxPopupMenuIsShortCut(FPopupMenu, Message)) {
+  if (OfferKeyToPopupMenu(Message)) {
     Message.Result = 1;
     return;
   }
@@ -877,7 +885,7 @@ void TcxCustomButton::CNKeyDown(TWMKey& Message) {
 }
 
 void TcxCustomButton::CNSysKeyDown(TWMKey& Message) {
-  if (cxPopupMenuIsShortCut(FPopupMenu, Message)) {
+  if (OfferKeyToPopupMenu(Message)) {
     Message.Result = 1;
     return;
   }

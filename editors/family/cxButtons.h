@@ -284,6 +284,8 @@ class TcxCustomButton : public TCustomButton,
   void NotifyGroup();
   void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues);
   void GlyphChanged(TObject* Sender);
+  // Whether the popup menu took the key; true too when asking freed the button.
+  bool OfferKeyToPopupMenu(TWMKey& Message);
 
   void CNDrawItem(TWMDrawItem& Message);
   void CNMeasureItem(TWMMeasureItem& Message);

@@ -183,7 +183,10 @@ void TcxRadioButton::DoEnter() {
 }
 
 void TcxRadioButton::CNKeyDown(TWMKey& Message) {
-  if (FPopupMenu && cxPopupMenuIsShortCut(FPopupMenu, Message)) {
+  // The menu's item asks its action for its state first, and that update may
+  // free the button: a key whose asking lost the button is taken.
+  TObjectWatch self(this);
+  if (FPopupMenu && (cxPopupMenuIsShortCut(FPopupMenu, Message) || !self)) {
     Message.Result = 1;
     return;
   }

@@ -5,6 +5,7 @@
 #include "platform/WinApi.h"
 #include "foundation/cxControlsRoutines.h"
 
+#include "foundation/cxControls.h"
 #include "foundation/cxControlsTimer.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Controls.h"
@@ -287,9 +288,14 @@ class TInvalidateCounter : public TCustomControl {
   explicit TInvalidateCounter(TComponent* AOwner) : TCustomControl(AOwner) {}
   int Count = 0;
   WPARAM LastWParam = 0;
+  // Freed, or its window destroyed, by the next CM_INVALIDATE.
+  TWinControl* FreeOnInvalidate = nullptr;
+  TWinControl* DestroyWindowOnInvalidate = nullptr;
   void CMInvalidate(TMessage& Message) {
     ++Count;
     LastWParam = Message.WParam;
+    if (TWinControl* victim = std::exchange(FreeOnInvalidate, nullptr)) TObject::Free(victim);
+    if (TWinControl* victim = std::exchange(DestroyWindowOnInvalidate, nullptr)) victim->DestroyHandle();
     DispatchInherited(TInvalidateCounter::StaticClass(), &Message);
   }
 };
@@ -351,6 +357,34 @@ TEST(cxControlsRoutines, InvalidateControlWithParent) {
   cxInvalidateControlWithParent(windowless.get(), true, true);
   cxInvalidateControlWithParent(nullptr, true, true);
   EXPECT_EQ(parent->Count, before);
+}
+
+TEST(cxControlsRoutines, InvalidateControlWithParentThatFreesTheControl) {
+  // The parent's CM_INVALIDATE handling frees the control, or only its
+  // window: the control is not touched again, and no null window (which
+  // would stand for every window) is invalidated.
+  for (bool freeControl : {true, false}) {
+    SCOPED_TRACE(freeControl ? "control freed" : "window destroyed");
+    Wnd host(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 300, 300);
+    Wnd bystander(WS_POPUP | WS_VISIBLE, nullptr, 310, 0, 100, 100);
+    Owned<TInvalidateCounter> parent(Make<TInvalidateCounter>(nullptr));
+    parent->SetBounds(0, 0, 250, 250);
+    parent->SetParentWindow(host.h);
+    THeapGuard guard;
+    auto* control = Make<TCustomControl>(nullptr);
+    control->SetControlStyle(control->ControlStyle() + csAcceptsControls);
+    control->SetParent(parent.get());
+    auto* child = Make<TCustomControl>(control);
+    child->SetParent(control);
+    parent->HandleNeeded();
+    PumpQueuedMessages();
+    ValidateRect(bystander.h, nullptr);
+    (freeControl ? parent->FreeOnInvalidate : parent->DestroyWindowOnInvalidate) = control;
+    cxInvalidateControlWithParent(control, true, true);
+    EXPECT_EQ(parent->Count, 1);
+    EXPECT_EQ(GetUpdateRect(bystander.h, nullptr, FALSE), FALSE);
+    if (!freeControl) TObject::Free(control);
+  }
 }
 
 TEST(cxControlsRoutines, MDIFormTests) {
@@ -583,6 +617,37 @@ TEST(cxControlsRoutines, DesignerNotification) {
   EXPECT_EQ(gDesignerCalls.size(), 3u);
 }
 
+namespace {
+
+// A library control that says it is designed without the design state.
+class TDesignedPreviewControl : public TcxControl {
+ public:
+  using TcxControl::TcxControl;
+  bool Designed = false;
+  bool IsDesigning() override { return Designed; }
+};
+
+}  // namespace
+
+TEST(cxControlsRoutines, DesignerNotificationAsksALibraryControlWhetherItIsDesigned) {
+  gDesignerCalls.clear();
+  TDesignerProcScope designer(&RecordDesigner);
+  Owned<TDesignForm> form(Make<TDesignForm>());
+  auto* control = Make<TDesignedPreviewControl>(form.get());
+  control->SetParent(form.get());
+  cxNotifyDesignerModified(control);
+  EXPECT_TRUE(gDesignerCalls.empty());
+  control->Designed = true;
+  cxNotifyDesignerModified(control);
+  ASSERT_EQ(gDesignerCalls.size(), 1u);
+  EXPECT_EQ(gDesignerCalls[0], form.get());
+  // Designed with the state, but saying otherwise: nothing.
+  form->SetDesigning(true);
+  control->Designed = false;
+  cxNotifyDesignerModified(control);
+  EXPECT_EQ(gDesignerCalls.size(), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // Popup menus
 // ---------------------------------------------------------------------------
@@ -654,35 +719,43 @@ TEST(cxControlsRoutines, PopupMenuHeight) {
 }
 
 TEST(cxControlsRoutines, PopupMenuHeightOfAMenuThatAMeasureFrees) {
-  // An item's OnMeasureItem may free the item, or the whole menu: the measure
-  // counts what it measured and touches nothing freed.
+  // An item's OnMeasureItem may free the item, an item measured before it, or
+  // the whole menu: the measure counts what it measured and is still there,
+  // skips none of the items after it, and touches nothing freed.
   struct TFreeingMeasure : TObject {
     TObject* Victim = nullptr;
+    int FreeAt = 1;   // the measure (counted from 1) that frees the victim
     int Measured = 0;
     void Measure(TObject*, TCanvas*, int&, int& Height) {
       Height = 10;
-      ++Measured;
-      if (TObject* victim = std::exchange(Victim, nullptr)) TObject::Free(victim);
+      if (++Measured == FreeAt) TObject::Free(std::exchange(Victim, nullptr));
     }
   };
-  for (bool freesTheMenu : {false, true}) {
-    SCOPED_TRACE(freesTheMenu ? "the menu" : "the item");
+  enum TVictim { TheMenu, TheItem, AnEarlierItem };
+  const struct {
+    const char* Name;
+    TVictim Victim;
+    int Measured, Height;
+  } cases[] = {{"the menu", TheMenu, 1, 0},
+               {"the item itself", TheItem, 3, 2 * 10 + 4},
+               {"an item measured before", AnEarlierItem, 3, 3 * 10 + 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
     THeapGuard guard;
     auto* menu = Make<TPopupMenu>(nullptr);
     menu->SetOwnerDraw(true);
     TFreeingMeasure measure;
     for (const wchar_t* caption : {L"a", L"b", L"c"})
       AddItem(menu, caption)->OnMeasureItem = TMenuMeasureItemEvent::Bind<&TFreeingMeasure::Measure>(&measure);
-    measure.Victim = freesTheMenu ? static_cast<TObject*>(menu) : static_cast<TObject*>(menu->Items()->Items(0));
+    measure.Victim = c.Victim == TheMenu ? static_cast<TObject*>(menu) : static_cast<TObject*>(menu->Items()->Items(0));
+    measure.FreeAt = c.Victim == AnEarlierItem ? 2 : 1;
     TObjectWatch alive(menu);
     const int height = cxCalculatePopupMenuHeight(menu);
-    if (freesTheMenu) {
+    EXPECT_EQ(measure.Measured, c.Measured);
+    if (c.Victim == TheMenu) {
       EXPECT_FALSE(alive);
-      EXPECT_EQ(measure.Measured, 1);
     } else {
-      // The freed item is not counted; the two after it are, none skipped.
-      EXPECT_EQ(measure.Measured, 3);
-      EXPECT_EQ(height, 2 * 10 + 4);
+      EXPECT_EQ(height, c.Height);
       TObject::Free(menu);
     }
   }

@@ -2,11 +2,14 @@
 #pragma once
 
 #include "foundation/cxControlsRoutines.h"
+#include "platform/core/Modules.h"
 
-// The routines' module, once per process (the tests may run alone).
+// The routines' module, once per process (the tests may run alone); not
+// counted a second time when the module list has started it, so that its
+// shutdown still ends it.
 inline void EnsureControlsRoutinesModule() {
   static bool started = false;
-  if (started) return;
+  if (started || IsModuleInitialized(L"cxControlsRoutines")) return;
   started = true;
   cxControlsRoutinesInitialize();
 }

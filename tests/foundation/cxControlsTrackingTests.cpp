@@ -6,6 +6,8 @@
 #include "foundation/cxControlsTracking.h"
 
 #include "foundation/cxControls.h"
+#include "foundation/FoundationModules.h"
+#include "foundation/cxControlsTimer.h"
 #include "foundation/dxCore.h"
 #include "platform/core/Threads.h"
 #include "platform/gui/Forms.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -343,6 +346,64 @@ TEST(cxControlsTracking, ShutdownWithTrackingLeftReportsAndStillFinishes) {
   cxControlsInitialize();
   EXPECT_NE(cxGetSystemController(), nullptr);
   EXPECT_FALSE(cxControlsIsFinalizing());
+}
+
+namespace {
+
+BOOL CALLBACK CountWindow(HWND, LPARAM ACount) {
+  ++*reinterpret_cast<int*>(ACount);
+  return TRUE;
+}
+
+// The thread's top-level and message-only windows.
+int ThreadWindowCount() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), &CountWindow, static_cast<LPARAM>(reinterpret_cast<INT_PTR>(&count)));
+  for (HWND w = nullptr; (w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) != nullptr;)
+    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) ++count;
+  return count;
+}
+
+}  // namespace
+
+// The base controls' modules shut down in reverse start order, as the program
+// ends, and start again: the windows they made go with the shutdown, none is
+// made while they are down, and each is made again after the start.
+TEST(cxControlsTracking, ModulesShutDownWholeAndStartAgain) {
+  std::vector<const TModuleStep*> steps;
+  for (const wchar_t* name : {L"cxControlsRoutines", L"cxControlsTimer", L"cxContainer", L"cxControls"})
+    for (const TModuleStep& step : FoundationModules())
+      if (std::wstring_view(step.Name) == name) steps.push_back(&step);
+  ASSERT_EQ(steps.size(), 4u);
+  TChangeCounter ticks;
+  auto startTimer = [&ticks] {
+    Owned<TcxTimer> timer(Make<TcxTimer>(nullptr));
+    timer->SetOnTimer(ticks.Event());
+    return timer->TimerOn();
+  };
+  ASSERT_NE(cxGetMessageWindow(), nullptr);
+  ASSERT_TRUE(startTimer());
+  ASSERT_NE(cxGetSystemController(), nullptr);
+  cxGetSystemController()->Handle();
+  const int windows = ThreadWindowCount();
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) (*it)->Finalize();
+    EXPECT_EQ(cxGetMessageWindow(), nullptr);
+    EXPECT_FALSE(startTimer());
+    EXPECT_EQ(cxGetTimerWindowHandle(), nullptr);
+    EXPECT_EQ(cxGetSystemController(), nullptr);
+    EXPECT_EQ(ThreadWindowCount(), windows - 3) << "the message, timer and system controller windows";
+
+    for (const TModuleStep* step : steps) step->Initialize();
+    EXPECT_NE(cxGetMessageWindow(), nullptr);
+    EXPECT_TRUE(startTimer());
+    ASSERT_NE(cxGetSystemController(), nullptr);
+    cxGetSystemController()->Handle();
+    EXPECT_EQ(ThreadWindowCount(), windows);
+    EXPECT_NE(Screen->Cursors(crcxRightScroll), Screen->Cursors(crDefault));
+  }
 }
 
 // Only "one screen at a time" is a page; an ordinary line count larger than a page is kept.

@@ -1016,3 +1016,63 @@ TEST(cxButtonDropDown, AMenuInBothRolesLetGoInOneIsStillFollowedInTheOther) {
     EXPECT_EQ(button->DropDownMenu(), nullptr);
   }
 }
+
+// A platform popup menu asks its item's action for the item's state before it
+// takes a shortcut. An update that frees the focused button and disables the
+// item leaves the key unanswered by the menu: the button, gone, is not asked
+// to handle it after all.
+TEST(cxButtonInput, AShortcutWhoseActionUpdateFreesTheButtonEndsThere) {
+  struct TFreeOnUpdate : TObject {
+    TObject* Victim = nullptr;
+    TAction* Action = nullptr;
+    void Update(TObject*) {
+      if (!Victim) return;
+      Action->SetEnabled(false);
+      TObject::Free(std::exchange(Victim, nullptr));
+    }
+  };
+  const struct {
+    const char* Name;
+    bool Radio;
+    WORD Modifier;
+  } cases[] = {{"button, Ctrl", false, VK_CONTROL},
+               {"button, Alt", false, VK_MENU},
+               {"radio button, Ctrl", true, VK_CONTROL},
+               {"radio button, Alt", true, VK_MENU}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Opened first: the button's memory is out of reach once it is freed.
+    THeapGuard guard;
+    TButtonForm f;
+    TWinControl* button;
+    auto* menu = Make<TPopupMenu>(f.Form.get());
+    if (c.Radio) {
+      auto* radio = Make<TcxRadioButton>(f.Form.get());
+      radio->SetParent(f.Form.get());
+      radio->SetBounds(10, 10, 120, 24);
+      radio->SetPopupMenu(menu);
+      button = radio;
+    } else {
+      TcxButton* plain = f.Add(10, 10);
+      plain->SetPopupMenu(menu);
+      button = plain;
+    }
+    auto* item = Make<TMenuItem>(menu);
+    menu->Items()->Add(item);
+    auto* action = Make<TAction>(f.Form.get());
+    action->SetActionList(Make<TActionList>(f.Form.get()));
+    action->SetShortCut(ShortCut('K', TShiftState{c.Modifier == VK_CONTROL ? ssCtrl : ssAlt}));
+    TFreeOnUpdate freer;
+    freer.Action = action;
+    freer.Victim = button;
+    action->OnUpdate = TNotifyEvent::Bind<&TFreeOnUpdate::Update>(&freer);
+    item->SetAction(action);
+    cxtest::Activate(f.Form->Handle());
+    button->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return button->Focused(); }));
+    TObjectWatch alive(button);
+    cxtest::PressKey('K', {c.Modifier});
+    PumpQueuedMessages();
+    EXPECT_FALSE(alive.Alive());
+  }
+}
