@@ -455,12 +455,13 @@ bool TWinControl::RecreateWndSurvived() {
 
 void TWinControl::CMRecreateWnd(TMessage&) {
   const bool wasFocused = Focused();
-  // The new window's first messages may free the control (CreateWnd).
+  // The old window's last messages (the focus leaving it runs OnExit) and the
+  // new window's first ones (CreateWnd) may free the control.
   TObjectWatch self(this);
   SetRecreating(true);
   try {
     DestroyHandle();
-    UpdateControlState();
+    if (self) UpdateControlState();
   } catch (...) {
     if (self) SetRecreating(false);
     throw;

@@ -1055,3 +1055,45 @@ TEST_F(FreeingHandlersTest, AFormsFirstShowWhoseChildFreesTheFormOrItsPanelEndsQ
       FreeFormIfAlive(formAlive);
     }
 }
+
+namespace {
+
+// A focused control whose window is made anew (an edit's echo, a memo's
+// wrapping) loses the focus with its old window, and its OnExit may free it
+// or its form: no new window is made for it.
+TEST_F(FreeingHandlersTest, AFocusedControlWhoseOnExitFreesItAsItsWindowIsMadeAnewEndsThere) {
+  const struct {
+    const char* Name;
+    bool Memo;
+    std::function<void(TWinControl*)> Recreate;
+  } cases[] = {
+      {"edit echo", false, [](TWinControl* c) { static_cast<TEdit*>(c)->SetPasswordChar(L'*'); }},
+      {"memo wrapping", true, [](TWinControl* c) { static_cast<TMemo*>(c)->SetWordWrap(false); }},
+  };
+  for (const auto& c : cases)
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (freeForm ? ", form" : ", control"));
+      THeapGuard heap;
+      MakeForm();
+      TWinControl* control = c.Memo ? static_cast<TWinControl*>(Place<TMemo>(form, 10, 10, 120, 60))
+                                    : Place<TEdit>(form, 10, 10, 120, 24);
+      Place<TEdit>(form, 10, 80, 120, 24);
+      ShowInFront();
+      control->SetFocus();
+      PumpPending();
+      TFreeingHandler freeing;
+      TObject* victim = freeForm ? static_cast<TObject*>(form) : control;
+      freeing.Act = [victim](TObject*) { TObject::Free(victim); };
+      control->OnExit = TNotifyEvent::Bind<&TFreeingHandler::Notify>(&freeing);
+      TObjectWatch formAlive(form), alive(victim);
+      const long faults = FaultsRaised();
+      c.Recreate(control);
+      PumpPending();
+      EXPECT_EQ(freeing.Calls, 1);
+      EXPECT_FALSE(alive.Alive());
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+      FreeFormIfAlive(formAlive);
+    }
+}
+
+}  // namespace
