@@ -60,6 +60,11 @@ void TcxCustomMRUEditProperties::InsertMRUItem(const String& AText, bool AFireNe
     // The new entry's handler may free these properties (with their editor
     // or repository item): the entry then has no list to go into.
     if (AFireNewEvent && !CallUserCode({this}, [&] { DoNewLookupDisplayText(AText); })) return;
+    // A handler that keeps new texts in the list itself has put this one in
+    // already: it goes to the top, as the editor's own entry does, once.
+    const int added = items->IndexOf(AText);
+    if (added > 0) items->Move(added, 0);
+    if (added >= 0) return;
     items->Insert(0, AText);
     CutList();
   } else {
@@ -69,9 +74,9 @@ void TcxCustomMRUEditProperties::InsertMRUItem(const String& AText, bool AFireNe
 }
 
 bool TcxCustomMRUEditProperties::CutList() {
-  if (FMaxItemCount <= 0) return true;
   TStringList* items = LookupItems();
-  while (items->Count() > FMaxItemCount) {
+  // The cap is read again after each handler, which may lift it (0: none).
+  while (FMaxItemCount > 0 && items->Count() > FMaxItemCount) {
     const int count = items->Count();
     // The handler is given these properties; freeing their editor or
     // repository item frees them and their list, and the cut ends there.

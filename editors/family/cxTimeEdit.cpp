@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cwctype>
+#include <optional>
 
 namespace {
 
@@ -273,10 +274,40 @@ void TcxCustomTimeEdit::HandlePropertiesChanged(TObject* Sender) {
   // A new format shows at once, and the caret stays out of the reshaped items.
   // The text shown anew fires the change handlers, which may free the editor.
   TcxObjectLinkScope link(this);
+  TcxCustomTimeEditProperties* properties = ActiveProperties();
+  const TcxTimeEditTimeFormat format = properties->TimeFormat();
+  const bool use24Hour = properties->Use24HourFormat();
+  // The mask would reshape the text the user typed character by character
+  // (23:30:56 would read 23:30:56 00 in 12-hour mode, and midnight): the
+  // typed time is read with the rules of the format it was typed in, and
+  // shown again in the new one.
+  std::optional<Int64> typed;
+  if (FTextFormatKnown && (FTextTimeFormat != format || FTextUse24HourFormat != use24Hour) && Focused() &&
+      ModifiedAfterEnter() && HandleAllocated()) {
+    try {
+      typed = SecondsOfText(GetInnerEditText(), FTextTimeFormat, FTextUse24HourFormat);
+    } catch (const EConvertError&) {
+      // No time to keep: the mask reshapes the text as it stands.
+    }
+  }
+  FTextFormatKnown = true;
+  FTextTimeFormat = format;
+  FTextUse24HourFormat = use24Hour;
   if (!Focused()) DataBinding()->UpdateDisplayValue();
   if (!link.Alive()) return;
   if (HandleAllocated()) SetSelection(static_cast<int>(GetInnerEditText().size()), 0);
   inherited::HandlePropertiesChanged(Sender);
+  if (!link.Alive() || !typed) return;
+  String text;
+  ValueToDisplayText(Variant(*typed), text);
+  // Still the user's edit, as a spin step is.
+  const bool keyboardAction = KeyboardAction();
+  SetKeyboardAction(true);
+  ApplyDisplayValue(Variant(text));
+  if (!link.Alive()) return;
+  SetKeyboardAction(keyboardAction);
+  SetModifiedAfterEnter(true);
+  SetSelection(static_cast<int>(GetInnerEditText().size()), 0);
 }
 
 void TcxCustomTimeEdit::ApplyTextAsDisplayValue() {
@@ -330,26 +361,29 @@ double TcxCustomTimeEdit::GetStepValue(TcxSpinEditButton AButton) {
   return pm ? -43200 : 43200;
 }
 
-Variant TcxCustomTimeEdit::Value() {
-  TcxCustomTimeEditProperties* properties = ActiveProperties();
-  const String text = GetInnerEditText();
+Int64 TcxCustomTimeEdit::SecondsOfText(const String& AText, TcxTimeEditTimeFormat AFormat, bool A24Hour) {
   // A text not yet written (the editor being set up) reads as midnight.
   auto number = [&](int APos) {
-    const String item = APos <= int(text.size()) ? Trim(text.substr(APos - 1, 2)) : String();
+    const String item = APos <= int(AText.size()) ? Trim(AText.substr(APos - 1, 2)) : String();
     return item.empty() ? 0 : StrToInt(item);
   };
   int h = number(1);
-  if (!properties->Use24HourFormat()) h %= 12;
+  if (!A24Hour) h %= 12;
   Int64 seconds = Int64(h) * 3600;
-  if (properties->TimeFormat() != tfHour) seconds += 60 * number(4);
-  if (properties->TimeFormat() == tfHourMinSec) seconds += number(7);
-  if (!properties->Use24HourFormat()) {
+  if (AFormat != tfHour) seconds += 60 * number(4);
+  if (AFormat == tfHourMinSec) seconds += number(7);
+  if (!A24Hour) {
     const String pm = FormatSettings().TimePMString;
-    const String trimmed = TimeEdTrimRight(text);
+    const String trimmed = TimeEdTrimRight(AText);
     if (!pm.empty() && trimmed.size() >= pm.size() && trimmed.compare(trimmed.size() - pm.size(), pm.size(), pm) == 0)
       seconds += 43200;
   }
-  return Variant(seconds);
+  return seconds;
+}
+
+Variant TcxCustomTimeEdit::Value() {
+  TcxCustomTimeEditProperties* properties = ActiveProperties();
+  return Variant(SecondsOfText(GetInnerEditText(), properties->TimeFormat(), properties->Use24HourFormat()));
 }
 
 void TcxCustomTimeEdit::ValueToDisplayText(const Variant& AValue, String& AText) {

@@ -131,7 +131,14 @@ class TcxCustomTimeEdit : public TcxCustomSpinEdit {
 
  private:
   TDateTime WithSavedDate(TDateTime ATime) const { return FSavedDate >= 0 ? FSavedDate + ATime : FSavedDate - ATime; }
+  // The seconds since midnight a text of that format shows.
+  static Int64 SecondsOfText(const String& AText, TcxTimeEditTimeFormat AFormat, bool A24Hour);
   TDate FSavedDate = 0;
+  // The format the text was last shaped for: a text typed in one format is
+  // read with that format's rules when the format changes under it.
+  bool FTextFormatKnown = false;
+  TcxTimeEditTimeFormat FTextTimeFormat = tfHourMinSec;
+  bool FTextUse24HourFormat = true;
 };
 
 class TcxTimeEdit : public TcxCustomTimeEdit {

@@ -37,6 +37,18 @@ struct TMRULog : TObject {
     Deleted.push_back(AIndex);
     AProperties->LookupItems()->Delete(AIndex);
   }
+  // A handler that lifts the cap at the first entry it is told of.
+  void DeleteAndLiftTheCap(TcxCustomMRUEditProperties* AProperties, int AIndex) {
+    Deleted.push_back(AIndex);
+    if (Deleted.size() == 1) AProperties->SetMaxItemCount(0);
+  }
+  // A handler that keeps every new text in the list it is given, as a plain
+  // combo box's handler does.
+  TStrings* AddTo = nullptr;
+  void NewTextAdded(TObject* Sender, const String& AText) {
+    NewText(Sender, AText);
+    AddTo->Add(AText);
+  }
 };
 
 std::vector<String> MRUListOf(TStrings* AItems) {
@@ -140,6 +152,42 @@ TEST(cxMRUEdit, CapDropsFromTheBottomAndNeverGoesBelowZero) {
   p->SetMaxItemCount(3);
   EXPECT_EQ(log.Deleted, (std::vector<int>{4, 3}));
   EXPECT_EQ(MRUListOf(p->LookupItems()), (std::vector<String>{L"z", L"y", L"x"}));
+}
+
+// The list's handlers may change its settings or the list while it is
+// updated: a cap lifted in the middle of a cut keeps what is left, and an
+// entry the new-text handler put in itself is not put in twice.
+TEST(cxMRUEdit, HandlersThatChangeTheListOrItsCapMidUpdateLoseNothing) {
+  {
+    TMRULog log;
+    Owned<TcxMRUEditProperties> p = MakeOwned<TcxMRUEditProperties>(nullptr);
+    MRUFill(p.get(), {L"a", L"b", L"c", L"d", L"e"});
+    p->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteAndLiftTheCap>(&log));
+    p->SetMaxItemCount(2);
+    EXPECT_EQ(p->MaxItemCount(), 0);
+    EXPECT_EQ(log.Deleted, (std::vector<int>{4}));
+    EXPECT_EQ(MRUListOf(p->LookupItems()), (std::vector<String>{L"a", L"b", L"c", L"d"}));
+  }
+  {
+    TMRULog log;
+    Owned<TcxMRUEditProperties> p = MakeOwned<TcxMRUEditProperties>(nullptr);
+    MRUFill(p.get(), {L"a", L"b", L"c"});
+    log.AddTo = p->LookupItems();
+    p->OnNewLookupDisplayText = TcxNewLookupDisplayTextEvent::Bind<&TMRULog::NewTextAdded>(&log);
+    p->AddItem(L"d");
+    EXPECT_EQ(MRUListOf(p->LookupItems()), (std::vector<String>{L"d", L"a", L"b", L"c"}));
+    EXPECT_EQ(log.NewTexts, (std::vector<String>{L"d"}));
+  }
+  {
+    // The same handler on the editor's properties, the text entered by the user.
+    TMRUOnForm t;
+    t.Log.AddTo = t.Edit->Properties()->LookupItems();
+    t.Edit->Properties()->OnNewLookupDisplayText = TcxNewLookupDisplayTextEvent::Bind<&TMRULog::NewTextAdded>(&t.Log);
+    t.SetText(L"oak");
+    t.Press(VK_RETURN);
+    EXPECT_EQ(t.List(), (std::vector<String>{L"oak", L"a", L"b", L"c"}));
+    EXPECT_EQ(t.Log.NewTexts, (std::vector<String>{L"oak"}));
+  }
 }
 
 TEST(cxMRUEdit, NewPropertiesHaveTheDropDownThenTheDefaultEllipsis) {

@@ -214,6 +214,43 @@ TEST(cxTimeEdit, ChangedFormatShowsAtOnce) {
   EXPECT_EQ(other->InnerEdit()->GetControl()->Text(), L"09");
 }
 
+// A format switched while the user is typing (a toolbar toggle, which takes
+// no focus) shows the typed time in the new format: the afternoon stays the
+// afternoon, and nothing reads the old text with the new format's rules.
+TEST(cxTimeEdit, TypedTimeKeepsItsValueWhenTheFormatChangesWhileFocused) {
+  const String pm = FormatSettings().TimePMString;
+  struct TSwitch {
+    const char* Name;
+    bool Use24Hour;
+    TcxTimeEditTimeFormat Format;
+    String Text;
+    int Seconds;
+  };
+  const TSwitch switches[] = {
+      {"to 12-hour", false, tfHourMinSec, L"11:30:56 " + pm, 23 * 3600 + 30 * 60 + 56},
+      {"back to 24-hour", true, tfHourMinSec, L"23:30:56", 23 * 3600 + 30 * 60 + 56},
+      {"hours and minutes, 12-hour", false, tfHourMin, L"11:30 " + pm, 23 * 3600 + 30 * 60},
+      {"hours only, 24-hour", true, tfHour, L"23", 23 * 3600},
+  };
+  cxtest::TEditTyping t;
+  auto* edit = Make<TcxTimeEdit>(t.Active.Form.get());
+  edit->SetParent(t.Active.Form.get());
+  edit->SetBounds(20, 20, 160, 24);
+  t.FocusInner(edit);
+  edit->SetSelection(0, 0);
+  t.Type(L"233056");
+  ASSERT_EQ(t.InnerText(), L"23:30:56");
+  for (const TSwitch& s : switches) {
+    SCOPED_TRACE(s.Name);
+    edit->Properties()->SetUse24HourFormat(s.Use24Hour);
+    edit->Properties()->SetTimeFormat(s.Format);
+    EXPECT_EQ(t.InnerText(), s.Text);
+    EXPECT_EQ(edit->Value().AsInt64(), s.Seconds);
+    EXPECT_NEAR(double(edit->Time()), s.Seconds / 86400.0, 1e-9);
+    EXPECT_TRUE(edit->ModifiedAfterEnter());
+  }
+}
+
 // A stored time editor keeps its format and its whole edit value; the time
 // is not stored apart from it.
 TEST(cxTimeEdit, StoredFormKeepsFormatAndEditValue) {
