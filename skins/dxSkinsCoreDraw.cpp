@@ -476,10 +476,14 @@ void TdxSkinElementCache::Flush() {
 
 void TdxSkinElementCache::CheckCacheState(TdxSkinElement* AElement, const TRect& R, TdxSkinElementState AState,
                                           int AImageIndex) {
-  if (AElement == FElement && AState == FState && AImageIndex == FImageIndex && R.Width() == FRect.Width() &&
-      R.Height() == FRect.Height() && (FCache || FCacheOpaque))
+  // The element's stamp tells a changed element (or another one made where a
+  // freed one was) from the one rendered: nobody need flush the cache for it.
+  const UInt64 stamp = AElement ? AElement->ChangeStamp() : 0;
+  if (AElement == FElement && stamp == FElementStamp && AState == FState && AImageIndex == FImageIndex &&
+      R.Width() == FRect.Width() && R.Height() == FRect.Height() && (FCache || FCacheOpaque))
     return;
   FElement = AElement;
+  FElementStamp = stamp;
   FState = AState;
   FImageIndex = AImageIndex;
   FRect = R;

@@ -102,6 +102,7 @@ class TdxSkinElementCache : public TObject {
   GpBitmap* FCache = nullptr;
   TcxBitmap* FCacheOpaque = nullptr;
   TdxSkinElement* FElement = nullptr;
+  UInt64 FElementStamp = 0;
   int FImageIndex = 0;
   bool FIsAlphaBlendUsed = false;
   TRect FRect{};
