@@ -142,6 +142,40 @@ TEST(dxSkinElementDrawing, TilesStartAtTheDestinationsCorner) {
   for (auto [x, color] : cases) EXPECT_EQ(dib.At(x, 2), color) << x;
 }
 
+GpStatus WINAPI NoTextureBrush(GpImage*, GpWrapMode, INT, INT, INT, INT, GpTexture**) { return 3; }  // OutOfMemory
+
+// A tiled destination far larger than anything that can show (the background
+// of a whole scrolled area) is tiled where it shows only: nothing is made at
+// its full size, and the pattern still starts at its corner.
+TEST(dxSkinElementDrawing, AHugeTiledDestinationIsTiledWhereItShows) {
+  REQUIRE_SKIN_ENGINE();
+  auto skin = NewDrawSkin();
+  TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+  e->Image()->SetStretch(smTile);
+  // A 4 x 4 texture: left half red, right half blue.
+  SetTexture(e->Image(), 4, 4, [](int x, int) { return x < 2 ? Rgb(255, 0, 0) : Rgb(0, 0, 255); });
+  const TRect destinations[] = {TRect(0, 0, 40000, 40000), TRect(-39999, -5, 40001, 40000)};
+  const auto savedTexture = GdipCreateTexture2I;
+  // With a texture brush, and tile by tile where none can be made.
+  for (bool brush : {true, false})
+    for (const TRect& d : destinations) {
+      if (!brush) GdipCreateTexture2I = &NoTextureBrush;
+      TSkinDib dib(12, 6);
+      dib.Fill(0);
+      try {
+        e->Draw(dib.DC(), d);
+      } catch (...) {
+        GdipCreateTexture2I = savedTexture;
+        throw;
+      }
+      GdipCreateTexture2I = savedTexture;
+      for (int x = 0; x < 12; ++x) {
+        const int column = int((Int64(x) - d.Left) % 4);
+        EXPECT_EQ(dib.At(x, 3), column < 2 ? Rgb(255, 0, 0) : Rgb(0, 0, 255)) << brush << " " << d.Left << " " << x;
+      }
+    }
+}
+
 TEST(dxSkinElementDrawing, AnEmptyImageWithAGradientFillsOnlyTheCentre) {
   REQUIRE_SKIN_ENGINE();
   auto skin = NewDrawSkin();
