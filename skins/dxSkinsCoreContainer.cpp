@@ -94,8 +94,7 @@ void TdxSkin::SaveToBinaryStream(TStream* AStream) {
 }
 
 void TdxSkin::SaveToBinaryFile(const String& AFileName) {
-  TFileStream stream(AFileName, fmCreate);
-  SaveToBinaryStream(&stream);
+  dxSkinWriteFile(AFileName, [this](TStream* AStream) { SaveToBinaryStream(AStream); });
 }
 
 void TdxSkin::LoadFromBinaryStream(TStream* AStream) {
