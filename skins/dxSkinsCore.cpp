@@ -38,6 +38,11 @@ TSkinEngine& Engine() {
   return engine;
 }
 
+UInt64 NextElementStamp() {
+  static UInt64 stamp = 0;
+  return ++stamp;
+}
+
 int CompareByName(void* A, void* B) {
   return AnsiCompareStr(static_cast<TdxSkinCustomPersistentObject*>(A)->Name(),
                         static_cast<TdxSkinCustomPersistentObject*>(B)->Name());
@@ -370,7 +375,8 @@ TdxSkinElement::TdxSkinElement()
     : FImage(Make<TdxSkinImage>(this)),
       FGlyph(Make<TdxSkinImage>(this)),
       FBorders(Make<TdxSkinBorders>()),
-      FCanvas(Make<TdxSkinCanvas>()) {
+      FCanvas(Make<TdxSkinCanvas>()),
+      FChangeStamp(NextElementStamp()) {
   const TNotifyEvent changed = TNotifyEvent::Bind<&TdxSkinElement::PartChanged>(this);
   FImage->SetOnChange(changed);
   FGlyph->SetOnChange(changed);
@@ -387,6 +393,12 @@ TdxSkinElement::~TdxSkinElement() {
 }
 
 TdxSkinCustomPersistentObject* TdxSkinElement::NewOfSameClass() const { return Make<TdxSkinElement>(); }
+
+// Before the change is told: its listeners may free this element.
+void TdxSkinElement::Changed() {
+  FChangeStamp = NextElementStamp();
+  inherited::Changed();
+}
 
 void TdxSkinElement::SetColor(TColor AValue) {
   FColor = AValue;

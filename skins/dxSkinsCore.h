@@ -410,6 +410,12 @@ class TdxSkinElement : public TdxSkinPersistent {
   String Path() const;
   TSize Size();
   GpBrush* Brush() const { return FBrush; }
+  // New with every change of the element and with every element made: a
+  // rendering kept of an element shows its present look only while the stamp
+  // it was made at is still the element's, also when a freed element's place
+  // is taken by another.
+  UInt64 ChangeStamp() const { return FChangeStamp; }
+  void Changed() override;
 
   void ReadData(class TdxSkinReader& AReader, double AVersion);
   void WriteData(TStream* AStream, double AVersion);
@@ -431,6 +437,7 @@ class TdxSkinElement : public TdxSkinPersistent {
   GpBrush* FBrush = nullptr;
   TdxSkinCanvas* FCanvas;
   bool FIsColorAssigned = false;
+  UInt64 FChangeStamp;
 };
 
 // The shared stand-in drawn where no element exists: white with a red frame.

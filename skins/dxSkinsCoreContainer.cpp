@@ -17,8 +17,15 @@ TdxSkinBinaryWriter::TdxSkinBinaryWriter(TStream* AStream) : FStream(AStream), F
 
 void TdxSkinBinaryWriter::AddSkin(TdxSkin* ASkin) {
   const Int64 position = FStream->Position();
+  // A skin written in part is no entry: the next one is written in its place,
+  // or the reader would stop at it and never find the skins added after it.
+  bool written = false;
+  TFinally rewind{[&] {
+    if (!written) FStream->Seek(position, soBeginning);
+  }};
   dxSkinWriteInteger(FStream, 0);
   ASkin->SaveToStream(FStream);
+  written = true;
   const Int64 size = FStream->Position() - position - 4;
   FStream->Seek(position, soBeginning);
   dxSkinWriteInteger(FStream, int(size));
@@ -87,8 +94,7 @@ void TdxSkin::SaveToBinaryStream(TStream* AStream) {
 }
 
 void TdxSkin::SaveToBinaryFile(const String& AFileName) {
-  TFileStream stream(AFileName, fmCreate);
-  SaveToBinaryStream(&stream);
+  dxSkinWriteFile(AFileName, [this](TStream* AStream) { SaveToBinaryStream(AStream); });
 }
 
 void TdxSkin::LoadFromBinaryStream(TStream* AStream) {

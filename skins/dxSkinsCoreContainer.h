@@ -12,7 +12,8 @@ class TdxSkinBinaryWriter : public TObject {
   explicit TdxSkinBinaryWriter(TStream* AStream);
   // Appends the skin and brings the header's count up to date, leaving the
   // stream at the container's end. Every write happens here, so a failed one
-  // reaches the caller; freeing the writer writes nothing.
+  // reaches the caller; freeing the writer writes nothing. A skin that fails
+  // to be written leaves no entry: the next one is written where it began.
   void AddSkin(TdxSkin* ASkin);
   int Count() const { return FCount; }
 

@@ -256,29 +256,48 @@ void TdxSkinCanvas::TilePart(TdxPNGImage* AImage, const TRect& D, const TRect& S
   if (S.IsEmpty() || !FGraphics || !dxGpIsRectVisible(FGraphics, D)) return;
   GpImage* texture = AImage->Handle() ? AImage->Handle()->Handle() : nullptr;
   if (!texture) return;
-  if (S.Width() < D.Width() || S.Height() < D.Height()) {
+  // Only the tiles that can show are made: D may be far larger than any
+  // device (the background of a whole scrolled area), and neither a bitmap of
+  // its size nor a loop over all its tiles would end well. A starts at the
+  // corner of the first tile that shows, counted from D's corner, so the
+  // pattern stays where it would be.
+  TRect visible = D;
+  RECT clip;
+  if (FDC) {
+    const int region = GetClipBox(FDC, &clip);
+    if (region == NULLREGION) return;
+    if (region != ERROR) {
+      visible = TRect(std::max<int>(D.Left, clip.left), std::max<int>(D.Top, clip.top),
+                      std::min<int>(D.Right, clip.right), std::min<int>(D.Bottom, clip.bottom));
+      if (visible.IsEmpty()) return;
+    }
+  }
+  const Int64 skipX = (Int64(visible.Left) - D.Left) / S.Width() * S.Width();
+  const Int64 skipY = (Int64(visible.Top) - D.Top) / S.Height() * S.Height();
+  const TRect A(int(D.Left + skipX), int(D.Top + skipY), visible.Right, visible.Bottom);
+  if (S.Width() < A.Width() || S.Height() < A.Height()) {
     GpBrush* brush = nullptr;
     if (GdipCreateTexture2I(texture, WrapModeTile, S.Left, S.Top, S.Width(), S.Height(), &brush) == GpOk && brush) {
       GpBitmap* bitmap = nullptr;
       GpGraphics* graphics = nullptr;
-      GpStatus status = GdipCreateBitmapFromScan0(D.Width(), D.Height(), 0, PixelFormat32bppPARGB, nullptr, &bitmap);
+      GpStatus status = GdipCreateBitmapFromScan0(A.Width(), A.Height(), 0, PixelFormat32bppPARGB, nullptr, &bitmap);
       if (status == GpOk) status = GdipGetImageGraphicsContext(bitmap, &graphics);
-      if (status == GpOk) status = GdipFillRectangleI(graphics, brush, 0, 0, D.Width(), D.Height());
+      if (status == GpOk) status = GdipFillRectangleI(graphics, brush, 0, 0, A.Width(), A.Height());
       if (graphics) GdipDeleteGraphics(graphics);
-      if (status == GpOk) status = GdipDrawImageRectI(FGraphics, bitmap, D.Left, D.Top, D.Width(), D.Height());
+      if (status == GpOk) status = GdipDrawImageRectI(FGraphics, bitmap, A.Left, A.Top, A.Width(), A.Height());
       if (bitmap) GdipDisposeImage(bitmap);
       GdipDeleteBrush(brush);
       if (status == GpOk) return;
     }
   }
-  // Tile by tile, from D's top-left corner; the last column and row are cut.
-  const int columns = (D.Width() + S.Width() - 1) / S.Width();
-  const int rows = (D.Height() + S.Height() - 1) / S.Height();
+  // Tile by tile, from A's top-left corner; the last column and row are cut.
+  const int columns = (A.Width() + S.Width() - 1) / S.Width();
+  const int rows = (A.Height() + S.Height() - 1) / S.Height();
   for (int row = 0; row < rows; ++row)
     for (int column = 0; column < columns; ++column) {
-      TRect tile(D.Left + column * S.Width(), D.Top + row * S.Height(), 0, 0);
-      tile.Right = std::min(tile.Left + S.Width(), D.Right);
-      tile.Bottom = std::min(tile.Top + S.Height(), D.Bottom);
+      TRect tile(A.Left + column * S.Width(), A.Top + row * S.Height(), 0, 0);
+      tile.Right = std::min(tile.Left + S.Width(), A.Right);
+      tile.Bottom = std::min(tile.Top + S.Height(), A.Bottom);
       const TRect source(S.Left, S.Top, S.Left + tile.Width(), S.Top + tile.Height());
       StretchPart(AImage, tile, source);
     }
@@ -476,10 +495,14 @@ void TdxSkinElementCache::Flush() {
 
 void TdxSkinElementCache::CheckCacheState(TdxSkinElement* AElement, const TRect& R, TdxSkinElementState AState,
                                           int AImageIndex) {
-  if (AElement == FElement && AState == FState && AImageIndex == FImageIndex && R.Width() == FRect.Width() &&
-      R.Height() == FRect.Height() && (FCache || FCacheOpaque))
+  // The element's stamp tells a changed element (or another one made where a
+  // freed one was) from the one rendered: nobody need flush the cache for it.
+  const UInt64 stamp = AElement ? AElement->ChangeStamp() : 0;
+  if (AElement == FElement && stamp == FElementStamp && AState == FState && AImageIndex == FImageIndex &&
+      R.Width() == FRect.Width() && R.Height() == FRect.Height() && (FCache || FCacheOpaque))
     return;
   FElement = AElement;
+  FElementStamp = stamp;
   FState = AState;
   FImageIndex = AImageIndex;
   FRect = R;

@@ -7,6 +7,8 @@
 #include "skins/dxSkinsCore.h"
 #include "platform/core/Streams.h"
 
+#include <functional>
+
 class TcxBitmap;
 
 // The nine parts of a rectangle, numbered column x 3 + row.
@@ -102,6 +104,7 @@ class TdxSkinElementCache : public TObject {
   GpBitmap* FCache = nullptr;
   TcxBitmap* FCacheOpaque = nullptr;
   TdxSkinElement* FElement = nullptr;
+  UInt64 FElementStamp = 0;
   int FImageIndex = 0;
   bool FIsAlphaBlendUsed = false;
   TRect FRect{};
@@ -192,4 +195,7 @@ class TdxSkinReader {
 void dxSkinWriteHeader(TStream* AStream, double AVersion = 1.02);
 void dxSkinWriteInteger(TStream* AStream, int AValue);
 void dxSkinWriteString(TStream* AStream, const String& AValue);
+// Creates (or replaces) the file with what AWrite writes, once AWrite has
+// written it all: when AWrite fails, the file is left as it was.
+void dxSkinWriteFile(const String& AFileName, const std::function<void(TStream*)>& AWrite);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -402,9 +403,17 @@ void TdxSkin::LoadFromFile(const String& AFileName) {
   LoadFromStream(&stream);
 }
 
-void TdxSkin::SaveToFile(const String& AFileName) {
+// The skin is written whole before the file is touched: a skin that cannot
+// be written (a picture that does not encode) leaves the stored file as it was.
+void dxSkinWriteFile(const String& AFileName, const std::function<void(TStream*)>& AWrite) {
+  TMemoryStream written;
+  AWrite(&written);
   TFileStream stream(AFileName, fmCreate);
-  SaveToStream(&stream);
+  if (written.Size() > 0) stream.WriteBuffer(written.Memory(), NativeInt(written.Size()));
+}
+
+void TdxSkin::SaveToFile(const String& AFileName) {
+  dxSkinWriteFile(AFileName, [this](TStream* AStream) { SaveToStream(AStream); });
 }
 
 void TdxSkin::LoadFromResource(HINSTANCE hInst) {

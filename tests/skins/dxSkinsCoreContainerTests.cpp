@@ -48,6 +48,42 @@ TEST(dxSkinContainer, AFailedWriteOfTheCountReachesTheCaller) {
   EXPECT_EQ(Bytes(sound).substr(0, size_t(header)), TStreamBytes().Header(1.02).Int(1).data);
 }
 
+// A stream with room for a given number of bytes only, as a full disk has.
+class TRoomStream : public TMemoryStream {
+ public:
+  Int64 Room = 0;
+  int Write(const void* buffer, int count) override {
+    if (Position() + count > Room) return 0;
+    return TMemoryStream::Write(buffer, count);
+  }
+};
+
+// A skin that could not be written whole is no entry: the skins added after
+// it take its place and are found again, instead of standing behind a broken
+// entry that ends the table.
+TEST(dxSkinContainer, ASkinThatFailsToBeWrittenLeavesNoEntry) {
+  REQUIRE_SKIN_ENGINE();
+  TRoomStream stream;
+  stream.Room = 1 << 20;
+  TdxSkinBinaryWriter writer(&stream);
+  writer.AddSkin(NamedSkin(L"One", clRed).get());
+  for (Int64 room : {stream.Position() + 2, stream.Position() + 30}) {
+    stream.Room = room;
+    EXPECT_THROW(writer.AddSkin(NamedSkin(L"Lost", clGreen).get()), EWriteError) << room;
+  }
+  stream.Room = 1 << 20;
+  writer.AddSkin(NamedSkin(L"Two", clBlue).get());
+  EXPECT_EQ(writer.Count(), 2);
+  stream.SetPosition(0);
+  TdxSkinBinaryReader reader(&stream);
+  ASSERT_EQ(reader.Count(), 2);
+  EXPECT_EQ(reader.SkinName(0), L"One");
+  EXPECT_EQ(reader.SkinName(1), L"Two");
+  auto two = MakeOwned<TdxSkin>(L"X", false, nullptr);
+  ASSERT_TRUE(reader.LoadSkin(two.get(), 1));
+  EXPECT_EQ(two->Colors(0)->Value(), clBlue);
+}
+
 TEST(dxSkinContainer, SkinsAreFoundByIndexAndByName) {
   REQUIRE_SKIN_ENGINE();
   TMemoryStream stream;

@@ -142,6 +142,40 @@ TEST(dxSkinElementDrawing, TilesStartAtTheDestinationsCorner) {
   for (auto [x, color] : cases) EXPECT_EQ(dib.At(x, 2), color) << x;
 }
 
+GpStatus WINAPI NoTextureBrush(GpImage*, GpWrapMode, INT, INT, INT, INT, GpTexture**) { return 3; }  // OutOfMemory
+
+// A tiled destination far larger than anything that can show (the background
+// of a whole scrolled area) is tiled where it shows only: nothing is made at
+// its full size, and the pattern still starts at its corner.
+TEST(dxSkinElementDrawing, AHugeTiledDestinationIsTiledWhereItShows) {
+  REQUIRE_SKIN_ENGINE();
+  auto skin = NewDrawSkin();
+  TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+  e->Image()->SetStretch(smTile);
+  // A 4 x 4 texture: left half red, right half blue.
+  SetTexture(e->Image(), 4, 4, [](int x, int) { return x < 2 ? Rgb(255, 0, 0) : Rgb(0, 0, 255); });
+  const TRect destinations[] = {TRect(0, 0, 40000, 40000), TRect(-39999, -5, 40001, 40000)};
+  const auto savedTexture = GdipCreateTexture2I;
+  // With a texture brush, and tile by tile where none can be made.
+  for (bool brush : {true, false})
+    for (const TRect& d : destinations) {
+      if (!brush) GdipCreateTexture2I = &NoTextureBrush;
+      TSkinDib dib(12, 6);
+      dib.Fill(0);
+      try {
+        e->Draw(dib.DC(), d);
+      } catch (...) {
+        GdipCreateTexture2I = savedTexture;
+        throw;
+      }
+      GdipCreateTexture2I = savedTexture;
+      for (int x = 0; x < 12; ++x) {
+        const int column = int((Int64(x) - d.Left) % 4);
+        EXPECT_EQ(dib.At(x, 3), column < 2 ? Rgb(255, 0, 0) : Rgb(0, 0, 255)) << brush << " " << d.Left << " " << x;
+      }
+    }
+}
+
 TEST(dxSkinElementDrawing, AnEmptyImageWithAGradientFillsOnlyTheCentre) {
   REQUIRE_SKIN_ENGINE();
   auto skin = NewDrawSkin();
@@ -216,6 +250,84 @@ TEST(dxSkinElementCache, TheLimitIsAtLeastOneAndALowerOneDropsTheOldest) {
   list.DrawElement(dib.DC(), e, TRect(50, 0, 58, 8));
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(dib.At(54, 4), Rgb(10, 20, 30));
+}
+
+}  // namespace
+
+// An element class whose objects are all made in the same place, as the heap
+// may well make an element where one was freed just before.
+alignas(std::max_align_t) unsigned char samePlaceElementMemory[1024];
+
+class TTestSamePlaceElement : public TdxSkinElement {
+  DECLARE_CLASS(TTestSamePlaceElement, TdxSkinElement)
+
+ public:
+  static void* operator new(std::size_t) { return samePlaceElementMemory; }
+  static void operator delete(void*) {}
+};
+
+IMPLEMENT_CLASS(TTestSamePlaceElement, TdxSkinElement, (ConstructPlain<TTestSamePlaceElement>))
+static_assert(sizeof(TTestSamePlaceElement) <= sizeof(samePlaceElementMemory));
+
+namespace {
+
+// A rendering is kept only while its element looks as it did: painters that
+// hold a cache across a change of the skin (a toolbar's background, a scroll
+// bar's) show the element as it is now, also when the element went and
+// another was made in its place.
+TEST(dxSkinElementCache, AChangedOrReplacedElementIsRenderedAnew) {
+  REQUIRE_SKIN_ENGINE();
+  struct TChange {
+    const char* name;
+    TdxSkinElement* (*act)(TdxSkinControlGroup*, TdxSkinElement*);
+  };
+  const TChange changes[] = {
+      {"colour", [](TdxSkinControlGroup*, TdxSkinElement* e) {
+         e->SetColor(RGB(0, 0, 200));
+         return e;
+       }},
+      {"picture", [](TdxSkinControlGroup*, TdxSkinElement* e) {
+         SetTexture(e->Image(), 4, 4, [](int, int) { return Rgb(0, 0, 200); });
+         return e;
+       }},
+      {"border", [](TdxSkinControlGroup*, TdxSkinElement* e) {
+         e->Borders()->Left()->SetColor(RGB(0, 0, 200));
+         e->Borders()->Left()->SetThin(8);
+         return e;
+       }},
+      {"element replaced", [](TdxSkinControlGroup* g, TdxSkinElement* e) {
+         g->RemoveElement(e);
+         TdxSkinElement* other = g->AddElementEx(L"E", TTestSamePlaceElement::StaticClass());
+         other->SetColor(RGB(0, 0, 200));
+         EXPECT_EQ(other, e);
+         return other;
+       }},
+  };
+  for (const TChange& c : changes)
+    for (bool inList : {false, true}) {
+      auto skin = NewDrawSkin();
+      TdxSkinControlGroup* group = skin->AddGroup(L"G");
+      TdxSkinElement* e = group->AddElementEx(L"E", TTestSamePlaceElement::StaticClass());
+      e->SetColor(RGB(200, 0, 0));
+      TdxSkinElementCache cache;
+      TdxSkinElementCacheList list;
+      TSkinDib dib(10, 10);
+      auto draw = [&](TdxSkinElement* element) {
+        if (inList)
+          list.DrawElement(dib.DC(), element, TRect(0, 0, 8, 8));
+        else
+          cache.DrawEx(dib.DC(), element, TRect(0, 0, 8, 8));
+      };
+      draw(e);
+      ASSERT_EQ(dib.At(4, 4), Rgb(200, 0, 0));
+      TdxSkinElement* now = c.act(group, e);
+      draw(now);
+      EXPECT_EQ(dib.At(4, 4), Rgb(0, 0, 200)) << c.name << (inList ? " (list)" : "");
+      // Unchanged, it is copied again.
+      const int before = TdxSkinElementCache::RenderCount();
+      draw(now);
+      EXPECT_EQ(TdxSkinElementCache::RenderCount() - before, 0) << c.name;
+    }
 }
 
 }  // namespace

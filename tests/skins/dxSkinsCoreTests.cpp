@@ -553,3 +553,50 @@ TEST(dxSkinObjectModel, APictureFileThatCannotBeReadLeavesTheImageAsItWas) {
 }
 
 }  // namespace
+
+// A skin of a program's own class whose writing fails part of the way, as a
+// picture that cannot be encoded makes it fail.
+class TTestFailingSaveSkin : public TdxSkin {
+  DECLARE_CLASS(TTestFailingSaveSkin, TdxSkin)
+
+ public:
+  TTestFailingSaveSkin() : TdxSkin(L"Failing", false, nullptr) {}
+  void SaveToStream(TStream* AStream) override {
+    AStream->WriteBuffer("dxSk", 4);
+    throw EdxSkin(L"cannot be written");
+  }
+};
+
+IMPLEMENT_CLASS(TTestFailingSaveSkin, TdxSkin, nullptr)
+
+namespace {
+
+// A skin that cannot be written leaves the file it was to replace as it was:
+// the user's stored skin is not lost to a half-written one.
+TEST(dxSkinStream, ASaveThatFailsLeavesTheStoredFileAsItWas) {
+  REQUIRE_SKIN_ENGINE();
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const String file = String(folder) + L"lanze-skin-failed-save-" + IntToStr(int(GetCurrentProcessId())) + L".skin";
+  auto failing = MakeOwned<TTestFailingSaveSkin>();
+  struct TCase {
+    const char* name;
+    void (TdxSkin::*save)(const String&);
+    void (TdxSkin::*load)(const String&);
+  };
+  const TCase cases[] = {{"skin file", &TdxSkin::SaveToFile, &TdxSkin::LoadFromFile},
+                         {"container file", &TdxSkin::SaveToBinaryFile, &TdxSkin::LoadFromBinaryFile}};
+  for (const TCase& c : cases) {
+    auto stored = NewSkin(L"Stored");
+    stored->AddColor(L"C", clRed);
+    (stored.get()->*c.save)(file);
+    EXPECT_THROW((failing.get()->*c.save)(file), EdxSkin) << c.name;
+    auto loaded = NewSkin(L"X");
+    (loaded.get()->*c.load)(file);
+    EXPECT_EQ(loaded->Name(), L"Stored") << c.name;
+    EXPECT_EQ(loaded->ColorCount(), 1) << c.name;
+  }
+  DeleteFileW(file.c_str());
+}
+
+}  // namespace
