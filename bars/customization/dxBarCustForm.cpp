@@ -123,20 +123,24 @@ TdxBarCustomizationForm::~TdxBarCustomizationForm() {
 }
 
 void TdxBarCustomizationForm::ClearItemLinkEvents() {
-  if (tsCommands && tsCommands->TabVisible() && BarManager) {
-    BarManager->OnItemLinkAdd = nullptr;
-    BarManager->OnItemLinkChange = nullptr;
-    BarManager->OnItemLinkDelete = nullptr;
-  }
+  if (!std::exchange(FItemLinkEventsTaken, false) || !BarManager) return;
+  // The designed form is stored with the handlers bound to these events:
+  // they come back, unless the designer gave an event another one meanwhile.
+  const auto refresh = TdxBarItemLinkEvent::Bind<&TdxBarCustomizationForm::ItemLinkChanged>(this);
+  for (auto [event, old] : {std::pair{&BarManager->OnItemLinkAdd, &FItemLinkAddOld},
+                            std::pair{&BarManager->OnItemLinkChange, &FItemLinkChangeOld},
+                            std::pair{&BarManager->OnItemLinkDelete, &FItemLinkDeleteOld}})
+    if (*event == refresh) *event = std::exchange(*old, TdxBarItemLinkEvent());
 }
 
 void TdxBarCustomizationForm::AfterConstruction() {
   TdxBarCustomCustomizationForm::AfterConstruction();
   if (tsCommands->TabVisible()) {
     const auto refresh = TdxBarItemLinkEvent::Bind<&TdxBarCustomizationForm::ItemLinkChanged>(this);
-    BarManager->OnItemLinkAdd = refresh;
-    BarManager->OnItemLinkChange = refresh;
-    BarManager->OnItemLinkDelete = refresh;
+    FItemLinkAddOld = std::exchange(BarManager->OnItemLinkAdd, refresh);
+    FItemLinkChangeOld = std::exchange(BarManager->OnItemLinkChange, refresh);
+    FItemLinkDeleteOld = std::exchange(BarManager->OnItemLinkDelete, refresh);
+    FItemLinkEventsTaken = true;
   }
 }
 

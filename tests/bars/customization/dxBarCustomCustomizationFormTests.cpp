@@ -8,6 +8,8 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarStrs.h"
 #include "bars/model/dxBarSubItems.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
@@ -400,6 +402,58 @@ TEST(TCustomizationFormDesignTest, AllCommandsListsCategorizedItemsAndFiltersByP
   EXPECT_EQ(manager->GetItemByName(L"btnOpen"), nullptr);
   EXPECT_EQ(rows(), (std::vector<TObject*>{more}));
   dxBarShowCustomizationForm(manager, false);
+}
+
+namespace {
+
+// A designed form whose manager's link events are bound to its own methods,
+// as a stored form binds them by name.
+class TLinkEventsDesignedForm : public TForm {
+  DECLARE_CLASS(TLinkEventsDesignedForm, TForm)
+ public:
+  explicit TLinkEventsDesignedForm(TComponent* AOwner) : TForm(AOwner, 0) { SetDesigning(true); }
+  void LinkAdded(TdxBarManager*, TdxBarItemLink*) {}
+  void LinkChanged(TdxBarManager*, TdxBarItemLink*) {}
+  void LinkDeleted(TdxBarManager*, TdxBarItemLink*) {}
+};
+
+}  // namespace
+
+BEGIN_CLASS(TLinkEventsDesignedForm, TForm, (ConstructWith<TLinkEventsDesignedForm, TComponent>))
+  b.Method<&TLinkEventsDesignedForm::LinkAdded>(L"LinkAdded");
+  b.Method<&TLinkEventsDesignedForm::LinkChanged>(L"LinkChanged");
+  b.Method<&TLinkEventsDesignedForm::LinkDeleted>(L"LinkDeleted");
+END_CLASS
+
+// The form refreshes its all-commands list through the manager's link events
+// while it is open in design mode; closing it gave the manager no events at
+// all, and the designed form was then stored without the handlers its
+// developer had bound to them.
+TEST(TCustomizationFormDesignTest, ClosingGivesTheManagerTheLinkEventsItHadBeforeAndTheyAreStored) {
+  auto form = MakeOwned<TLinkEventsDesignedForm>(nullptr);
+  form->SetName(L"DesignedForm");
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->SetName(L"Manager");
+  const auto added = TdxBarItemLinkEvent::Bind<&TLinkEventsDesignedForm::LinkAdded>(form.get());
+  const auto changed = TdxBarItemLinkEvent::Bind<&TLinkEventsDesignedForm::LinkChanged>(form.get());
+  const auto deleted = TdxBarItemLinkEvent::Bind<&TLinkEventsDesignedForm::LinkDeleted>(form.get());
+  manager->OnItemLinkAdd = added;
+  manager->OnItemLinkChange = changed;
+  manager->OnItemLinkDelete = deleted;
+  dxBarShowCustomizationForm(manager, true);
+  ASSERT_NE(dxBarGetCustomizationForm(), nullptr);
+  dxBarShowCustomizationForm(manager, false);
+  ASSERT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_TRUE(manager->OnItemLinkAdd == added);
+  EXPECT_TRUE(manager->OnItemLinkChange == changed);
+  EXPECT_TRUE(manager->OnItemLinkDelete == deleted);
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  const std::string stored(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  for (const char* line : {"OnItemLinkAdd = LinkAdded", "OnItemLinkChange = LinkChanged", "OnItemLinkDelete = LinkDeleted"})
+    EXPECT_NE(stored.find(line), std::string::npos) << line << "\n" << stored;
 }
 
 TEST(TCustomizationFormDesignTest, LinkChangesRefreshTheAllCommandsListAndTheHelpButtonRunsNoHelp) {
