@@ -855,7 +855,16 @@ void TdxBarCustomCustomizationForm::FormDestroy(TObject*) {
       for (int i = 0; !found && i < BarManager->Bars()->Count(); ++i) found = object == BarManager->Bars()->Items(i);
       if (found) live.push_back(object);
     }
-    for (size_t i = 0; i < live.size(); ++i) designer->SelectObject(live[i], i == 0 ? soExclusive : soAdd);
+    // The designer tells its listeners of each object selected: they may free the
+    // others, or the designed form with the manager and all of them.
+    const TWatchedObjects<TPersistent> liveAlive(live);
+    TObjectWatch managerAlive(BarManager);
+    bool first = true;
+    for (size_t i = 0; i < liveAlive.Count() && managerAlive; ++i)
+      if (TPersistent* object = liveAlive[i]) {
+        designer->SelectObject(object, first ? soExclusive : soAdd);
+        first = false;
+      }
   }
   FSelectionList.clear();
 }

@@ -1104,3 +1104,38 @@ TEST(TCustomizationFormDesignTest, ADeletionOrMoveWhoseDesignerFreesTheDesignedF
     TListSyncDesigner::Current = nullptr;
   }
 }
+
+// Closing gives the designer back the selection it had when the form opened,
+// one object after another; the designer's listener that frees the designed
+// form as the first comes back takes the manager and the rest with it, and
+// the form selected the freed command next.
+TEST(TCustomizationFormDesignTest, ADesignerListenerThatFreesTheDesignedFormAsTheSelectionComesBackEndsIt) {
+  auto* form = Make<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form);
+  TdxBar* bar = manager->AddToolBar();
+  TdxBar* other = manager->AddToolBar();
+  TdxBarButton* open = manager->AddButton();
+  auto designer = MakeOwned<TTestFormDesigner>();
+  designer->SelectObject(bar, soExclusive);
+  designer->SelectObject(open, soAdd);
+  ASSERT_EQ(designer->SelectionCount(), 2);
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  PumpQueuedMessages();
+  designer->SelectObject(other, soExclusive);
+  struct TFreer : TObject {
+    TObject* Target = nullptr;
+    void Changed(TObject*) { TObject::Free(std::exchange(Target, nullptr)); }
+  } freer;
+  freer.Target = form;
+  designer->SetOnSelectionChanged(TNotifyEvent::Bind<&TFreer::Changed>(&freer));
+  {
+    THeapGuard guard;
+    custom->BClose->Click();
+    PumpQueuedMessages();
+  }
+  designer->SetOnSelectionChanged({});
+  EXPECT_EQ(freer.Target, nullptr);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+}
