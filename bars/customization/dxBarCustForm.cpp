@@ -435,7 +435,10 @@ void TdxBarCustomizationForm::GroupItemsWndProc(TMessage& Message) {
 
 void TdxBarCustomizationForm::HandleGroupsChanged(TObject* Sender, TComponent* AComponent,
                                                   TcxComponentCollectionNotification AAction) {
-  if (FGroupsOldChangeEvent) FGroupsOldChangeEvent(Sender, AComponent, AAction);
+  // The handler the list had is the program's: it may free the customized form, and this
+  // form with it.
+  if (FGroupsOldChangeEvent && !CallUserCode({this}, [&] { FGroupsOldChangeEvent(Sender, AComponent, AAction); }))
+    return;
   // The group items follow through the groups list's update-events message.
   SynchronizeListBox(lbGroups, AComponent, AAction);
 }
@@ -523,7 +526,10 @@ void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* Sender) {
 
 void TdxBarCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
                                                     TcxComponentCollectionNotification AAction) {
+  // The list's own handler, which the base runs first, may free this form.
+  TObjectWatch self(this);
   TdxBarCustomCustomizationForm::HandleItemListChanged(Sender, AComponent, AAction);
+  if (!self) return;
   for (TListBox* list : {LAllCommands, lbGroupItems}) FollowItemListChange(list, AComponent, AAction);
 }
 
