@@ -1139,3 +1139,32 @@ TEST(TCustomizationFormDesignTest, ADesignerListenerThatFreesTheDesignedFormAsTh
   EXPECT_EQ(freer.Target, nullptr);
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
 }
+
+// The groups list's own change handler, the program's, frees the designed form
+// as a group is renamed: the form, gone with it, refreshes no group rows.
+TEST(TCustomizationFormDesignTest, AGroupListsOwnChangeHandlerThatFreesTheDesignedFormEndsTheRefresh) {
+  auto* host = Make<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(host);
+  TdxBarGroup* group = manager->CreateGroup();
+  struct TFreer : TObject {
+    TObject* Target = nullptr;
+    void Changed(TObject*, TComponent*, TcxComponentCollectionNotification) {
+      TObject::Free(std::exchange(Target, nullptr));
+    }
+  } freer;
+  manager->GroupList()->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&TFreer::Changed>(&freer);
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->PageControl->SetActivePage(custom->tsGroups);
+  PumpQueuedMessages();
+  ASSERT_EQ(custom->lbGroups->Items()->Count(), 1);
+  freer.Target = host;
+  {
+    THeapGuard guard;
+    group->SetName(L"grpFile");
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(freer.Target, nullptr);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+}
