@@ -795,15 +795,18 @@ struct TCustListChangeFreer : TObject {
 // handlers of the manager's lists, and calls the handler each list had
 // before: the program's, which may free the customized form or the manager
 // as a toolbar or a command is renamed. The form then went on refreshing its
-// lists, and the toolbar collection went on telling the freed manager.
+// lists, the toolbar collection went on telling the freed manager, and the
+// renamed command went on telling the freed group that holds it.
 TEST_F(TCustomizationFreeingTest, AModelListsOwnChangeHandlerThatFreesEndsTheFormsRefresh) {
   bool first = true;
   for (const bool toolbars : {true, false})
     for (TCustFreeWhat what : {cfwForm, cfwManager}) {
       SCOPED_TRACE(std::string(toolbars ? "a toolbar renamed, " : "a command renamed, ") + CustFreeWhatName(what));
       Fresh(first);
-      // The program's handler is there before the form opens.
+      // The program's handler is there before the form opens. The command
+      // belongs to a group too, whose list hears of the rename after.
       Manager->Customizing(false);
+      if (!toolbars) Manager->CreateGroup()->Add(Manager->Items(0));
       TCustListChangeFreer freer;
       freer.Frees = [this, what] { Free(what); };
       if (toolbars)
