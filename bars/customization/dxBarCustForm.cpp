@@ -123,20 +123,24 @@ TdxBarCustomizationForm::~TdxBarCustomizationForm() {
 }
 
 void TdxBarCustomizationForm::ClearItemLinkEvents() {
-  if (tsCommands && tsCommands->TabVisible() && BarManager) {
-    BarManager->OnItemLinkAdd = nullptr;
-    BarManager->OnItemLinkChange = nullptr;
-    BarManager->OnItemLinkDelete = nullptr;
-  }
+  if (!std::exchange(FItemLinkEventsTaken, false) || !BarManager) return;
+  // The designed form is stored with the handlers bound to these events:
+  // they come back, unless the designer gave an event another one meanwhile.
+  const auto refresh = TdxBarItemLinkEvent::Bind<&TdxBarCustomizationForm::ItemLinkChanged>(this);
+  for (auto [event, old] : {std::pair{&BarManager->OnItemLinkAdd, &FItemLinkAddOld},
+                            std::pair{&BarManager->OnItemLinkChange, &FItemLinkChangeOld},
+                            std::pair{&BarManager->OnItemLinkDelete, &FItemLinkDeleteOld}})
+    if (*event == refresh) *event = std::exchange(*old, TdxBarItemLinkEvent());
 }
 
 void TdxBarCustomizationForm::AfterConstruction() {
   TdxBarCustomCustomizationForm::AfterConstruction();
   if (tsCommands->TabVisible()) {
     const auto refresh = TdxBarItemLinkEvent::Bind<&TdxBarCustomizationForm::ItemLinkChanged>(this);
-    BarManager->OnItemLinkAdd = refresh;
-    BarManager->OnItemLinkChange = refresh;
-    BarManager->OnItemLinkDelete = refresh;
+    FItemLinkAddOld = std::exchange(BarManager->OnItemLinkAdd, refresh);
+    FItemLinkChangeOld = std::exchange(BarManager->OnItemLinkChange, refresh);
+    FItemLinkDeleteOld = std::exchange(BarManager->OnItemLinkDelete, refresh);
+    FItemLinkEventsTaken = true;
   }
 }
 
@@ -431,7 +435,10 @@ void TdxBarCustomizationForm::GroupItemsWndProc(TMessage& Message) {
 
 void TdxBarCustomizationForm::HandleGroupsChanged(TObject* Sender, TComponent* AComponent,
                                                   TcxComponentCollectionNotification AAction) {
-  if (FGroupsOldChangeEvent) FGroupsOldChangeEvent(Sender, AComponent, AAction);
+  // The handler the list had is the program's: it may free the customized form, and this
+  // form with it.
+  if (FGroupsOldChangeEvent && !CallUserCode({this}, [&] { FGroupsOldChangeEvent(Sender, AComponent, AAction); }))
+    return;
   // The group items follow through the groups list's update-events message.
   SynchronizeListBox(lbGroups, AComponent, AAction);
 }
@@ -519,7 +526,10 @@ void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* Sender) {
 
 void TdxBarCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
                                                     TcxComponentCollectionNotification AAction) {
+  // The list's own handler, which the base runs first, may free this form.
+  TObjectWatch self(this);
   TdxBarCustomCustomizationForm::HandleItemListChanged(Sender, AComponent, AAction);
+  if (!self) return;
   for (TListBox* list : {LAllCommands, lbGroupItems}) FollowItemListChange(list, AComponent, AAction);
 }
 

@@ -87,6 +87,9 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
           *aMoveDownGroupItem = nullptr;
   // Does not own its components; one that is freed leaves it.
   TdxBarComponentList* FSelectedGroupItems = nullptr;
+  // The manager's link events before the form took them to refresh the all-commands list.
+  TdxBarItemLinkEvent FItemLinkAddOld, FItemLinkChangeOld, FItemLinkDeleteOld;
+  bool FItemLinkEventsTaken = false;
   TcxComponentListChangeEvent FGroupsOldChangeEvent;
 
   void aAddGroupExecute(TObject* Sender);
@@ -130,7 +133,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
  protected:
   void RefreshListBox(TListBox* AListBox) override;
   void RestoreManagerHandlers() override;
-  // The manager's link events that refresh the all-commands list, cleared.
+  // The manager's link events given back as they were before the form took them.
   void ClearItemLinkEvents();
   void HandleItemListChanged(TObject* Sender, TComponent* AComponent, TcxComponentCollectionNotification AAction) override;
   void LAllCommandsClick(TObject* Sender);

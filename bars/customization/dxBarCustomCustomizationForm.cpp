@@ -330,7 +330,9 @@ void TdxBarCustomCustomizationForm::PostRefresh(TListBox* AListBox) {
 
 void TdxBarCustomCustomizationForm::HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem,
                                                       TcxComponentCollectionNotification AAction) {
-  if (FBarsOldChangeEvent) FBarsOldChangeEvent(Sender, AItem, AAction);
+  // The handler the collection had is the program's: it may free the customized form, and
+  // this form with it.
+  if (FBarsOldChangeEvent && !CallUserCode({this}, [&] { FBarsOldChangeEvent(Sender, AItem, AAction); })) return;
   // At once: a toolbar is whole when it joins the collection, and one that
   // leaves must not stay behind in a row that the next reader follows.
   SynchronizeListBox(GetToolbarsListBox(), AItem, AAction);
@@ -357,7 +359,10 @@ void TdxBarCustomCustomizationForm::FollowItemListChange(TListBox* AListBox, TCo
 
 void TdxBarCustomCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
                                                           TcxComponentCollectionNotification AAction) {
-  if (FItemsOldChangeEvent) FItemsOldChangeEvent(Sender, AComponent, AAction);
+  // The handler the list had is the program's: it may free the customized form, and this
+  // form with it.
+  if (FItemsOldChangeEvent && !CallUserCode({this}, [&] { FItemsOldChangeEvent(Sender, AComponent, AAction); }))
+    return;
   FollowItemListChange(GetCommandsListBox(), AComponent, AAction);
 }
 
@@ -855,7 +860,16 @@ void TdxBarCustomCustomizationForm::FormDestroy(TObject*) {
       for (int i = 0; !found && i < BarManager->Bars()->Count(); ++i) found = object == BarManager->Bars()->Items(i);
       if (found) live.push_back(object);
     }
-    for (size_t i = 0; i < live.size(); ++i) designer->SelectObject(live[i], i == 0 ? soExclusive : soAdd);
+    // The designer tells its listeners of each object selected: they may free the
+    // others, or the designed form with the manager and all of them.
+    const TWatchedObjects<TPersistent> liveAlive(live);
+    TObjectWatch managerAlive(BarManager);
+    bool first = true;
+    for (size_t i = 0; i < liveAlive.Count() && managerAlive; ++i)
+      if (TPersistent* object = liveAlive[i]) {
+        designer->SelectObject(object, first ? soExclusive : soAdd);
+        first = false;
+      }
   }
   FSelectionList.clear();
 }

@@ -44,6 +44,12 @@ void TdxBarSubMenuEditor::CreateParams(TCreateParams& Params) {
 
 void TdxBarSubMenuEditor::SetItemLinks(TdxBarItemLinks* AValue) {
   if (FItemLinks == AValue) return;
+  // The editor carries one menu: the menu of the links it served so far
+  // closes, or it would stay on the screen with nothing to move or close it.
+  // Its closing may run the program's handlers, which may free this editor.
+  TObjectWatch self(this);
+  HideSubMenu();
+  if (!self) return;
   if (FItemLinksOwner) FItemLinksOwner->RemoveFreeNotification(this);
   FItemLinks = AValue;
   FItemLinksOwner = nullptr;
@@ -111,10 +117,14 @@ void TdxBarSubMenuEditor::FormClose(TObject*, TCloseAction& Action) { Action = c
 
 void TdxBarSubMenuEditor::FormDestroy(TObject*) {
   if (FItemLinksOwner) FItemLinksOwner->RemoveFreeNotification(this);
+  HideSubMenu();
+  if (SubMenuEditorGlobal() == this) SubMenuEditorGlobal() = nullptr;
+}
+
+void TdxBarSubMenuEditor::HideSubMenu() {
   // Hiding the menu closes and frees it: the links keep no window of the editor's.
   IdxBarControl* bar = FItemLinks ? FItemLinks->BarControl() : nullptr;
   if (auto* menu = bar ? dynamic_cast<IdxBarSubMenuControl*>(bar->BarControlObject()) : nullptr) menu->HideMenu();
-  if (SubMenuEditorGlobal() == this) SubMenuEditorGlobal() = nullptr;
 }
 
 void TdxBarSubMenuEditor::WndProc(TMessage& Message) {
@@ -180,7 +190,9 @@ void dxBarShowSubMenuEditor(TdxBarItemLinks* AItemLinks) {
     editor->SetCaption(cxLookUpResourceString(&dxSBAR_SUBMENUEDITORCAPTION));
   }
   editor->SetClientHeight(0);
-  editor->SetItemLinks(AItemLinks);
+  // The menu of the links served before closes, and its handlers may free
+  // the editor, these links or the manager.
+  if (!CallUserCode({editor, manager, AItemLinks}, [&] { editor->SetItemLinks(AItemLinks); })) return;
   // The pending mouse messages reach the bars, whose handlers may end the
   // customizing, which frees the editor.
   if (!CallUserCode({editor}, [] { dxBarFlushMouseMessages(); })) return;

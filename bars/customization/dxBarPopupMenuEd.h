@@ -28,6 +28,8 @@ class TdxBarSubMenuEditor : public TForm {
  private:
   // The links' menu window placed directly below the editor.
   void PlaceSubMenu();
+  // The menu of the links served now closed, if it is open.
+  void HideSubMenu();
   TdxBarItemLinks* FItemLinks = nullptr;
   TComponent* FItemLinksOwner = nullptr;
   int FSubMenuWidth = 0;

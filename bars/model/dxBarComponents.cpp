@@ -99,8 +99,12 @@ TdxBarComponent::~TdxBarComponent() {
 
 void TdxBarComponent::NotifyListsOfChange(bool AAllChanged) {
   if (ComponentState().Contains(csDestroying)) return;
-  const std::vector<TdxBarComponentList*> lists = FChangeNotifies.Snapshot();
-  for (TdxBarComponentList* list : lists) list->ComponentChanged(AAllChanged ? nullptr : this);
+  // Each list's handler may be the program's: it may free this component, or the lists
+  // after it (a group that goes with the form).
+  TObjectWatch self(this);
+  const TWatchedObjects<TdxBarComponentList> lists(FChangeNotifies.Snapshot());
+  for (size_t i = 0; i < lists.Count() && self; ++i)
+    if (TdxBarComponentList* list = lists[i]) list->ComponentChanged(AAllChanged ? nullptr : this);
 }
 
 TdxBarComponentList::~TdxBarComponentList() {

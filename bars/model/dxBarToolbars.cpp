@@ -1424,7 +1424,10 @@ void TdxBars::HandleItemNotification(TcxComponentCollectionItem* AItem, TcxCompo
 }
 
 void TdxBars::NotifyChange(TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) {
+  // OnChange may be the program's, which may free the form with the manager and this collection.
+  TObjectWatch self(this);
   TcxComponentCollection::NotifyChange(AItem, AAction);
+  if (!self) return;
   if (AItem && AAction == ccnChanged) FBarManager->SignalDesignerModified();
   if (AItem && (AAction == ccnExtracting || AAction == ccnExtracted || AAction == ccnDeleting))
     FBarManager->RemoveFromRestoreQueue(static_cast<TdxBar*>(AItem));

@@ -8,6 +8,8 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "bars/model/dxBarStrs.h"
 #include "bars/model/dxBarSubItems.h"
+#include "platform/core/Filer.h"
+#include "platform/core/ObjectText.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
@@ -400,6 +402,58 @@ TEST(TCustomizationFormDesignTest, AllCommandsListsCategorizedItemsAndFiltersByP
   EXPECT_EQ(manager->GetItemByName(L"btnOpen"), nullptr);
   EXPECT_EQ(rows(), (std::vector<TObject*>{more}));
   dxBarShowCustomizationForm(manager, false);
+}
+
+namespace {
+
+// A designed form whose manager's link events are bound to its own methods,
+// as a stored form binds them by name.
+class TLinkEventsDesignedForm : public TForm {
+  DECLARE_CLASS(TLinkEventsDesignedForm, TForm)
+ public:
+  explicit TLinkEventsDesignedForm(TComponent* AOwner) : TForm(AOwner, 0) { SetDesigning(true); }
+  void LinkAdded(TdxBarManager*, TdxBarItemLink*) {}
+  void LinkChanged(TdxBarManager*, TdxBarItemLink*) {}
+  void LinkDeleted(TdxBarManager*, TdxBarItemLink*) {}
+};
+
+}  // namespace
+
+BEGIN_CLASS(TLinkEventsDesignedForm, TForm, (ConstructWith<TLinkEventsDesignedForm, TComponent>))
+  b.Method<&TLinkEventsDesignedForm::LinkAdded>(L"LinkAdded");
+  b.Method<&TLinkEventsDesignedForm::LinkChanged>(L"LinkChanged");
+  b.Method<&TLinkEventsDesignedForm::LinkDeleted>(L"LinkDeleted");
+END_CLASS
+
+// The form refreshes its all-commands list through the manager's link events
+// while it is open in design mode; closing it gave the manager no events at
+// all, and the designed form was then stored without the handlers its
+// developer had bound to them.
+TEST(TCustomizationFormDesignTest, ClosingGivesTheManagerTheLinkEventsItHadBeforeAndTheyAreStored) {
+  auto form = MakeOwned<TLinkEventsDesignedForm>(nullptr);
+  form->SetName(L"DesignedForm");
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->SetName(L"Manager");
+  const auto added = TdxBarItemLinkEvent::Bind<&TLinkEventsDesignedForm::LinkAdded>(form.get());
+  const auto changed = TdxBarItemLinkEvent::Bind<&TLinkEventsDesignedForm::LinkChanged>(form.get());
+  const auto deleted = TdxBarItemLinkEvent::Bind<&TLinkEventsDesignedForm::LinkDeleted>(form.get());
+  manager->OnItemLinkAdd = added;
+  manager->OnItemLinkChange = changed;
+  manager->OnItemLinkDelete = deleted;
+  dxBarShowCustomizationForm(manager, true);
+  ASSERT_NE(dxBarGetCustomizationForm(), nullptr);
+  dxBarShowCustomizationForm(manager, false);
+  ASSERT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_TRUE(manager->OnItemLinkAdd == added);
+  EXPECT_TRUE(manager->OnItemLinkChange == changed);
+  EXPECT_TRUE(manager->OnItemLinkDelete == deleted);
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  const std::string stored(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  for (const char* line : {"OnItemLinkAdd = LinkAdded", "OnItemLinkChange = LinkChanged", "OnItemLinkDelete = LinkDeleted"})
+    EXPECT_NE(stored.find(line), std::string::npos) << line << "\n" << stored;
 }
 
 TEST(TCustomizationFormDesignTest, LinkChangesRefreshTheAllCommandsListAndTheHelpButtonRunsNoHelp) {
@@ -1049,4 +1103,68 @@ TEST(TCustomizationFormDesignTest, ADeletionOrMoveWhoseDesignerFreesTheDesignedF
     }
     TListSyncDesigner::Current = nullptr;
   }
+}
+
+// Closing gives the designer back the selection it had when the form opened,
+// one object after another; the designer's listener that frees the designed
+// form as the first comes back takes the manager and the rest with it, and
+// the form selected the freed command next.
+TEST(TCustomizationFormDesignTest, ADesignerListenerThatFreesTheDesignedFormAsTheSelectionComesBackEndsIt) {
+  auto* form = Make<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form);
+  TdxBar* bar = manager->AddToolBar();
+  TdxBar* other = manager->AddToolBar();
+  TdxBarButton* open = manager->AddButton();
+  auto designer = MakeOwned<TTestFormDesigner>();
+  designer->SelectObject(bar, soExclusive);
+  designer->SelectObject(open, soAdd);
+  ASSERT_EQ(designer->SelectionCount(), 2);
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  PumpQueuedMessages();
+  designer->SelectObject(other, soExclusive);
+  struct TFreer : TObject {
+    TObject* Target = nullptr;
+    void Changed(TObject*) { TObject::Free(std::exchange(Target, nullptr)); }
+  } freer;
+  freer.Target = form;
+  designer->SetOnSelectionChanged(TNotifyEvent::Bind<&TFreer::Changed>(&freer));
+  {
+    THeapGuard guard;
+    custom->BClose->Click();
+    PumpQueuedMessages();
+  }
+  designer->SetOnSelectionChanged({});
+  EXPECT_EQ(freer.Target, nullptr);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+}
+
+// The groups list's own change handler, the program's, frees the designed form
+// as a group is renamed: the form, gone with it, refreshes no group rows.
+TEST(TCustomizationFormDesignTest, AGroupListsOwnChangeHandlerThatFreesTheDesignedFormEndsTheRefresh) {
+  auto* host = Make<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(host);
+  TdxBarGroup* group = manager->CreateGroup();
+  struct TFreer : TObject {
+    TObject* Target = nullptr;
+    void Changed(TObject*, TComponent*, TcxComponentCollectionNotification) {
+      TObject::Free(std::exchange(Target, nullptr));
+    }
+  } freer;
+  manager->GroupList()->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&TFreer::Changed>(&freer);
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->PageControl->SetActivePage(custom->tsGroups);
+  PumpQueuedMessages();
+  ASSERT_EQ(custom->lbGroups->Items()->Count(), 1);
+  freer.Target = host;
+  {
+    THeapGuard guard;
+    group->SetName(L"grpFile");
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(freer.Target, nullptr);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
 }

@@ -774,3 +774,55 @@ TEST(TQuickResetFreeingTest, TheMarksResetToolbarEntryWhoseQuestionsLoopFrees) {
     EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
   }
 }
+
+namespace {
+
+// Frees what it is told to on its first call, as the program's handler of a
+// model list's changes.
+struct TCustListChangeFreer : TObject {
+  std::function<void()> Frees;
+  int Calls = 0;
+  void Act() {
+    if (++Calls == 1) Frees();
+  }
+  void BarsChanged(TObject*, TcxComponentCollectionItem*, TcxComponentCollectionNotification) { Act(); }
+  void ListChanged(TObject*, TComponent*, TcxComponentCollectionNotification) { Act(); }
+};
+
+}  // namespace
+
+// The form follows the toolbars, commands and groups through the change
+// handlers of the manager's lists, and calls the handler each list had
+// before: the program's, which may free the customized form or the manager
+// as a toolbar or a command is renamed. The form then went on refreshing its
+// lists, the toolbar collection went on telling the freed manager, and the
+// renamed command went on telling the freed group that holds it.
+TEST_F(TCustomizationFreeingTest, AModelListsOwnChangeHandlerThatFreesEndsTheFormsRefresh) {
+  bool first = true;
+  for (const bool toolbars : {true, false})
+    for (TCustFreeWhat what : {cfwForm, cfwManager}) {
+      SCOPED_TRACE(std::string(toolbars ? "a toolbar renamed, " : "a command renamed, ") + CustFreeWhatName(what));
+      Fresh(first);
+      // The program's handler is there before the form opens. The command
+      // belongs to a group too, whose list hears of the rename after.
+      Manager->Customizing(false);
+      if (!toolbars) Manager->CreateGroup()->Add(Manager->Items(0));
+      TCustListChangeFreer freer;
+      freer.Frees = [this, what] { Free(what); };
+      if (toolbars)
+        Manager->Bars()->OnChange = TcxComponentCollectionChangeEvent::Bind<&TCustListChangeFreer::BarsChanged>(&freer);
+      else
+        Manager->ItemList()->OnComponentListChanged =
+            TcxComponentListChangeEvent::Bind<&TCustListChangeFreer::ListChanged>(&freer);
+      Manager->Customizing(true);
+      ASSERT_NE(OpenForm(), nullptr);
+      PumpQueuedMessages();
+      if (toolbars)
+        Toolbar->SetCaption(L"Renamed");
+      else
+        Manager->Items(0)->SetCaption(L"Renamed");
+      PumpQueuedMessages();
+      EXPECT_GE(freer.Calls, 1);
+      ExpectCustomizationEnded();
+    }
+}

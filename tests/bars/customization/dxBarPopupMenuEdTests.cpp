@@ -160,3 +160,38 @@ TEST_F(TSubMenuEditorFreeingTest, AHandlerRunAsTheEditorOpensMayFreeWhatItServes
       }
     }
 }
+
+// The editor moves on to another sub item's links (the form's "SubMenu
+// Editor..." used for one sub item, then for another): the menu it carried
+// closes instead of staying on the screen, where nothing moved or closed it,
+// even once the editor was gone.
+TEST_F(TCustomizationFormTest, SubMenuEditorOpenedForOtherLinksClosesTheMenuItCarried) {
+  TdxBarSubItem* subs[2];
+  for (TdxBarSubItem*& sub : subs) {
+    sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+    sub->ItemLinks()->Add(Manager->Items(0));
+  }
+  dxBarShowSubMenuEditor(subs[0]->ItemLinks());
+  PumpQueuedMessages();
+  TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->FormActivate(nullptr);
+  const HWND first = SubMenuEditorMenuWindow(subs[0]->ItemLinks());
+  ASSERT_NE(first, nullptr);
+
+  dxBarShowSubMenuEditor(subs[1]->ItemLinks());
+  PumpQueuedMessages();
+  ASSERT_EQ(dxBarGetSubMenuEditor(), editor);
+  editor->FormActivate(nullptr);
+  const HWND second = SubMenuEditorMenuWindow(subs[1]->ItemLinks());
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(IsWindow(first) && IsWindowVisible(first));
+  EXPECT_EQ(subs[0]->ItemLinks()->BarControl(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(second));
+
+  editor->Close();
+  PumpUntil([] { return dxBarGetSubMenuEditor() == nullptr; });
+  EXPECT_FALSE(IsWindow(first) && IsWindowVisible(first));
+  EXPECT_FALSE(IsWindow(second) && IsWindowVisible(second));
+  Manager->Customizing(false);
+}
