@@ -98,7 +98,7 @@ TdxBarComponent::~TdxBarComponent() {
 }
 
 void TdxBarComponent::NotifyListsOfChange(bool AAllChanged) {
-  if (ComponentState().Contains(csDestroying)) return;
+  if (ComponentState().Contains(csDestroying) || FChangeNotifies.empty()) return;
   // Each list's handler may be the program's: it may free this component, or the lists
   // after it (a group that goes with the form).
   TObjectWatch self(this);

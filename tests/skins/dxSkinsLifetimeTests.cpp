@@ -38,7 +38,6 @@ TdxSkinElement* RegisterProbeSkin(TdxSkin*& ASkin) {
 
 TEST(dxSkinLifetime, ASkinFreedByAListenerOfItsChangeIsNotTouchedAgain) {
   REQUIRE_SKIN_ENGINE();
-  THeapGuard guard;
   auto follower = MakeOwned<TcxLookAndFeel>(nullptr);
   auto remover = MakeOwned<TUnregisterOnChange>();
   follower->OnChanged = TcxLookAndFeelChangedEvent::Bind<&TUnregisterOnChange::Changed>(remover.get());
@@ -107,8 +106,11 @@ TEST(dxSkinLifetime, ASkinFreedByAListenerOfItsChangeIsNotTouchedAgain) {
     ASSERT_EQ(info->Skin(), ASkin);
     info->SetSkin(Make<TdxSkin>(L"Bare", false, nullptr));
   };
+  // A guard a case: what a case freed is recycled when it ends, or loading
+  // the whole built-in skin, case after case, fills the 32-bit arena.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
+    THeapGuard guard;
     remover->Done = false;
     TdxSkin* skin = nullptr;
     TdxSkinElement* element = RegisterProbeSkin(skin);
@@ -119,6 +121,7 @@ TEST(dxSkinLifetime, ASkinFreedByAListenerOfItsChangeIsNotTouchedAgain) {
   }
   {
     SCOPED_TRACE("another skin given to the table");
+    THeapGuard guard;
     remover->Done = false;
     RegisterProbeSkin(replaced);
     swapSkin(replaced, nullptr);
