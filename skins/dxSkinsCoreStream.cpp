@@ -408,8 +408,7 @@ void TdxSkin::LoadFromFile(const String& AFileName) {
 void dxSkinWriteFile(const String& AFileName, const std::function<void(TStream*)>& AWrite) {
   TMemoryStream written;
   AWrite(&written);
-  TFileStream stream(AFileName, fmCreate);
-  if (written.Size() > 0) stream.WriteBuffer(written.Memory(), NativeInt(written.Size()));
+  written.SaveToFile(AFileName);
 }
 
 void TdxSkin::SaveToFile(const String& AFileName) {

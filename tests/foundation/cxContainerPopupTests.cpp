@@ -934,7 +934,9 @@ TEST(cxCustomPopupWindow, AnOnShowThatHidesOrFreesTheOwnersFormClosesThePopupAft
     EXPECT_FALSE(handler.Act) << "the handler did not run";
     EXPECT_EQ(cxVisiblePopupCount(), 0);
     EXPECT_TRUE(failures.Messages.empty()) << UTF8Encode(failures.Messages.front());
-    if (!freeForm) EXPECT_FALSE(t.Popup->IsVisible());
+    if (!freeForm) {
+      EXPECT_FALSE(t.Popup->IsVisible());
+    }
   }
 }
 
