@@ -57,11 +57,11 @@ if [ ${#missing[@]} -gt 0 ]; then need_update=1; fi
 if ! ls /var/lib/apt/lists/*_source_Sources* >/dev/null 2>&1; then need_update=1; fi
 
 if [ $need_update = 1 ]; then
-  $SUDO apt-get update -qq
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 # The program's users run a Chinese locale; locale-sensitive tests run under it too.
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then

@@ -38,7 +38,7 @@ emulate32_start() {
   dpkg-query -W -f='${Status}' gcc-multilib 2>/dev/null | grep -q "install ok installed" || need+=(gcc-multilib)
   if [ ${#need[@]} -gt 0 ]; then
     echo "installing for the 32-bit emulation: ${need[*]}"
-    DEBIAN_FRONTEND=noninteractive emulate32_as_root apt-get install -y -qq --no-install-recommends \
+    DEBIAN_FRONTEND=noninteractive emulate32_as_root apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
       "${need[@]}" >"$build/emulate32-install.log" 2>&1 || {
       echo "the packages of the 32-bit emulation (${need[*]}) could not be installed: see $build/emulate32-install.log" >&2
       return 1
