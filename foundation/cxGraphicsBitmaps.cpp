@@ -626,42 +626,30 @@ void TcxAlphaBitmap::DrawShadow(TcxAlphaBitmap* AMaskBitmap, int AShadowSize, TC
   // and the shadow would quietly come out as nothing.
   if (Int64(w) + 2 * Int64(s) > INT_MAX || Int64(h) + 2 * Int64(s) > INT_MAX)
     throw EOutOfResources(L"Out of system resources");
-  TcxAlphaBitmap* shape = Make<TcxAlphaBitmap>(w + 2 * s, h + 2 * s, AsQuad(0xFFFFFFFF));
-  TcxBitmap32* result = nullptr;
-  try {
-    shape->Clear();
-    shape->CopyBitmap(AMaskBitmap, TRect(s, s, w + s, h + s), TPoint{0, 0}, SRCCOPY);
-    {
-      // The shape moved by the shadow size, in the shadow colour where the
-      // unmoved shape does not cover it (destination AND pattern AND NOT source).
-      HDC dc = shape->Canvas()->Handle();
-      TSelectedBrush brush(dc, AShadowColor);
-      BitBlt(dc, s, s, shape->Width(), shape->Height(), dc, 0, 0, 0x00200F09);
-    }
-    shape->SetTransparentBkColor(RGBQUAD{});
-    shape->TransformBitmap(btmCorrectBlend);
-
-    result = Make<TcxBitmap32>(w + s, h + s, true);
-    result->CopyBitmap(this, TRect(0, 0, w, h), TPoint{0, 0}, SRCCOPY);
-    result->CopyBitmap(shape, result->ClientRect(), TPoint{s, s}, SRCPAINT);
-    if (AInflateSize) {
-      // The size change is told to the owner, whose code may free this bitmap.
-      TObjectWatch alive(this);
-      SetSize(w + s, h + s);
-      if (!alive) {
-        TObject::Free(shape);
-        TObject::Free(result);
-        return;
-      }
-    }
-    CopyBitmap(result, SRCCOPY);
-  } catch (...) {
-    TObject::Free(shape);
-    TObject::Free(result);
-    throw;
+  // The working bitmaps go however this ends: thrown, or the owner freeing this bitmap.
+  TObjectPtr<TcxAlphaBitmap> shape(Make<TcxAlphaBitmap>(w + 2 * s, h + 2 * s, AsQuad(0xFFFFFFFF)));
+  shape->Clear();
+  shape->CopyBitmap(AMaskBitmap, TRect(s, s, w + s, h + s), TPoint{0, 0}, SRCCOPY);
+  {
+    // The shape moved by the shadow size, in the shadow colour where the
+    // unmoved shape does not cover it (destination AND pattern AND NOT source).
+    HDC dc = shape->Canvas()->Handle();
+    TSelectedBrush brush(dc, AShadowColor);
+    BitBlt(dc, s, s, shape->Width(), shape->Height(), dc, 0, 0, 0x00200F09);
   }
-  TObject::Free(shape);
-  TObject::Free(result);
+  shape->SetTransparentBkColor(RGBQUAD{});
+  shape->TransformBitmap(btmCorrectBlend);
+
+  TObjectPtr<TcxBitmap32> result(Make<TcxBitmap32>(w + s, h + s, true));
+  result->CopyBitmap(this, TRect(0, 0, w, h), TPoint{0, 0}, SRCCOPY);
+  result->CopyBitmap(shape.get(), result->ClientRect(), TPoint{s, s}, SRCPAINT);
+  if (AInflateSize) {
+    // The size change is told to the owner, whose code may free this bitmap.
+    TObjectWatch alive(this);
+    SetSize(w + s, h + s);
+    if (!alive) return;
+  }
+  CopyBitmap(result.get(), SRCCOPY);
 }
 
 void TcxAlphaBitmap::Shade(TcxAlphaBitmap* AMaskBitmap) {

@@ -932,8 +932,12 @@ TEST_F(FreeingHandlersTest, AHandlerThatFreesTheNewParentAsAControlLeavesItsOldO
     ASSERT_TRUE(movedAlive.Alive());
     EXPECT_EQ(moved->Parent(), nullptr);
     for (int i = 0; i < from->ControlCount(); ++i) EXPECT_NE(from->Controls(i), moved);
-    if (move == Page) EXPECT_EQ(static_cast<TPageControl*>(from)->PageCount(), 1);
-    if (move == ToolButton) EXPECT_EQ(static_cast<TToolBar*>(from)->ButtonCount(), 1);
+    if (move == Page) {
+      EXPECT_EQ(static_cast<TPageControl*>(from)->PageCount(), 1);
+    }
+    if (move == ToolButton) {
+      EXPECT_EQ(static_cast<TToolBar*>(from)->ButtonCount(), 1);
+    }
     TObject::Free(moved);
     TObject::Free(form);
     form = nullptr;
