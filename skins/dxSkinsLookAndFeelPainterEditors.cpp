@@ -393,11 +393,18 @@ void TdxSkinLookAndFeelPainter::DrawNavigatorGlyph(TcxCanvas* ACanvas, TCustomIm
     element = info->NavigatorGlyphsVert;
   }
   if (AEnabled) return element->Draw(ACanvas->Handle(), AGlyphRect, index);
-  if (AGlyphRect.IsEmpty()) return;
-  TObjectPtr<TcxAlphaBitmap> bitmap(Make<TcxAlphaBitmap>(AGlyphRect.Width(), AGlyphRect.Height()));
-  element->Draw(bitmap->Canvas()->Handle(), bitmap->ClientRect(), index);
+  // The grey copy holds only the part the canvas shows: one of a glyph far
+  // larger than any device could not be made, and the paint would fail.
+  const TRect visible = cxDrawableRect(ACanvas->Handle(), AGlyphRect);
+  if (visible.IsEmpty()) return;
+  TObjectPtr<TcxAlphaBitmap> bitmap(Make<TcxAlphaBitmap>(visible.Width(), visible.Height()));
+  HDC bitmapDC = bitmap->Canvas()->Handle();
+  // The bitmap's origin stands where the visible part starts on the canvas.
+  SetWindowOrgEx(bitmapDC, visible.Left, visible.Top, nullptr);
+  element->Draw(bitmapDC, AGlyphRect, index);
+  SetWindowOrgEx(bitmapDC, 0, 0, nullptr);
   dxSkinGrayBitmap(bitmap.get());
-  cxAlphaBlendBitmap(ACanvas->Handle(), bitmap.get(), AGlyphRect, bitmap->ClientRect(), false, 255);
+  cxAlphaBlendBitmap(ACanvas->Handle(), bitmap.get(), visible, bitmap->ClientRect(), false, 255);
 }
 
 // ---------------------------------------------------------------------------
