@@ -14,6 +14,10 @@ bool dxSkinIsColorSet(TColor AColor) { return AColor != clNone && AColor != clDe
 
 bool dxSkinIsSkinColorSet(TdxSkinColor* AColor) { return AColor && dxSkinIsColorSet(AColor->Value()); }
 
+void dxSkinExcludeClipRect(TcxCanvas* ACanvas, const TRect& R) {
+  if (!R.IsEmpty()) ACanvas->ExcludeClipRect(R);
+}
+
 TcxCustomLookAndFeelPainterClass TdxSkinLookAndFeelPainter::Instance() {
   static const TdxSkinLookAndFeelPainter painter;
   return &painter;

@@ -237,7 +237,7 @@ void TdxSkinLookAndFeelPainter::DrawPrintPreviewPageBackground(TcxCanvas* ACanva
     return inherited::DrawPrintPreviewPageBackground(ACanvas, ABorderRect, AContentRect, ASelected, ADrawContent);
   ACanvas->SaveClipRegion();
   if (ADrawContent) ACanvas->FillRect(AContentRect, TColor(0xFFFFFF));
-  ACanvas->ExcludeClipRect(AContentRect);
+  dxSkinExcludeClipRect(ACanvas, AContentRect);
   info->PrintingPageBorder->Draw(ACanvas->Handle(), ABorderRect, 0, ASelected ? esActive : esNormal);
   ACanvas->RestoreClipRegion();
 }
@@ -298,7 +298,7 @@ void TdxSkinLookAndFeelPainter::DrawGroupBoxContent(TcxCanvas* ACanvas, const TR
   const TRect inner = dxSkinDeflatedRect(ABorderRect, inset(bLeft, offset.Left), inset(bTop, offset.Top),
                                          inset(bRight, offset.Right), inset(bBottom, offset.Bottom));
   info->GroupBoxClient->Draw(ACanvas->Handle(), inner);
-  ACanvas->ExcludeClipRect(inner);
+  dxSkinExcludeClipRect(ACanvas, inner);
   frame->Draw(ACanvas->Handle(), ABorderRect);
   ACanvas->RestoreClipRegion();
 }
@@ -339,7 +339,7 @@ void TdxSkinLookAndFeelPainter::DrawPanelBorders(TcxCanvas* ACanvas, const TRect
   TdxSkinElement* frame = GroupBoxPart(SkinInfo(), false, cxgpCenter);
   if (!frame) return inherited::DrawPanelBorders(ACanvas, ABorderRect);
   ACanvas->SaveClipRegion();
-  ACanvas->ExcludeClipRect(dxSkinDeflatedRect(ABorderRect, frame->ContentOffset()));
+  dxSkinExcludeClipRect(ACanvas, dxSkinDeflatedRect(ABorderRect, frame->ContentOffset()));
   frame->Draw(ACanvas->Handle(), ABorderRect);
   ACanvas->RestoreClipRegion();
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -707,6 +708,30 @@ TEST(dxSkinLookAndFeelPainter, BackgroundsAndGreyGlyphsFarLargerThanTheCanvasDra
     EXPECT_EQ(track->At(10, 10), Rgb(0, 0, 200)) << r.Top;
     const auto preview = PaintedDib(20, 20, [&](TcxCanvas* c) { Skinned()->DrawPrintPreviewBackground(c, r); });
     EXPECT_EQ(preview->At(10, 10), Rgb(0, 200, 0)) << r.Top;
+  }
+}
+
+// A frame whose borders are wider than its rectangle (a group box or panel
+// squeezed small) covers the whole rectangle: the inside it leaves is
+// inverted and holds no pixel, so none of the frame is kept out of it.
+TEST(dxSkinLookAndFeelPainter, AFrameWiderThanItsRectangleLeavesNoHole) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Squeezed", false, nullptr);
+  TdxSkinControlGroup* common = skin->AddGroup(L"Common");
+  for (const wchar_t* name : {L"GroupPanelTop", L"GroupPanel"}) {
+    TdxSkinElement* frame = common->AddElement(name);
+    frame->SetColor(RGB(255, 0, 0));
+    frame->SetContentOffset(TRect(6, 6, 6, 6));
+  }
+  common->AddElement(L"GroupPanelNoBorder")->SetColor(RGB(0, 0, 255));
+  TRegisteredSkin registered(skin);
+  const std::function<void(TcxCanvas*)> draws[] = {
+      [](TcxCanvas* c) { Skinned()->DrawGroupBoxContent(c, TRect(0, 0, 10, 10), cxgpTop, cxBordersAll); },
+      [](TcxCanvas* c) { Skinned()->DrawPanelBorders(c, TRect(0, 0, 10, 10)); }};
+  for (const auto& draw : draws) {
+    const auto dib = PaintedDib(10, 10, draw);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) EXPECT_EQ(dib->At(x, y), Rgb(255, 0, 0)) << x << "," << y;
   }
 }
 
