@@ -1,6 +1,7 @@
 #include "skins/dxSkinsLookAndFeelPainter.h"
 
 #include "foundation/cxGraphicsCanvas.h"
+#include "foundation/cxGraphicsRoutines.h"
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
 #include "skins/dxSkinsCoreDraw.h"
 
@@ -12,6 +13,10 @@ const TdxSkinElementState dxSkinButtonStateMap[5] = {esActive, esNormal, esHot, 
 bool dxSkinIsColorSet(TColor AColor) { return AColor != clNone && AColor != clDefault; }
 
 bool dxSkinIsSkinColorSet(TdxSkinColor* AColor) { return AColor && dxSkinIsColorSet(AColor->Value()); }
+
+void dxSkinExcludeClipRect(TcxCanvas* ACanvas, const TRect& R) {
+  if (!R.IsEmpty()) ACanvas->ExcludeClipRect(R);
+}
 
 TcxCustomLookAndFeelPainterClass TdxSkinLookAndFeelPainter::Instance() {
   static const TdxSkinLookAndFeelPainter painter;
@@ -177,9 +182,23 @@ TdxSkinLookAndFeelPainterCacheManager::~TdxSkinLookAndFeelPainterCacheManager() 
   for (TdxSkinElementCache* cache : FScrollBarBackground) TObject::Free(cache);
 }
 
+namespace {
+
+// A rendering is kept of a background a device can show whole. One far
+// larger (its bitmap could not be made, and the paint would fail) is drawn
+// directly, which renders only what the device shows.
+void DrawThroughCache(TdxSkinElementCache* ACache, HDC DC, const TRect& R, TdxSkinElement* AElement) {
+  if (cxDrawableRect(DC, R) != R)
+    AElement->Draw(DC, R, 0, esNormal);
+  else
+    ACache->DrawEx(DC, AElement, R, esNormal, 0);
+}
+
+}  // namespace
+
 void TdxSkinLookAndFeelPainterCacheManager::DrawScrollBarBackground(HDC DC, const TRect& R, TdxSkinElement* AElement,
                                                                     bool AHorizontal) {
-  FScrollBarBackground[AHorizontal ? 1 : 0]->DrawEx(DC, AElement, R, esNormal, 0);
+  DrawThroughCache(FScrollBarBackground[AHorizontal ? 1 : 0], DC, R, AElement);
 }
 
 void TdxSkinLookAndFeelPainterCacheManager::Flush() {
@@ -188,7 +207,7 @@ void TdxSkinLookAndFeelPainterCacheManager::Flush() {
 }
 
 void TdxSkinLookAndFeelPainterCacheManager::DrawPreviewBackground(HDC DC, const TRect& R, TdxSkinElement* AElement) {
-  FPrintingPreviewBackground->DrawEx(DC, AElement, R, esNormal, 0);
+  DrawThroughCache(FPrintingPreviewBackground, DC, R, AElement);
 }
 
 namespace {

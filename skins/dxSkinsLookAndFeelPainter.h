@@ -28,6 +28,11 @@ void dxSkinDrawClockHands(TcxCanvas* ACanvas, const TRect& ARect, TDateTime ADat
 void dxSkinDrawClockHand(TcxCanvas* ACanvas, const TPoint& ACenter, TColor AColor, double AWidth, double ATailX,
                          double ATailY, double ATipX, double ATipY, double AAngle);
 
+// Keeps R out of the canvas's clip region. An empty or inverted R holds no
+// pixel and keeps nothing out (the system would exclude its normalised area,
+// leaving a hole in a frame squeezed smaller than its borders).
+void dxSkinExcludeClipRect(TcxCanvas* ACanvas, const TRect& R);
+
 // Button states as skin element states.
 extern const TdxSkinElementState dxSkinButtonStateMap[5];
 

@@ -237,7 +237,7 @@ void TdxSkinLookAndFeelPainter::DrawPrintPreviewPageBackground(TcxCanvas* ACanva
     return inherited::DrawPrintPreviewPageBackground(ACanvas, ABorderRect, AContentRect, ASelected, ADrawContent);
   ACanvas->SaveClipRegion();
   if (ADrawContent) ACanvas->FillRect(AContentRect, TColor(0xFFFFFF));
-  ACanvas->ExcludeClipRect(AContentRect);
+  dxSkinExcludeClipRect(ACanvas, AContentRect);
   info->PrintingPageBorder->Draw(ACanvas->Handle(), ABorderRect, 0, ASelected ? esActive : esNormal);
   ACanvas->RestoreClipRegion();
 }
@@ -298,7 +298,7 @@ void TdxSkinLookAndFeelPainter::DrawGroupBoxContent(TcxCanvas* ACanvas, const TR
   const TRect inner = dxSkinDeflatedRect(ABorderRect, inset(bLeft, offset.Left), inset(bTop, offset.Top),
                                          inset(bRight, offset.Right), inset(bBottom, offset.Bottom));
   info->GroupBoxClient->Draw(ACanvas->Handle(), inner);
-  ACanvas->ExcludeClipRect(inner);
+  dxSkinExcludeClipRect(ACanvas, inner);
   frame->Draw(ACanvas->Handle(), ABorderRect);
   ACanvas->RestoreClipRegion();
 }
@@ -339,7 +339,7 @@ void TdxSkinLookAndFeelPainter::DrawPanelBorders(TcxCanvas* ACanvas, const TRect
   TdxSkinElement* frame = GroupBoxPart(SkinInfo(), false, cxgpCenter);
   if (!frame) return inherited::DrawPanelBorders(ACanvas, ABorderRect);
   ACanvas->SaveClipRegion();
-  ACanvas->ExcludeClipRect(dxSkinDeflatedRect(ABorderRect, frame->ContentOffset()));
+  dxSkinExcludeClipRect(ACanvas, dxSkinDeflatedRect(ABorderRect, frame->ContentOffset()));
   frame->Draw(ACanvas->Handle(), ABorderRect);
   ACanvas->RestoreClipRegion();
 }
@@ -393,11 +393,18 @@ void TdxSkinLookAndFeelPainter::DrawNavigatorGlyph(TcxCanvas* ACanvas, TCustomIm
     element = info->NavigatorGlyphsVert;
   }
   if (AEnabled) return element->Draw(ACanvas->Handle(), AGlyphRect, index);
-  if (AGlyphRect.IsEmpty()) return;
-  TObjectPtr<TcxAlphaBitmap> bitmap(Make<TcxAlphaBitmap>(AGlyphRect.Width(), AGlyphRect.Height()));
-  element->Draw(bitmap->Canvas()->Handle(), bitmap->ClientRect(), index);
+  // The grey copy holds only the part the canvas shows: one of a glyph far
+  // larger than any device could not be made, and the paint would fail.
+  const TRect visible = cxDrawableRect(ACanvas->Handle(), AGlyphRect);
+  if (visible.IsEmpty()) return;
+  TObjectPtr<TcxAlphaBitmap> bitmap(Make<TcxAlphaBitmap>(visible.Width(), visible.Height()));
+  HDC bitmapDC = bitmap->Canvas()->Handle();
+  // The bitmap's origin stands where the visible part starts on the canvas.
+  SetWindowOrgEx(bitmapDC, visible.Left, visible.Top, nullptr);
+  element->Draw(bitmapDC, AGlyphRect, index);
+  SetWindowOrgEx(bitmapDC, 0, 0, nullptr);
   dxSkinGrayBitmap(bitmap.get());
-  cxAlphaBlendBitmap(ACanvas->Handle(), bitmap.get(), AGlyphRect, bitmap->ClientRect(), false, 255);
+  cxAlphaBlendBitmap(ACanvas->Handle(), bitmap.get(), visible, bitmap->ClientRect(), false, 255);
 }
 
 // ---------------------------------------------------------------------------

@@ -153,7 +153,7 @@ void TdxSkinLookAndFeelPainter::DrawFooterPanelFrame(TcxCanvas* ACanvas, const T
   const TRect& offset = panel->ContentOffset();
   const int separator = FooterSeparatorSize();
   ACanvas->SaveClipRegion();
-  ACanvas->ExcludeClipRect(dxSkinDeflatedRect(ABounds, offset.Left, separator, offset.Right, offset.Bottom));
+  dxSkinExcludeClipRect(ACanvas, dxSkinDeflatedRect(ABounds, offset.Left, separator, offset.Right, offset.Bottom));
   // The sides without a border reach past the bounds, so the panel's own edge
   // there stays out of sight.
   const TRect r = dxSkinInflatedRect(ABounds, TRect(ABorders.Contains(bLeft) ? 0 : offset.Left,
@@ -170,8 +170,8 @@ void TdxSkinLookAndFeelPainter::DrawFooterBorder(TcxCanvas* ACanvas, const TRect
   if (!panel) return inherited::DrawFooterBorder(ACanvas, R);
   const TRect& offset = panel->ContentOffset();
   ACanvas->SaveClipRegion();
-  ACanvas->ExcludeClipRect(dxSkinDeflatedRect(R, 0, 0, offset.Right, offset.Bottom));
-  ACanvas->ExcludeClipRect(TRect(R.Left, R.Top - 1, R.Right, R.Top));
+  dxSkinExcludeClipRect(ACanvas, dxSkinDeflatedRect(R, 0, 0, offset.Right, offset.Bottom));
+  dxSkinExcludeClipRect(ACanvas, TRect(R.Left, R.Top - 1, R.Right, R.Top));
   panel->Draw(ACanvas->Handle(), dxSkinDeflatedRect(R, -Int64(offset.Left), -1, 0, 0));
   ACanvas->RestoreClipRegion();
 }

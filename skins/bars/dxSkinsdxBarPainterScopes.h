@@ -12,7 +12,11 @@ class TdxBarSkinClipScope {
   TdxBarSkinClipScope(const TdxBarSkinClipScope&) = delete;
   TdxBarSkinClipScope& operator=(const TdxBarSkinClipScope&) = delete;
   void Intersect(const TRect& R) const { IntersectClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom); }
-  void Exclude(const TRect& R) const { ExcludeClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom); }
+  // An empty or inverted R keeps nothing out: the system would exclude its
+  // normalised area, a hole in a frame squeezed smaller than its borders.
+  void Exclude(const TRect& R) const {
+    if (!R.IsEmpty()) ExcludeClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom);
+  }
 
  private:
   HDC FDC;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -674,6 +675,65 @@ TEST(dxSkinLookAndFeelPainter, NavigatorImagesContinueInTheVerticalStripAndGreyW
   EXPECT_NE(user->At(10, 10), FrameColor(1));
 }
 
+
+// A disabled navigator glyph, a scroll-bar track and a print-preview
+// background far larger than any device (their bitmaps could not be made)
+// draw the part the canvas shows instead of failing inside the paint.
+TEST(dxSkinLookAndFeelPainter, BackgroundsAndGreyGlyphsFarLargerThanTheCanvasDrawWhatShows) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Large", false, nullptr);
+  TdxSkinControlGroup* editors = skin->AddGroup(L"Editors");
+  TdxSkinElement* glyphs = editors->AddElement(L"Navigator");
+  glyphs->Image()->SetStates({esNormal});
+  SetTexture(glyphs->Image(), 10, 10, [](int, int) { return Rgb(200, 100, 50); });
+  editors->AddElement(L"NavigatorVert")->SetColor(RGB(1, 2, 3));
+  skin->AddGroup(L"Common")->AddElement(L"ScrollContentVert")->SetColor(RGB(0, 0, 200));
+  skin->AddGroup(L"PrintingSystem")->AddElement(L"PreviewBackground")->SetColor(RGB(0, 200, 0));
+  TRegisteredSkin registered(skin);
+  const Byte grey = Byte((2 * 255 + 200 + 100 + 50) / 5);
+  const TRect large[] = {TRect(-50000, -50000, 50000, 50000), TRect(0, -100000000, 20, 100000000),
+                         TRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX)};
+  for (const TRect& r : large) {
+    const auto glyph = PaintedDib(20, 20, [&](TcxCanvas* c) {
+      Skinned()->DrawNavigatorGlyph(c, nullptr, 0, 0, r, false, false);
+    });
+    // Stretched over the whole int range the picture's edges blur a little
+    // in the engine; what shows is still the grey glyph.
+    const DWORD shown = glyph->At(10, 10);
+    if (r.Top == INT_MIN)
+      EXPECT_TRUE(shown != 0 && (shown & 0xFF) == (shown >> 8 & 0xFF) && (shown & 0xFF) == (shown >> 16)) << shown;
+    else
+      EXPECT_EQ(shown, Rgb(grey, grey, grey)) << r.Top;
+    const auto track = PaintedDib(20, 20, [&](TcxCanvas* c) { Skinned()->DrawScrollBarBackground(c, r, false); });
+    EXPECT_EQ(track->At(10, 10), Rgb(0, 0, 200)) << r.Top;
+    const auto preview = PaintedDib(20, 20, [&](TcxCanvas* c) { Skinned()->DrawPrintPreviewBackground(c, r); });
+    EXPECT_EQ(preview->At(10, 10), Rgb(0, 200, 0)) << r.Top;
+  }
+}
+
+// A frame whose borders are wider than its rectangle (a group box or panel
+// squeezed small) covers the whole rectangle: the inside it leaves is
+// inverted and holds no pixel, so none of the frame is kept out of it.
+TEST(dxSkinLookAndFeelPainter, AFrameWiderThanItsRectangleLeavesNoHole) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Squeezed", false, nullptr);
+  TdxSkinControlGroup* common = skin->AddGroup(L"Common");
+  for (const wchar_t* name : {L"GroupPanelTop", L"GroupPanel"}) {
+    TdxSkinElement* frame = common->AddElement(name);
+    frame->SetColor(RGB(255, 0, 0));
+    frame->SetContentOffset(TRect(6, 6, 6, 6));
+  }
+  common->AddElement(L"GroupPanelNoBorder")->SetColor(RGB(0, 0, 255));
+  TRegisteredSkin registered(skin);
+  const std::function<void(TcxCanvas*)> draws[] = {
+      [](TcxCanvas* c) { Skinned()->DrawGroupBoxContent(c, TRect(0, 0, 10, 10), cxgpTop, cxBordersAll); },
+      [](TcxCanvas* c) { Skinned()->DrawPanelBorders(c, TRect(0, 0, 10, 10)); }};
+  for (const auto& draw : draws) {
+    const auto dib = PaintedDib(10, 10, draw);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) EXPECT_EQ(dib->At(x, y), Rgb(255, 0, 0)) << x << "," << y;
+  }
+}
 
 // Frames chosen by state: a track bar's track (enabled 0, disabled 2) and its
 // selection (1 and 3); a group box's expand button shows frame 0 when expanded.

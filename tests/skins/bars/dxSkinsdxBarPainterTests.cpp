@@ -461,6 +461,22 @@ TEST_F(TSkinBarPainterTest, NothingToDrawOnDrawsNothing) {
 
 // Without a registered skin every element is missing: sizes are zero and
 // drawing leaves the pixels alone.
+// A status bar squeezed smaller than its skin border is the border all over:
+// the inside the ring leaves is inverted and holds no pixel, so it keeps
+// none of the ring out.
+TEST_F(TSkinBarPainterTest, ABorderRingWiderThanItsRectangleLeavesNoHole) {
+  TdxSkinElement* ring = Info->FormStatusBar;
+  ASSERT_NE(ring, nullptr);
+  ring->Image()->Clear();
+  ring->SetColor(RGB(250, 10, 20));
+  ring->SetContentOffset(TRect(6, 6, 6, 6));
+  skintest::TSkinDib dib(10, 10);
+  dib.Fill(0);
+  Painter->BarDrawStatusBarBorder(nullptr, dib.DC(), TRect(0, 0, 10, 10), nullptr);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(dib.At(x, y), skintest::Rgb(250, 10, 20)) << x << "," << y;
+}
+
 TEST(dxSkinsdxBarPainterNoSkin, MissingSkinDrawsNothingAndMeasuresZero) {
   auto painter = MakeOwned<TdxBarSkinPainter>(nullptr);
   EXPECT_EQ(nullptr, painter->SkinInfo());
