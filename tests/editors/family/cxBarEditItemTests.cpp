@@ -319,6 +319,39 @@ TEST(cxBarEditItem, TheValueTravelsThroughTheStoredDefinition) {
   }
 }
 
+// The item's repository item is found only once the stored form has been
+// read, after the value: a value stored in the binary form of the repository
+// item's kind reads back as it was written, and the form with it.
+TEST(cxBarEditItem, AValueOfARepositoryItemsBinaryKindTravelsWithItsForm) {
+  RawByteString bytes("a\0b\xff", 4);
+  Owned<TForm> form(Make<TForm>(nullptr, 0));
+  form->SetName(L"StoredForm");
+  auto* image = Make<TcxEditRepositoryImageItem>(form.get());
+  image->SetName(L"Picture");
+  auto* manager = Make<TdxBarManager>(form.get());
+  auto* item = static_cast<TcxBarEditItem*>(manager->AddItem(TcxBarEditItem::StaticClass()));
+  item->SetName(L"Item");
+  item->SetRepositoryItem(image);
+  item->SetEditValue(Variant(bytes));
+  ASSERT_TRUE(item->IsBlobEditValue());
+  Owned<TMemoryStream> stored(Make<TMemoryStream>());
+  {
+    TWriter writer(stored.get());
+    writer.WriteRootComponent(form.get());
+  }
+  stored->SetPosition(0);
+  Owned<TForm> read(Make<TForm>(nullptr, 0));
+  {
+    TReader reader(stored.get());
+    ASSERT_NO_THROW(reader.ReadRootComponent(read.get()));
+  }
+  auto* readItem = dynamic_cast<TcxBarEditItem*>(read->FindComponent(L"Item"));
+  ASSERT_NE(readItem, nullptr);
+  EXPECT_EQ(readItem->RepositoryItem(), read->FindComponent(L"Picture"));
+  EXPECT_EQ(readItem->EditValue().VType(), Variant(bytes).VType());
+  EXPECT_EQ(readItem->EditValue().AsAnsiString(), bytes);
+}
+
 TEST(cxBarEditItem, TheValueDialogWritesTheValueOnlyOnOk) {
   for (bool confirm : {true, false}) {
     SCOPED_TRACE(confirm);
