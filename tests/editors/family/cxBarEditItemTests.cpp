@@ -2226,6 +2226,45 @@ TEST(cxBarEditItemOnAToolbar, AnExitThatFreesAnItemAsItsSettingsChangeEndsTheCha
     }
 }
 
+// A repository item goes while an item beside the edited one uses it: that
+// item falls back to text, its toolbar is laid out anew and the edited item's
+// OnExit frees the repository, the form or the item. The repository lets go of
+// the item already on its way out instead of freeing it again for ever.
+TEST(cxBarEditItemOnAToolbar, ARepositoryItemFreedAsAnExitFreesItsRepositoryEndsCleanly) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  const char* targets[] = {"the repository", "the form", "the item"};
+  for (int frees = 0; frees < 3; ++frees) {
+    SCOPED_TRACE(targets[frees]);
+    THeapGuard guard;
+    TNamedCase named(targets[frees]);
+    TBarEditFaultCounter faults;
+    TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxTextEditProperties"});
+    TcxBarEditItem* item = t.Items[0];
+    auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+    auto* picture = repository->CreateItem(TcxEditRepositoryItemClass(TcxEditRepositoryImageItem::StaticClass()));
+    item->SetRepositoryItem(picture);
+    PumpQueuedMessages();
+    ASSERT_TRUE(t.ClickField(1));
+    TBarEditLifeFreer freer;
+    freer.Target = frees == 0   ? static_cast<TObject*>(repository)
+                   : frees == 1 ? static_cast<TObject*>(t.Active.Form.release())
+                                : item;
+    TcxObjectLinkScope target(freer.Target), pictureAlive(picture);
+    t.Items[1]->OnExit = TNotifyEvent::Bind<&TBarEditLifeFreer::Notify>(&freer);
+    {
+      TFreedMemoryKept kept;
+      TObject::Free(picture);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(target.Alive());
+    EXPECT_FALSE(pictureAlive.Alive());
+    EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    if (frees == 2) t.Items.erase(t.Items.begin());
+    if (target.Alive()) TObject::Free(freer.Target);
+  }
+}
+
 // A handler the bar relays frees the lent editor itself: the shared editors
 // forget it, and the next item's click lends a new one that takes typing.
 TEST(cxBarEditItemOnAToolbar, ALentEditorFreedByARelayedHandlerIsNotLentAgain) {
