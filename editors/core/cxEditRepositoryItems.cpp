@@ -126,7 +126,14 @@ TcxEditRepositoryItem* TcxEditRepository::CreateItemEx(TcxEditRepositoryItemClas
 }
 
 void TcxEditRepository::Clear() {
-  while (!FItems.empty()) TObject::Free(FItems.back());
+  while (!FItems.empty()) {
+    TcxEditRepositoryItem* item = FItems.back();
+    TObject::Free(item);
+    // An item already on its way out (its listeners' handlers freed this
+    // repository) is not freed again: it only leaves the list, and so no
+    // longer looks for this repository as it ends.
+    if (!FItems.empty() && FItems.back() == item) item->SetRepository(nullptr);
+  }
 }
 
 TcxEditRepositoryItem* TcxEditRepository::ItemByName(const String& AName) const {

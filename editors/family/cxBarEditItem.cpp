@@ -234,6 +234,10 @@ void TcxCustomBarEditItem::CheckEditValueKind() {
   const bool blob = IsBlobEditValue();
   if (blob == FPrevIsBlobEditValue) return;
   FPrevIsBlobEditValue = blob;
+  // A stored form names its repository item before the value, but the
+  // reference is found only after the value was read: that value was written
+  // for the kind the item takes now and is kept.
+  if (IsLoading()) return;
   SetEditValue(Null());
 }
 
@@ -398,7 +402,10 @@ bool TcxCustomBarEditItem::EditValueStored(TFiler* AFiler) {
 void TcxCustomBarEditItem::DefineProperties(TFiler* AFiler) {
   inherited::DefineProperties(AFiler);
   const bool stored = EditValueStored(AFiler);
-  if (IsBlobEditValue())
+  // Read in the form the stream holds: the kind that chose it may be a
+  // repository item's, which a stored form finds only after reading it.
+  auto* reader = dynamic_cast<TReader*>(AFiler);
+  if (reader ? reader->NextValue() == vaBinary : IsBlobEditValue())
     AFiler->DefineBinaryProperty(
         L"InternalEditValue", [this](TStream* s) { ReadBinaryEditValue(s); },
         [this](TStream* s) { WriteBinaryEditValue(s); }, stored);

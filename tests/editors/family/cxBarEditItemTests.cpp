@@ -319,6 +319,39 @@ TEST(cxBarEditItem, TheValueTravelsThroughTheStoredDefinition) {
   }
 }
 
+// The item's repository item is found only once the stored form has been
+// read, after the value: a value stored in the binary form of the repository
+// item's kind reads back as it was written, and the form with it.
+TEST(cxBarEditItem, AValueOfARepositoryItemsBinaryKindTravelsWithItsForm) {
+  RawByteString bytes("a\0b\xff", 4);
+  Owned<TForm> form(Make<TForm>(nullptr, 0));
+  form->SetName(L"StoredForm");
+  auto* image = Make<TcxEditRepositoryImageItem>(form.get());
+  image->SetName(L"Picture");
+  auto* manager = Make<TdxBarManager>(form.get());
+  auto* item = static_cast<TcxBarEditItem*>(manager->AddItem(TcxBarEditItem::StaticClass()));
+  item->SetName(L"Item");
+  item->SetRepositoryItem(image);
+  item->SetEditValue(Variant(bytes));
+  ASSERT_TRUE(item->IsBlobEditValue());
+  Owned<TMemoryStream> stored(Make<TMemoryStream>());
+  {
+    TWriter writer(stored.get());
+    writer.WriteRootComponent(form.get());
+  }
+  stored->SetPosition(0);
+  Owned<TForm> read(Make<TForm>(nullptr, 0));
+  {
+    TReader reader(stored.get());
+    ASSERT_NO_THROW(reader.ReadRootComponent(read.get()));
+  }
+  auto* readItem = dynamic_cast<TcxBarEditItem*>(read->FindComponent(L"Item"));
+  ASSERT_NE(readItem, nullptr);
+  EXPECT_EQ(readItem->RepositoryItem(), read->FindComponent(L"Picture"));
+  EXPECT_EQ(readItem->EditValue().VType(), Variant(bytes).VType());
+  EXPECT_EQ(readItem->EditValue().AsAnsiString(), bytes);
+}
+
 TEST(cxBarEditItem, TheValueDialogWritesTheValueOnlyOnOk) {
   for (bool confirm : {true, false}) {
     SCOPED_TRACE(confirm);
@@ -2191,6 +2224,45 @@ TEST(cxBarEditItemOnAToolbar, AnExitThatFreesAnItemAsItsSettingsChangeEndsTheCha
       EXPECT_EQ(TBarEditFaultCounter::Count, 0);
       if (target.Alive()) TObject::Free(freer.Target);
     }
+}
+
+// A repository item goes while an item beside the edited one uses it: that
+// item falls back to text, its toolbar is laid out anew and the edited item's
+// OnExit frees the repository, the form or the item. The repository lets go of
+// the item already on its way out instead of freeing it again for ever.
+TEST(cxBarEditItemOnAToolbar, ARepositoryItemFreedAsAnExitFreesItsRepositoryEndsCleanly) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  const char* targets[] = {"the repository", "the form", "the item"};
+  for (int frees = 0; frees < 3; ++frees) {
+    SCOPED_TRACE(targets[frees]);
+    THeapGuard guard;
+    TNamedCase named(targets[frees]);
+    TBarEditFaultCounter faults;
+    TBarEditHost t(false, {L"TcxTextEditProperties", L"TcxTextEditProperties"});
+    TcxBarEditItem* item = t.Items[0];
+    auto* repository = Make<TcxEditRepository>(t.Active.Form.get());
+    auto* picture = repository->CreateItem(TcxEditRepositoryItemClass(TcxEditRepositoryImageItem::StaticClass()));
+    item->SetRepositoryItem(picture);
+    PumpQueuedMessages();
+    ASSERT_TRUE(t.ClickField(1));
+    TBarEditLifeFreer freer;
+    freer.Target = frees == 0   ? static_cast<TObject*>(repository)
+                   : frees == 1 ? static_cast<TObject*>(t.Active.Form.release())
+                                : item;
+    TcxObjectLinkScope target(freer.Target), pictureAlive(picture);
+    t.Items[1]->OnExit = TNotifyEvent::Bind<&TBarEditLifeFreer::Notify>(&freer);
+    {
+      TFreedMemoryKept kept;
+      TObject::Free(picture);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_FALSE(target.Alive());
+    EXPECT_FALSE(pictureAlive.Alive());
+    EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    if (frees == 2) t.Items.erase(t.Items.begin());
+    if (target.Alive()) TObject::Free(freer.Target);
+  }
 }
 
 // A handler the bar relays frees the lent editor itself: the shared editors
