@@ -656,6 +656,23 @@ TEST(cxImageCommands, TheMenuOpensWhileAnotherProgramHoldsTheClipboard) {
   Clipboard()->Clear();
 }
 
+// A picture whose graphic is empty (an empty bitmap read from a stored form)
+// has nothing to copy: Ctrl+C and Ctrl+X leave what the clipboard held.
+TEST(cxImageCommands, CopyingAnEmptyGraphicKeepsTheClipboard) {
+  TImageForm f(60, 40);
+  for (WORD key : {WORD('C'), WORD('X')}) {
+    f.Image->Picture()->SetGraphic(MakeOwned<TBitmap>().get());
+    Clipboard()->SetAsText(L"kept");
+    f.Image->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return f.Image->Focused(); }));
+    const std::vector<INPUT> inputs = KeyInputs({{VK_CONTROL, false}, {key, false}, {key, true}, {VK_CONTROL, true}});
+    SendInput(UINT(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT));
+    PumpQueuedMessages();
+    EXPECT_EQ(Clipboard()->AsText(), L"kept") << char(key);
+  }
+  Clipboard()->Clear();
+}
+
 TEST(cxImageCommands, AnEmptyMenuLayoutLeavesTheContextMenuToTheContainer) {
   TImageForm f(60, 40);
   f.Image->Properties()->PopupMenuLayout()->SetMenuItems(TcxPopupMenuItems());
