@@ -978,8 +978,10 @@ void TcxCustomImage::ClearPicture() {
   if (DoEditing()) FPicture->SetGraphic(nullptr);
 }
 
+// An empty graphic puts nothing on the clipboard, and assigning it would
+// still empty what the clipboard held.
 void TcxCustomImage::CopyToClipboard() {
-  if (FPicture->Graphic()) Clipboard()->Assign(FPicture);
+  if (!cxIsPictureBlank(FPicture)) Clipboard()->Assign(FPicture);
 }
 
 void TcxCustomImage::CutToClipboard() {

@@ -575,7 +575,14 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
       // Through the replacement road, so the pasted breaks are normalised.
       if (ReadOnly()) return;
       if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
-        const String text = Clipboard()->AsText();
+        // Another program holding the clipboard open makes the paste do
+        // nothing, as it does in the platform's edit, not an error message.
+        String text;
+        try {
+          text = Clipboard()->AsText();
+        } catch (const Exception&) {
+          return;
+        }
         SendMessageW(Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
       }
       return;

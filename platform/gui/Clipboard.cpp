@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 Word CF_PICTURE = 0;
 
@@ -100,13 +101,18 @@ void TClipboard::Adding() {
 bool TClipboard::HasFormat(Word format) {
   if (IsClipboardFormatAvailable(format)) return true;
   if (format != PictureFormat()) return false;
-  // The picture pseudo-format: any format that a registered graphic class reads.
-  bool found = false;
-  Open();
-  for (UINT f = EnumClipboardFormats(0); f && !found; f = EnumClipboardFormats(f))
-    found = f <= 0xFFFF && TPicture::SupportsClipboardFormat(static_cast<Word>(f));
-  Close();
-  return found;
+  // The picture pseudo-format: any format that a registered graphic class
+  // reads. The formats are listed without opening the clipboard, so that
+  // another program holding it open does not make the question an error.
+  std::vector<UINT> formats(16);
+  UINT count = 0;
+  while (!GetUpdatedClipboardFormats(formats.data(), static_cast<UINT>(formats.size()), &count)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || count <= formats.size()) return false;
+    formats.resize(count);
+  }
+  for (UINT i = 0; i < count && i < formats.size(); ++i)
+    if (formats[i] <= 0xFFFF && TPicture::SupportsClipboardFormat(static_cast<Word>(formats[i]))) return true;
+  return false;
 }
 
 void TClipboard::SetBuffer(Word format, const void* data, std::size_t size) {

@@ -19,6 +19,7 @@
 #include "foundation/cxControlsTracking.h"
 #include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/support/MouseInput.h"
+#include "tests/support/ClipboardHolder.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
@@ -634,6 +635,42 @@ TEST(cxImageCommands, AReadOnlyEditorRefusesPasteClearAndLoad) {
     bool Enabled;
   } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {5, false}, {6, true}};
   for (const TCase& c : cases) EXPECT_EQ(items->Items(c.Position)->Enabled(), c.Enabled) << c.Position;
+}
+
+// An editor that names no graphic class asks whether the clipboard holds any
+// picture; another program holding the clipboard open does not keep its menu
+// from opening, and Paste is offered for the bitmap there.
+TEST(cxImageCommands, TheMenuOpensWhileAnotherProgramHoldsTheClipboard) {
+  TImageForm f(60, 40);
+  f.Image->Properties()->SetGraphicClass(nullptr);
+  Clipboard()->Assign(SolidBitmap(9, 9, clRed).get());
+  {
+    TClipboardHolder holder;
+    ASSERT_TRUE(holder.Holding());
+    ASSERT_NO_THROW(f.Image->PrepareEditPopupMenu());
+    EXPECT_TRUE(f.Image->EditPopupMenu()->Items()->Items(2)->Enabled());
+  }
+  Clipboard()->SetAsText(L"no picture");
+  f.Image->PrepareEditPopupMenu();
+  EXPECT_FALSE(f.Image->EditPopupMenu()->Items()->Items(2)->Enabled());
+  Clipboard()->Clear();
+}
+
+// A picture whose graphic is empty (an empty bitmap read from a stored form)
+// has nothing to copy: Ctrl+C and Ctrl+X leave what the clipboard held.
+TEST(cxImageCommands, CopyingAnEmptyGraphicKeepsTheClipboard) {
+  TImageForm f(60, 40);
+  for (WORD key : {WORD('C'), WORD('X')}) {
+    f.Image->Picture()->SetGraphic(MakeOwned<TBitmap>().get());
+    Clipboard()->SetAsText(L"kept");
+    f.Image->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return f.Image->Focused(); }));
+    const std::vector<INPUT> inputs = KeyInputs({{VK_CONTROL, false}, {key, false}, {key, true}, {VK_CONTROL, true}});
+    SendInput(UINT(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT));
+    PumpQueuedMessages();
+    EXPECT_EQ(Clipboard()->AsText(), L"kept") << char(key);
+  }
+  Clipboard()->Clear();
 }
 
 TEST(cxImageCommands, AnEmptyMenuLayoutLeavesTheContextMenuToTheContainer) {

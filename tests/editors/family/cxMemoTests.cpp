@@ -9,6 +9,8 @@
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/ClipboardHolder.h"
+#include "tests/support/EscapedExceptions.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -373,6 +375,24 @@ TEST(cxMemo, ReplacedAndPastedTextGetsWholeLineBreaks) {
   Clipboard()->SetAsText(L"\nc");
   t.Press('V', {VK_CONTROL});
   EXPECT_EQ(t.InnerText(), L"a\r\n\r\nb\r\nc");
+}
+
+// A paste while another program holds the clipboard open does nothing, as in
+// the platform's edit: no error reaches the user, and the text stays.
+TEST(cxMemo, APasteWhileAnotherProgramHoldsTheClipboardDoesNothing) {
+  TMemoOnForm t;
+  t.Memo->SetEditValue(Variant(String(L"ab")));
+  Clipboard()->SetAsText(L"xy");
+  TEscapedExceptions escaped;
+  {
+    TClipboardHolder holder;
+    ASSERT_TRUE(holder.Holding());
+    SendMessageW(t.Inner()->Handle(), WM_PASTE, 0, 0);
+  }
+  EXPECT_TRUE(escaped.Messages.empty()) << escaped.Messages.front();
+  EXPECT_EQ(t.Memo->EditValue().AsString(), L"ab");
+  SendMessageW(t.Inner()->Handle(), WM_PASTE, 0, 0);
+  EXPECT_EQ(t.InnerText().find(L"xy") != std::wstring::npos, true);
 }
 
 TEST(cxMemo, ClearAndCutKeepTheValueInStep) {
