@@ -340,6 +340,14 @@ TRect TcxCustomCalendar::PressableYearRegion() const {
 }
 
 void TcxCustomCalendar::ArrowTimerTick(TObject*) {
+  // The press that runs the timer holds the mouse capture; one taken away
+  // (another window's, a switch to another program) ended the press without
+  // a release here, and the calendar would go on turning pages under a
+  // cursor that merely rests on the arrow.
+  if (!MouseCapture()) {
+    FTimer->SetEnabled(false);
+    return;
+  }
   const TPoint p = ScreenToClient(Mouse->CursorPos());
   const int arrow = ArrowAt(p);
   if (arrow >= 0) StepArrow(TcxCalendarArrow(arrow));

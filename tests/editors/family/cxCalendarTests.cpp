@@ -587,6 +587,45 @@ TEST(cxCalendarMonthList, CaptionPressOpensSevenMonthsAndReleaseOnAnItemTurnsThe
   EXPECT_EQ(c->SelectDate(), EncodeDate(2024, 5, 10));
 }
 
+// A press whose mouse capture another window takes (a switch to another
+// program, a window that captures from a timer) gets no release here: the
+// arrows' repeat and the list's scrolling end with the capture instead of
+// going on under a cursor that merely rests over them.
+TEST(cxCalendarInput, ACaptureTakenAwayEndsTheArrowRepeatAndTheListScrolling) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->SetSelectDate(EncodeDate(2024, 5, 10));
+  auto takeCapture = [&] {
+    SetCapture(form.Form->Handle());
+    ReleaseCapture();
+    PumpQueuedMessages();
+    TCalendarForm::MouseAt(form.Form.get(), TPoint(500, 400), MOUSEEVENTF_LEFTUP);
+  };
+  auto tick = [](TcxTimer* ATimer) {
+    PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, ATimer->EventID(), 0);
+    PumpQueuedMessages();
+  };
+  const TPoint next = TCalendarForm::Centre(c->ViewInfo().ArrowRects[caNextMonth]);
+  form.Press(next);
+  ASSERT_EQ(c->FirstDate(), EncodeDate(2024, 6, 1));
+  takeCapture();
+  TCalendarForm::MouseAt(c, next);
+  tick(c->ArrowTimer());
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 6, 1));
+  EXPECT_FALSE(c->ArrowTimer()->Enabled());
+
+  TcxMonthListBox* list = c->MonthListBox();
+  form.Press(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  ASSERT_TRUE(list->IsVisible());
+  TCalendarForm::MouseAt(list, TPoint(5, list->ClientHeight() + 3 * list->ItemHeight() + 1));
+  ASSERT_TRUE(list->ScrollTimer()->Enabled());
+  takeCapture();
+  tick(list->ScrollTimer());
+  EXPECT_EQ(list->TopMonthDelta(), -3);
+  EXPECT_FALSE(list->ScrollTimer()->Enabled());
+  c->HidePopup(crCancel);
+}
+
 TEST(cxCalendarMonthList, ReleaseOutsideTheItemsLeavesTheMonthAndScrollIntervalsByDistance) {
   TCalendarForm form;
   TCountingCalendar* c = form.Calendar;
