@@ -333,6 +333,19 @@ TEST(cxCalendarInput, DayClickCommitsInTheDateKindAndOnlySelectsInTheDateTimeKin
   EXPECT_EQ(c->Commits, 1);
   EXPECT_EQ(c->Closes, 1);
   EXPECT_EQ(std::trunc(c->SelectDate()), EncodeDate(2024, 6, 11));
+
+  // The cells before the earliest supported day are blank: a double click
+  // there commits nothing, and a click closes as one on the day-name row.
+  c->SetSelectDate(EncodeDate(100, 1, 5));
+  ASSERT_LT(c->GridDate(0, 0), cxMinDateValue);
+  c->Commits = c->Closes = 0;
+  form.DoubleClick(form.CellCentre(0, 0));
+  EXPECT_EQ(c->Commits, 0);
+  c->SetKind(ckDate);
+  form.Click(form.CellCentre(0, 0));
+  EXPECT_EQ(c->Commits, 0);
+  EXPECT_EQ(c->Closes, 1);
+  EXPECT_EQ(c->SelectDate(), EncodeDate(100, 1, 5));
 }
 
 TEST(cxCalendarInput, ArrowPressStepsAndRepeatsOnTheTimerUntilRelease) {
