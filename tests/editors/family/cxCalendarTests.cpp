@@ -799,6 +799,36 @@ TEST(cxCalendarPaint, WeekNumbersOnlyForRowsInsideTheSupportedRange) {
   EXPECT_GT(inkInWeekCell(1), 0);
 }
 
+// Painting covers the whole control (the platform erases nothing behind it):
+// no pixel keeps what was there before, in either kind, with or without the
+// week numbers and the buttons, in each look.
+TEST(cxCalendarPaint, EveryPixelIsPainted) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->LookAndFeel()->SetNativeStyle(false);
+  for (TcxLookAndFeelKind look : {lfFlat, lfStandard})
+    for (TcxCalendarKind kind : {ckDate, ckDateTime})
+      for (bool weekNumbers : {false, true})
+        for (TDateButtons buttons : {TDateButtons{btnClear, btnToday}, TDateButtons{}}) {
+          c->LookAndFeel()->SetKind(look);
+          c->SetKind(kind);
+          c->SetWeekNumbers(weekNumbers);
+          c->SetCalendarButtons(buttons);
+          TCalendarPixels dib(c->Width(), c->Height());
+          const TColor stale = RGB(255, 0, 255);
+          HBRUSH brush = CreateSolidBrush(stale);
+          const RECT all{0, 0, c->Width(), c->Height()};
+          FillRect(dib.DC(), &all, brush);
+          DeleteObject(brush);
+          c->PaintTo(dib.DC(), 0, 0);
+          int unpainted = 0;
+          for (int y = 0; y < c->Height(); ++y)
+            for (int x = 0; x < c->Width(); ++x) unpainted += dib.At(x, y) == stale;
+          EXPECT_EQ(unpainted, 0) << "look " << int(look) << ", kind " << int(kind) << ", week numbers " << weekNumbers
+                                  << ", buttons " << !buttons.Empty();
+        }
+}
+
 // ---- Stored settings
 
 // A form that places a calendar stores its settings and reads them back; the
