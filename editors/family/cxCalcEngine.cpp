@@ -41,6 +41,8 @@ bool cxCalcTryTextToFloat(const String& AText, long double& AValue, Char ADecima
     if (i < n && (AText[i] == L'+' || AText[i] == L'-')) text += char(AText[i++]);
     if (i >= n || AText[i] < L'0' || AText[i] > L'9') return false;
     // A longer exponent only says "out of range" or "zero"; keep it short.
+    // Its leading zeros say nothing and are not counted: "1E0000001" is 10.
+    while (i + 1 < n && AText[i] == L'0' && AText[i + 1] >= L'0' && AText[i + 1] <= L'9') ++i;
     int length = 0;
     for (; i < n && AText[i] >= L'0' && AText[i] <= L'9'; ++i)
       if (length++ < 6) text += char(AText[i]);

@@ -304,6 +304,13 @@ TDateTime TcxCustomCalendar::GetDateAtPoint(int X, int Y) {
   return GridDate(dx / FColWidth, dy / FRowHeight);
 }
 
+// The cells before the earliest or after the latest supported day show no
+// number and hold no day to pick: a click there commits nothing.
+bool TcxCustomCalendar::IsDayCellAt(int X, int Y) {
+  const TDateTime date = GetDateAtPoint(X, Y);
+  return date != NullDate && cxDateInSupportedRange(date);
+}
+
 // ---- Navigation
 
 void TcxCustomCalendar::StepArrow(TcxCalendarArrow AArrow) {
@@ -340,6 +347,14 @@ TRect TcxCustomCalendar::PressableYearRegion() const {
 }
 
 void TcxCustomCalendar::ArrowTimerTick(TObject*) {
+  // The press that runs the timer holds the mouse capture; one taken away
+  // (another window's, a switch to another program) ended the press without
+  // a release here, and the calendar would go on turning pages under a
+  // cursor that merely rests on the arrow.
+  if (!MouseCapture()) {
+    FTimer->SetEnabled(false);
+    return;
+  }
   const TPoint p = ScreenToClient(Mouse->CursorPos());
   const int arrow = ArrowAt(p);
   if (arrow >= 0) StepArrow(TcxCalendarArrow(arrow));
@@ -454,7 +469,7 @@ void TcxCustomCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
     if (!(ClientRect()).Contains(p) || (PressableMonthRegion()).Contains(p)) return;
     if (FViewInfo.LastVisibleArrow == caNextYear && (PressableYearRegion()).Contains(p)) return;
     // The commit's handler may free the calendar (with the editor that owns it).
-    if (GetDateAtPoint(X, Y) != NullDate && !DoDateTimeChanged()) return;
+    if (IsDayCellAt(X, Y) && !DoDateTimeChanged()) return;
     HidePopup(crEnter);
   } else if (FSelectDate != NullDate) {
     SetFirstDate(cxDatePart(FSelectDate));
@@ -464,8 +479,8 @@ void TcxCustomCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
 void TcxCustomCalendar::DblClick() {
   if (!CallUserCode({this}, [&] { TcxControl::DblClick(); })) return;
   if (FKind != ckDateTime) return;
+  if (!IsDayCellAt(FLastPressPoint.X, FLastPressPoint.Y)) return;
   const TDateTime date = GetDateAtPoint(FLastPressPoint.X, FLastPressPoint.Y);
-  if (date == NullDate) return;
   InternalSetSelectDate(date, true);
   if (!DoDateTimeChanged()) return;
   HidePopup(crEnter);

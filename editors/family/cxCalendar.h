@@ -238,6 +238,7 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
 
  private:
   friend class TcxMonthListBox;
+  bool IsDayCellAt(int X, int Y);
   void ButtonClick(TObject* Sender);
   void ArrowTimerTick(TObject* Sender);
   void TimeChanged(TObject* Sender);

@@ -218,6 +218,13 @@ void TcxMonthListBox::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TcxMonthListBox::DoTimer(TObject*) {
+  // The list scrolls only while it holds the mouse with the button pressed;
+  // a capture taken away leaves no release to stop it, and it would scroll
+  // on for ever.
+  if (!MouseCapture()) {
+    FTimer->SetEnabled(false);
+    return;
+  }
   FTopMonthDelta += FSign;
   Invalidate();
 }

@@ -170,7 +170,9 @@ void TcxCustomCalendar::DrawDayArea() {
   // 4. The week-number column and its double line.
   if (FWeekNumbers) {
     const int g = cal.Left + FSideWidth + FWeekNumberWidth + 3;
-    canvas->FillRect(TRect(cal.Left, T, g, cal.Bottom), content);
+    // Under the double line too: it stops above the bottom of the grid,
+    // and nothing else paints the pixels below its end.
+    canvas->FillRect(TRect(cal.Left, T, g + 2, cal.Bottom), content);
     if (dateButtons) {
       canvas->FillRect(TRect(g, D - 2, g + 2, ClientHeight() - FButtonsRegionHeight), clBtnShadow);
     } else {

@@ -345,8 +345,21 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
   auto restoreTypedText = [&] {
     if (!handlerChanged && edit) ADisplayValue = Variant(edit->GetInnerEditText());
   };
+  // The text reader takes a day number of 0 for "no day" (a time alone), so
+  // the platform's first day, 30 December 1899, which the calendar offers
+  // like any other, would not read back from the editor's own text of it.
+  auto textToDate = [&](const String& AText, TDateTime& ADate) {
+    if (cxTextToDateChecked(AText, ADate)) return true;
+    TDateTime day0 = NullDate;
+    if (cxParseDateText(AText, DateEdUsesVariantConversion(), day0) && day0 != NullDate && std::trunc(day0) == 0 &&
+        Trim(AText) == Trim(DateEditText(day0))) {
+      ADate = day0;
+      return true;
+    }
+    return false;
+  };
   try {
-    if (text != focusedEmpty) AError = !cxTextToDateChecked(text, date);
+    if (text != focusedEmpty) AError = !textToDate(text, date);
     auto* source = dynamic_cast<IcxEditValidationSource*>(AEdit);
     TcxCustomEditProperties* own = source ? source->GetOwnProperties() : this;
     TcxCustomEditProperties* item = source ? source->GetRepositoryItemProperties() : nullptr;
@@ -362,7 +375,7 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
       text = VarToStr(ADisplayValue);
       if (!AError && !text.empty()) {
         date = NullDate;
-        cxTextToDateChecked(text, date);
+        if (!textToDate(text, date)) date = NullDate;
       }
     } else if (AError) {
       if (FDateOnError == deToday) {

@@ -198,7 +198,8 @@ TEST(cxCalcEdit, EditValuesFromTextAndValue) {
     const char* Text;
     bool Null;
     double Value;
-  } cases[] = {{" 1,234,567 ", false, 1234567}, {"", true, 0}, {"abc", true, 0}, {"1e400", true, 0}, {"-0.5", false, -0.5}};
+  } cases[] = {{" 1,234,567 ", false, 1234567}, {"", true, 0}, {"abc", true, 0}, {"1e400", true, 0}, {"-0.5", false, -0.5},
+                 {"2.5E0000002", false, 250}};
   for (const TCase& c : cases) {
     Variant value;
     edit->PrepareEditValue(Variant(CalcEdLocal(c.Text)), value, true);

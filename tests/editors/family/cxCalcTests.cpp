@@ -94,6 +94,12 @@ TEST(cxCalcNumbers, TextsRoundTripAtFifteenDigits) {
   EXPECT_EQ(v, -1500.0L);
   ASSERT_TRUE(cxCalcTryTextToFloat(L"1,5", v, L','));
   EXPECT_EQ(v, 1.5L);
+  // An exponent's leading zeros are no digits of it, however many there are.
+  for (auto [text, value] : {std::pair{"1E0000001", 10.0L}, {"2.5e-0000003", 0.0025L}, {"4E+00000000000000000002", 400.0L},
+                             {"7E0000000", 7.0L}}) {
+    ASSERT_TRUE(cxCalcTryTextToFloat(CalcText(text), v, L'.')) << text;
+    EXPECT_EQ(v, value) << text;
+  }
 }
 
 // ---- the engine

@@ -333,6 +333,19 @@ TEST(cxCalendarInput, DayClickCommitsInTheDateKindAndOnlySelectsInTheDateTimeKin
   EXPECT_EQ(c->Commits, 1);
   EXPECT_EQ(c->Closes, 1);
   EXPECT_EQ(std::trunc(c->SelectDate()), EncodeDate(2024, 6, 11));
+
+  // The cells before the earliest supported day are blank: a double click
+  // there commits nothing, and a click closes as one on the day-name row.
+  c->SetSelectDate(EncodeDate(100, 1, 5));
+  ASSERT_LT(c->GridDate(0, 0), cxMinDateValue);
+  c->Commits = c->Closes = 0;
+  form.DoubleClick(form.CellCentre(0, 0));
+  EXPECT_EQ(c->Commits, 0);
+  c->SetKind(ckDate);
+  form.Click(form.CellCentre(0, 0));
+  EXPECT_EQ(c->Commits, 0);
+  EXPECT_EQ(c->Closes, 1);
+  EXPECT_EQ(c->SelectDate(), EncodeDate(100, 1, 5));
 }
 
 TEST(cxCalendarInput, ArrowPressStepsAndRepeatsOnTheTimerUntilRelease) {
@@ -587,6 +600,45 @@ TEST(cxCalendarMonthList, CaptionPressOpensSevenMonthsAndReleaseOnAnItemTurnsThe
   EXPECT_EQ(c->SelectDate(), EncodeDate(2024, 5, 10));
 }
 
+// A press whose mouse capture another window takes (a switch to another
+// program, a window that captures from a timer) gets no release here: the
+// arrows' repeat and the list's scrolling end with the capture instead of
+// going on under a cursor that merely rests over them.
+TEST(cxCalendarInput, ACaptureTakenAwayEndsTheArrowRepeatAndTheListScrolling) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->SetSelectDate(EncodeDate(2024, 5, 10));
+  auto takeCapture = [&] {
+    SetCapture(form.Form->Handle());
+    ReleaseCapture();
+    PumpQueuedMessages();
+    TCalendarForm::MouseAt(form.Form.get(), TPoint(500, 400), MOUSEEVENTF_LEFTUP);
+  };
+  auto tick = [](TcxTimer* ATimer) {
+    PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, ATimer->EventID(), 0);
+    PumpQueuedMessages();
+  };
+  const TPoint next = TCalendarForm::Centre(c->ViewInfo().ArrowRects[caNextMonth]);
+  form.Press(next);
+  ASSERT_EQ(c->FirstDate(), EncodeDate(2024, 6, 1));
+  takeCapture();
+  TCalendarForm::MouseAt(c, next);
+  tick(c->ArrowTimer());
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 6, 1));
+  EXPECT_FALSE(c->ArrowTimer()->Enabled());
+
+  TcxMonthListBox* list = c->MonthListBox();
+  form.Press(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  ASSERT_TRUE(list->IsVisible());
+  TCalendarForm::MouseAt(list, TPoint(5, list->ClientHeight() + 3 * list->ItemHeight() + 1));
+  ASSERT_TRUE(list->ScrollTimer()->Enabled());
+  takeCapture();
+  tick(list->ScrollTimer());
+  EXPECT_EQ(list->TopMonthDelta(), -3);
+  EXPECT_FALSE(list->ScrollTimer()->Enabled());
+  c->HidePopup(crCancel);
+}
+
 TEST(cxCalendarMonthList, ReleaseOutsideTheItemsLeavesTheMonthAndScrollIntervalsByDistance) {
   TCalendarForm form;
   TCountingCalendar* c = form.Calendar;
@@ -745,6 +797,36 @@ TEST(cxCalendarPaint, WeekNumbersOnlyForRowsInsideTheSupportedRange) {
   };
   EXPECT_EQ(inkInWeekCell(0), 0);
   EXPECT_GT(inkInWeekCell(1), 0);
+}
+
+// Painting covers the whole control (the platform erases nothing behind it):
+// no pixel keeps what was there before, in either kind, with or without the
+// week numbers and the buttons, in each look.
+TEST(cxCalendarPaint, EveryPixelIsPainted) {
+  TCalendarForm form;
+  TCountingCalendar* c = form.Calendar;
+  c->LookAndFeel()->SetNativeStyle(false);
+  for (TcxLookAndFeelKind look : {lfFlat, lfStandard})
+    for (TcxCalendarKind kind : {ckDate, ckDateTime})
+      for (bool weekNumbers : {false, true})
+        for (TDateButtons buttons : {TDateButtons{btnClear, btnToday}, TDateButtons{}}) {
+          c->LookAndFeel()->SetKind(look);
+          c->SetKind(kind);
+          c->SetWeekNumbers(weekNumbers);
+          c->SetCalendarButtons(buttons);
+          TCalendarPixels dib(c->Width(), c->Height());
+          const TColor stale = RGB(255, 0, 255);
+          HBRUSH brush = CreateSolidBrush(stale);
+          const RECT all{0, 0, c->Width(), c->Height()};
+          FillRect(dib.DC(), &all, brush);
+          DeleteObject(brush);
+          c->PaintTo(dib.DC(), 0, 0);
+          int unpainted = 0;
+          for (int y = 0; y < c->Height(); ++y)
+            for (int x = 0; x < c->Width(); ++x) unpainted += dib.At(x, y) == stale;
+          EXPECT_EQ(unpainted, 0) << "look " << int(look) << ", kind " << int(kind) << ", week numbers " << weekNumbers
+                                  << ", buttons " << !buttons.Empty();
+        }
 }
 
 // ---- Stored settings

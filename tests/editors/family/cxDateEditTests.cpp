@@ -298,6 +298,44 @@ TEST(cxDateEditTyping, DatesAtTheEdgesOfTheSupportedRange) {
   }
 }
 
+// 30 December 1899 is day 0 of the platform's dates, a day like any other
+// that the calendar offers: typed in every input kind, or picked from the
+// calendar, it validates as that day. A time alone still is no date.
+TEST(cxDateEditTyping, TheFirstDayOfThePlatformsDatesValidatesLikeAnyOther) {
+  struct TCase {
+    TcxCalendarKind Kind;
+    TcxInputKind Input;
+    const wchar_t* Text;
+    bool Valid;
+    double Date;
+  } cases[] = {
+      {ckDate, ikStandard, L"12/30/1899", true, 0},          {ckDate, ikRegExpr, L"12/30/1899", true, 0},
+      {ckDate, ikMask, L"12/30/1899", true, 0},              {ckDateTime, ikStandard, L"12/30/1899 12:00:00 PM", true, 0.5},
+      {ckDateTime, ikMask, L"12/30/1899 12:00:00 PM", true, 0.5}, {ckDate, ikStandard, L"2:00 PM", false, 0},
+  };
+  for (const TCase& c : cases) {
+    TDateEdForm t(c.Kind);
+    t.Edit->Properties()->SetInputKind(c.Input);
+    t.Edit->Properties()->SetDateOnError(deToday);
+    t.Edit->SetDate(DateEdDay(2024, 5, 10));
+    t.Focus();
+    t.Retype(c.Text);
+    EXPECT_TRUE(t.Edit->ValidateEdit(false)) << Utf8(c.Text);
+    EXPECT_DOUBLE_EQ(t.Edit->Date(), c.Valid ? c.Date : DateEdDay(2024, 5, 10)) << Utf8(c.Text) << " (today when unreadable)";
+  }
+  TDateEdForm t;
+  t.Edit->SetDate(DateEdDay(1899, 12, 31));
+  t.Focus();
+  ASSERT_TRUE(t.Open());
+  t.PopupKey(VK_LEFT);
+  t.PopupKey(VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !t.Edit->DroppedDown(); }));
+  EXPECT_EQ(t.InnerText(), L"12/30/1899");
+  EXPECT_TRUE(t.Edit->ValidateEdit(false));
+  EXPECT_EQ(t.Edit->Date(), 0.0);
+  EXPECT_EQ(t.InnerText(), L"12/30/1899");
+}
+
 // A locale whose calendar is not Gregorian types free text: the masks
 // speak Gregorian dates only.
 TEST(cxDateEditTyping, ANonGregorianLocaleAlwaysTypesFreeText) {
