@@ -123,6 +123,9 @@ int cxGetCheckBoxGlyphIndex(TcxCheckBoxState AState, TcxEditCheckState ACheckSta
   int index = static_cast<int>(AState);
   if (ACheckState == ecsPressed) index += perGroup;
   if (index >= AGlyphCount && index > perGroup - 1) index %= perGroup;
+  // A strip shorter than one group (one or two images) has no image for the
+  // later states: they wrap onto the strip instead of being cut from past its end.
+  if (index >= AGlyphCount) index %= AGlyphCount;
   return index;
 }
 

@@ -856,9 +856,31 @@ void TcxCustomRadioGroup::CMCtl3DChanged(TMessage& Message) {
   ShortRefreshContainer(false);
 }
 
+// An item's accelerator goes to the item's button, which it focuses and so
+// chooses; the editors' own handling would take it for a click of a button
+// drawn in place and swallow it.
+void TcxCustomRadioGroup::CMDialogChar(TWMKey& Message) {
+  if (!IsAccel(Message.CharCode, Caption())) {
+    for (int i = 0; i < ButtonCount(); ++i) {
+      TWinControl* button = Buttons(i);
+      if (!button->Enabled()) continue;
+      LRESULT answer = 0;
+      // The focus and the choice run the group's handlers, which may free it.
+      const bool alive =
+          CallUserCode({this}, [&] { answer = button->Perform(CM_DIALOGCHAR, Message.CharCode, Message.KeyData); });
+      if (!alive || answer != 0) {
+        Message.Result = 1;
+        return;
+      }
+    }
+  }
+  DispatchInherited(TcxCustomRadioGroup::StaticClass(), &Message);
+}
+
 BEGIN_CLASS(TcxCustomRadioGroup, TcxCustomButtonGroup, (ConstructWith<TcxCustomRadioGroup, TComponent>))
   b.template Constructor<TComponent*, bool>();
   b.Message<&TcxCustomRadioGroup::CMCtl3DChanged>(CM_CTL3DCHANGED);
+  b.Message<&TcxCustomRadioGroup::CMDialogChar>(CM_DIALOGCHAR);
   DefaultValue(b.DeclareProp(L"ItemIndex", &TcxCustomRadioGroup::ItemIndex, &TcxCustomRadioGroup::SetItemIndex), -1);
   DefaultValue(b.DeclareProp(L"Transparent", &TcxCustomRadioGroup::Transparent, &TcxCustomRadioGroup::SetTransparent),
                false);

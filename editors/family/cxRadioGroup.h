@@ -218,6 +218,7 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   void Resize() override;
   TcxContainerViewInfoClass ContainerViewInfoClass() override;
   void CMCtl3DChanged(TMessage& Message);
+  void CMDialogChar(TWMKey& Message);
 
  private:
   friend class TcxCustomRadioGroupButton;

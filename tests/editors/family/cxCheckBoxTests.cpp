@@ -807,6 +807,35 @@ TEST(cxCheckBoxDrawing, AGlyphStripImageIsCutForTheState) {
   }
 }
 
+// A strip of one or two images has none for the later states: each state
+// draws an image of the strip, never the empty room past its end.
+TEST(cxCheckBoxDrawing, AStripOfOneOrTwoImagesDrawsEveryStateFromIt) {
+  struct TCase {
+    int Count;
+    TcxCheckBoxState State;
+    TcxEditCheckState Check;
+    TColor Expected;
+  } cases[] = {{1, cbsChecked, ecsNormal, clRed},  {1, cbsGrayed, ecsPressed, clRed},
+               {2, cbsChecked, ecsPressed, clLime}, {2, cbsGrayed, ecsNormal, clRed},
+               {2, cbsGrayed, ecsPressed, clRed}};
+  for (auto& c : cases) {
+    auto strip = MakeOwned<TBitmap>();
+    strip->SetPixelFormat(pf24bit);
+    strip->SetSize(10 * c.Count, 10);
+    const TColor colours[] = {clRed, clLime};
+    for (int i = 0; i < c.Count; ++i) {
+      strip->Canvas()->Brush()->SetColor(colours[i]);
+      strip->Canvas()->FillRect(TRect(i * 10, 0, i * 10 + 10, 10));
+    }
+    strip->Canvas()->Brush()->SetColor(clWhite);  // the transparent colour
+    strip->Canvas()->FillRect(TRect(0, 9, 10 * c.Count, 10));
+    TCheckDib dib;
+    cxDrawCheckBoxCheck(dib.Canvas(), TRect(4, 4, 14, 14), c.State, c.Check, strip.get(), c.Count, ebsFlat, false,
+                        clBlack, clWhite, true, false, false, true, nullptr, nssGrayedChecked);
+    EXPECT_EQ(dib.At(8, 8), ColorToRGB(c.Expected)) << c.Count << " " << c.State << " " << c.Check;
+  }
+}
+
 TEST(cxCheckBoxDrawing, TheControlInEachLook) {
   struct TCase {
     TcxLookAndFeelKind Kind;

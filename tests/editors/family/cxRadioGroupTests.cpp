@@ -496,9 +496,10 @@ TEST(cxRadioGroupInput, APressAloneChoosesNothingAndAReleaseOutsideKeepsItSo) {
 // button is pressed): neither the group nor its button runs on, and the form
 // goes on.
 TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
-  enum TWay { Click, Press, Code, GroupClick, MouseDown, Arrow };
+  enum TWay { Click, Press, Code, GroupClick, MouseDown, Arrow, Accelerator };
   const std::pair<const char*, TWay> cases[] = {{"a click", Click},
                                                 {"an arrow key", Arrow},
+                                                {"the item's accelerator", Accelerator},
                                                 {"the press", Press},
                                                 {"code", Code},
                                                 {"the group's click handler, a click", GroupClick},
@@ -525,7 +526,11 @@ TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
     TAliveScope alive{t.Group};
     if (way == Code)
       t.Group->SetItemIndex(1);
-    else if (way == Arrow)
+    else if (way == Accelerator) {
+      t.Group->Properties()->Items()->Items(1)->SetCaption(L"&Berry");
+      PressKeys({{VK_MENU, false}, {'B', false}, {'B', true}, {VK_MENU, true}}, false,
+                &TRadioGroupForm::RadioGroupLoopStep);
+    } else if (way == Arrow)
       cxtest::SendInputs({cxtest::KeyInput(VK_DOWN, false), cxtest::KeyInput(VK_DOWN, true)});
     else
       cxtest::ClickAt(t.ButtonPoint(1));
@@ -535,6 +540,31 @@ TEST(cxRadioGroupInput, AHandlerThatFreesTheGroupAsAChoiceIsMadeEndsIt) {
     t.Before->SetFocus();
     EXPECT_TRUE(PumpUntil([&] { return t.Before->Focused(); }));
   }
+}
+
+// An item's accelerator focuses its button and so chooses the item, from
+// whichever control has the focus; a disabled item's does nothing.
+TEST(cxRadioGroupInput, AnItemsAcceleratorChoosesIt) {
+  TActiveRadioGroup t;
+  TcxRadioGroupItems* items = t.Group->Properties()->Items();
+  items->Items(1)->SetCaption(L"&Berry");
+  items->Items(2)->SetCaption(L"&Cherry");
+  items->Items(2)->SetEnabled(false);
+  PumpQueuedMessages();
+  auto alt = [](WORD AKey) {
+    ASSERT_TRUE(PressKeys({{VK_MENU, false}, {AKey, false}, {AKey, true}, {VK_MENU, true}}, false,
+                          &TRadioGroupForm::RadioGroupLoopStep));
+    PumpQueuedMessages();
+  };
+  alt('B');
+  EXPECT_EQ(t.Group->ItemIndex(), 1);
+  EXPECT_EQ(t.Group->EditValue().AsInteger(), 2);
+  EXPECT_TRUE(t.Group->Buttons(1)->Focused());
+  t.Before->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return t.Before->Focused(); }));
+  alt('C');
+  EXPECT_EQ(t.Group->ItemIndex(), 1);
+  EXPECT_TRUE(t.Before->Focused());
 }
 
 // Resizing runs OnResize inside the system's call: a handler there that
