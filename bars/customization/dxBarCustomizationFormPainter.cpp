@@ -56,7 +56,10 @@ const TdxBarCustomizationFormPainter* TdxBarCustomizationFormPainter::Instance()
   return &instance;
 }
 
-bool TdxBarCustomizationFormPainter::ItemHasGlyph(TdxBarItem* AItem) { return AItem && AItem->HasImage(); }
+// A picture of the item's own counts as much as one of its image list.
+bool TdxBarCustomizationFormPainter::ItemHasGlyph(TdxBarItem* AItem) {
+  return AItem && (AItem->GlyphIfAny() || AItem->HasImage());
+}
 
 bool TdxBarCustomizationFormPainter::ItemIsDropDownButton(TdxBarItem* AItem) {
   auto* button = dynamic_cast<TdxBarButton*>(AItem);
