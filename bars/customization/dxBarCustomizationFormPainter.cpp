@@ -2,6 +2,7 @@
 
 #include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarEditItems.h"
+#include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarItem.h"
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarPopupMenus.h"
@@ -56,7 +57,10 @@ const TdxBarCustomizationFormPainter* TdxBarCustomizationFormPainter::Instance()
   return &instance;
 }
 
-bool TdxBarCustomizationFormPainter::ItemHasGlyph(TdxBarItem* AItem) { return AItem && AItem->HasImage(); }
+// A picture of the item's own counts as much as one of its image list.
+bool TdxBarCustomizationFormPainter::ItemHasGlyph(TdxBarItem* AItem) {
+  return AItem && (AItem->GlyphIfAny() || AItem->HasImage());
+}
 
 bool TdxBarCustomizationFormPainter::ItemIsDropDownButton(TdxBarItem* AItem) {
   auto* button = dynamic_cast<TdxBarButton*>(AItem);
@@ -562,10 +566,16 @@ void TCheckableButton::CMMouseLeave(TMessage&) {
 void TCheckableButton::MenuClosed(TObject*) {
   if (!FDown) return;
   // A press on the button itself closed the menu: it must not open it again.
+  // The menu closes as the bars' mouse hook sees the press, before the
+  // thread's button state tells of it: the hook's press counts too.
   POINT p{};
-  GetCursorPos(&p);
+  bool pressed = dxBarMouseHookLeftPress(p);
+  if (!pressed) {
+    GetCursorPos(&p);
+    pressed = (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+  }
   const TPoint client = ScreenToClient(TPoint(p.x, p.y));
-  LButtonDown = (GetKeyState(VK_LBUTTON) & 0x8000) != 0 && ClientRect().Contains(client);
+  LButtonDown = pressed && ClientRect().Contains(client);
   SetDown(false);
 }
 

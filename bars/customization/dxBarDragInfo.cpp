@@ -608,8 +608,10 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
     if (linksAlive) links->EndUpdate();
     if (!managerAlive) return;
     dxBarEndItemListUpdate(manager, items);
-    manager->EndUpdate(true);
-    manager->SetDesignerNotifyLock(false, true);
+    // Rebuilding the bars closes the menus still open: their OnCloseUp may
+    // free the form, and this manager with it.
+    if (managerAlive) manager->EndUpdate(true);
+    if (managerAlive) manager->SetDesignerNotifyLock(false, true);
   };
   try {
     added = links->Add();

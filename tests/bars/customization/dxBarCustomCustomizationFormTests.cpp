@@ -1168,3 +1168,43 @@ TEST(TCustomizationFormDesignTest, AGroupListsOwnChangeHandlerThatFreesTheDesign
   EXPECT_EQ(freer.Target, nullptr);
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
 }
+
+// A click on the modify button while its menu is open closes the menu: the
+// press that closed it does not open it again, and the button is up.
+TEST(TCustomizationFormDesignTest, TheModifyButtonClickedWhileItsMenuIsOpenClosesIt) {
+  auto form = MakeOwned<TDesignedCustForm>(nullptr);
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->Categories()->Add(L"File");
+  dxBarShowCustomizationForm(manager, true);
+  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  ASSERT_NE(custom, nullptr);
+  custom->PageControl->SetActivePage(custom->tsItems);
+  PumpQueuedMessages();
+  TCheckableButton* button = nullptr;
+  for (int i = 0; i < custom->ComponentCount() && !button; ++i) button = dynamic_cast<TCheckableButton*>(custom->Components(i));
+  ASSERT_NE(button, nullptr);
+  const auto menuShown = [custom] {
+    IdxBarControl* bar = custom->CategoriesPopupMenu->ItemLinks()->BarControl();
+    return bar && IsWindowVisible(bar->BarWindow());
+  };
+  bool openedDown = false, reopened = false;
+  // The first click opens the menu; inside its loop the second click lands on
+  // the button; a menu open again after it is closed with Esc.
+  TInputScript script({[&] { return ClickControlInputs(button); },
+                       [&] {
+                         openedDown = menuShown() && button->Down();
+                         return ClickControlInputs(button);
+                       },
+                       [&] {
+                         reopened = menuShown() || button->Down();
+                         return reopened ? KeyInputs({{WORD(VK_ESCAPE), false}, {WORD(VK_ESCAPE), true}})
+                                         : std::vector<INPUT>{};
+                       }});
+  ASSERT_TRUE(script.Run(&ApplicationLoopStep));
+  PumpQueuedMessages();
+  EXPECT_TRUE(openedDown);
+  EXPECT_FALSE(reopened);
+  EXPECT_FALSE(button->Down());
+  EXPECT_FALSE(menuShown());
+  dxBarShowCustomizationForm(manager, false);
+}

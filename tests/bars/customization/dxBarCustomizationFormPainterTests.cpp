@@ -279,3 +279,34 @@ TEST(TCheckableButtonTest, TheHotEdgeShowsOnlyInTheActiveFormAndTheCaptionTakesT
     EXPECT_GT(pixels.Count(inside, Rgb(clBtnText)), 0);
   }
 }
+
+// A command with a picture of its own and no image list shows the picture in
+// its side strip, as one with an image list does: selected, the standard look
+// keeps the strip face-coloured and raises an edge around the picture.
+TEST_F(TCustPainterTest, AGlyphOfTheItemsOwnIsDrawnInTheSideStrip) {
+  TObjectPtr<TBitmap> red(Make<TBitmap>());
+  red->SetWidth(16);
+  red->SetHeight(16);
+  red->Canvas()->Brush()->SetColor(clRed);
+  red->Canvas()->FillRect(TRect(0, 0, 16, 16));
+  // The lower left pixel names the transparent colour.
+  red->Canvas()->Brush()->SetColor(clLime);
+  red->Canvas()->FillRect(TRect(0, 15, 1, 16));
+  button->SetGlyph(red.get());
+  for (bool selected : {false, true}) {
+    SCOPED_TRACE(selected);
+    TCustPainterDib dib;
+    TdxBarCustomizationFormStandardPainter::Instance()->DrawButtonOrSubItem(dib.canvas.get(), entry, button, L"Open",
+                                                                           selected);
+    // The 16 x 16 picture, centred in the 22 x 22 strip.
+    EXPECT_EQ(dib.At(3, 3), Rgb(clRed));
+    EXPECT_EQ(dib.At(18, 18), Rgb(clRed));
+    EXPECT_EQ(dib.At(2, kEntryHeight / 2), Rgb(clBtnFace));
+    EXPECT_EQ(dib.At(0, 0), Rgb(selected ? clBtnHighlight : clBtnFace));
+    EXPECT_EQ(dib.At(kEntryHeight - 1, kEntryHeight - 1), Rgb(selected ? clBtnShadow : clBtnFace));
+  }
+  // The visual-styles look's focus mark leaves the picture's square alone.
+  TCustPainterDib focus;
+  TdxBarCustomizationFormXPPainter::Instance()->DrawFocusedRect(focus.canvas.get(), entry, button);
+  EXPECT_EQ(focus.At(0, kEntryHeight / 2), 0x563412u);
+}

@@ -625,3 +625,57 @@ INSTANTIATE_TEST_SUITE_P(
                       TOverFreedCase{"ItselfThenCtrl", TOverFreed::Link, true},
                       TOverFreedCase{"ItsToolbarThenCtrl", TOverFreed::Toolbar, true}),
     [](const ::testing::TestParamInfo<TOverFreedCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+// A link of "Standard" is dragged over its sub item "More", whose menu opens
+// under the pointer, and on to "Edit", where the button is let go. The drop
+// rebuilds the toolbars and closes the menu: the sub item's OnCloseUp frees
+// the form, and the drop ends without touching the manager that went.
+TEST_F(TGuardedItemDragTest, AnOnCloseUpThatFreesTheFormAsTheDropClosesTheMenuEndsIt) {
+  struct TFreer : TObject {
+    std::function<void()> Action;
+    int Calls = 0;
+    void CloseUp(TObject*) {
+      if (Action && Calls++ == 0) Action();
+    }
+  };
+  TFreer freer;
+  TdxBarSubItem* more = Manager->AddSubItem();
+  more->SetCaption(L"More");
+  more->OnCloseUp = TNotifyEvent::Bind<&TFreer::CloseUp>(&freer);
+  TdxBarButton* paste = Manager->AddButton();
+  paste->SetCaption(L"Paste");
+  more->ItemLinks()->Add(paste);
+  Toolbar->ItemLinks()->Add(more);
+  PumpQueuedMessages();
+  const TPoint press = LinkPoint(Toolbar, 0, true);
+  const TPoint over = LinkPoint(Toolbar, 2, true);
+  const TPoint target = LinkPoint(Edit, 0, false);
+  bool opened = false;
+  {
+    TFreedMemoryKept kept;
+    TItemDragScript script(press, TPoint(press.X, press.Y + 20),
+                           {[over] { return DragMoveInputs(over); },
+                            [&] {
+                              auto* menu = dynamic_cast<TCustomdxBarControl*>(more->ItemLinks()->BarControl());
+                              opened = menu && menu->HandleAllocated() && IsWindowVisible(menu->WindowHandle());
+                              freer.Action = [this] {
+                                Manager = nullptr;
+                                Toolbar = nullptr;
+                                Edit = nullptr;
+                                Custom = nullptr;
+                                TObject::Free(std::exchange(Form, nullptr));
+                              };
+                              return DropInputs(target);
+                            }});
+    script.Run();
+    if (GetCapture()) ReleaseCapture();
+    PumpQueuedMessages();
+    EXPECT_TRUE(script.DraggingSeen);
+    EXPECT_FALSE(script.LoopStillRunning);
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(Form, nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(dxBarDesignControllerSlot()->IsItemDragging());
+}
