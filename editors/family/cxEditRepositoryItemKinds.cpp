@@ -92,6 +92,9 @@ void cxEditRepositoryItemsInitialize() {
                    TcxEditRepositoryCheckBoxItem::StaticClass(), TcxEditRepositoryTimeItem::StaticClass(),
                    TcxEditRepositoryMRUItem::StaticClass(), TcxEditRepositoryHyperLinkItem::StaticClass(),
                    TcxEditRepositoryRadioGroupItem::StaticClass()});
+  // The repository that holds the items, too: a stored form that has one names its class,
+  // and without it such a form could not be read back at all.
+  RegisterClass(TcxEditRepository::StaticClass());
   StartClassGroup(TControl::StaticClass());
   GroupDescendentsWith(TcxEditRepositoryItem::StaticClass(), TControl::StaticClass());
   GroupDescendentsWith(TcxEditRepository::StaticClass(), TControl::StaticClass());

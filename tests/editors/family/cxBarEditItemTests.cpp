@@ -352,6 +352,40 @@ TEST(cxBarEditItem, AValueOfARepositoryItemsBinaryKindTravelsWithItsForm) {
   EXPECT_EQ(readItem->EditValue().AsAnsiString(), bytes);
 }
 
+TEST(cxBarEditItem, AFormHoldingARepositoryWithItsItemsReadsBack) {
+  Owned<TForm> form(Make<TForm>(nullptr, 0));
+  form->SetName(L"StoredForm");
+  auto* repository = Make<TcxEditRepository>(form.get());
+  repository->SetName(L"Repository");
+  TcxEditRepositoryItem* spin =
+      repository->CreateItemEx(TcxEditRepositoryItemClass::Of<TcxEditRepositorySpinItem>(), form.get());
+  spin->SetName(L"Spin");
+  auto* manager = Make<TdxBarManager>(form.get());
+  auto* item = static_cast<TcxBarEditItem*>(manager->AddItem(TcxBarEditItem::StaticClass()));
+  item->SetName(L"Item");
+  item->SetRepositoryItem(spin);
+  item->SetEditValue(Variant(7));
+  Owned<TMemoryStream> stored(Make<TMemoryStream>());
+  {
+    TWriter writer(stored.get());
+    writer.WriteRootComponent(form.get());
+  }
+  stored->SetPosition(0);
+  Owned<TForm> read(Make<TForm>(nullptr, 0));
+  {
+    TReader reader(stored.get());
+    ASSERT_NO_THROW(reader.ReadRootComponent(read.get()));
+  }
+  auto* readRepository = dynamic_cast<TcxEditRepository*>(read->FindComponent(L"Repository"));
+  ASSERT_NE(readRepository, nullptr);
+  ASSERT_EQ(readRepository->Count(), 1);
+  EXPECT_EQ(readRepository->Items(0), read->FindComponent(L"Spin"));
+  auto* readItem = dynamic_cast<TcxBarEditItem*>(read->FindComponent(L"Item"));
+  ASSERT_NE(readItem, nullptr);
+  EXPECT_EQ(readItem->RepositoryItem(), readRepository->Items(0));
+  EXPECT_EQ(readItem->EditValue().AsInteger(), 7);
+}
+
 TEST(cxBarEditItem, TheValueDialogWritesTheValueOnlyOnOk) {
   for (bool confirm : {true, false}) {
     SCOPED_TRACE(confirm);
