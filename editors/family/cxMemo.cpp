@@ -34,81 +34,123 @@ class TcxInnerMemoLines : public TStrings {
   explicit TcxInnerMemoLines(TcxCustomInnerMemo* AMemo) : FMemo(AMemo) {}
 
   String Get(int AIndex) override {
-    const std::vector<String> lines = Split();
+    const std::vector<String>& lines = Lines();
     if (AIndex < 0 || AIndex >= static_cast<int>(lines.size())) Error(L"List index out of bounds (%d)", AIndex);
     return lines[AIndex];
   }
-  int Count() override { return static_cast<int>(Split().size()); }
+  int Count() override { return static_cast<int>(Lines().size()); }
   void Put(int AIndex, const String& S) override {
-    std::vector<String> lines = Split();
+    std::vector<String> lines = Lines();
     if (AIndex < 0 || AIndex >= static_cast<int>(lines.size())) Error(L"List index out of bounds (%d)", AIndex);
     lines[AIndex] = S;
-    Join(lines);
+    WriteLines(std::move(lines));
   }
   void Insert(int AIndex, const String& S) override {
-    std::vector<String> lines = Split();
+    if (FGathering) {
+      // Gathered steps change the kept lines in place: a stored memo read line by line
+      // costs the lines once, not the whole text again for every line.
+      if (AIndex < 0 || AIndex > static_cast<int>(FLines.size())) Error(L"List index out of bounds (%d)", AIndex);
+      FLines.insert(FLines.begin() + AIndex, S);
+      FTrailingBreak = false;
+      return;
+    }
+    std::vector<String> lines = Lines();
     if (AIndex < 0 || AIndex > static_cast<int>(lines.size())) Error(L"List index out of bounds (%d)", AIndex);
     lines.insert(lines.begin() + AIndex, S);
-    Join(lines);
+    WriteLines(std::move(lines));
   }
   void Delete(int AIndex) override {
-    std::vector<String> lines = Split();
+    std::vector<String> lines = Lines();
     if (AIndex < 0 || AIndex >= static_cast<int>(lines.size())) Error(L"List index out of bounds (%d)", AIndex);
     lines.erase(lines.begin() + AIndex);
-    Join(lines);
+    WriteLines(std::move(lines));
   }
   void Clear() override { WriteText(String()); }
 
  protected:
-  String GetTextStr() override { return ReadText(); }
+  String GetTextStr() override { return FGathering ? Join(FLines, FTrailingBreak) : FMemo->Text(); }
   void SetTextStr(const String& AText) override { WriteText(cxMemoNormalizeLineBreaks(AText)); }
   void SetUpdateState(bool AUpdating) override {
     if (AUpdating) {
-      FPending = FMemo->Text();
+      Gather(FMemo->Text());
       FGathering = true;
       return;
     }
     FGathering = false;
-    String text;
-    text.swap(FPending);
+    std::vector<String> lines;
+    lines.swap(FLines);
+    const String text = Join(lines, FTrailingBreak);
     if (text != FMemo->Text()) FMemo->SetText(text);
   }
 
  private:
-  String ReadText() { return FGathering ? FPending : FMemo->Text(); }
+  // The lines as they stand: the gathered ones during an update, else the window text's,
+  // split again only when that text is not the one split last (a stream writing the lines
+  // one by one asks for them as often as there are lines).
+  const std::vector<String>& Lines() {
+    if (FGathering) return FLines;
+    String text = FMemo->Text();
+    if (!FSplitValid || text != FSplitText) {
+      FSplit = Split(text);
+      FSplitText.swap(text);
+      FSplitValid = true;
+    }
+    return FSplit;
+  }
   void WriteText(const String& AText) {
     if (FGathering)
-      FPending = AText;
+      Gather(AText);
     else
       FMemo->SetText(AText);
   }
-  std::vector<String> Split() {
+  void WriteLines(std::vector<String> ALines) {
+    if (FGathering) {
+      FLines = std::move(ALines);
+      FTrailingBreak = false;
+    } else {
+      FMemo->SetText(Join(ALines, false));
+    }
+  }
+  static std::vector<String> Split(const String& AText) {
     std::vector<String> lines;
-    const String text = ReadText();
     size_t start = 0;
-    while (start < text.size()) {
-      const size_t p = text.find(L"\r\n", start);
+    while (start < AText.size()) {
+      const size_t p = AText.find(L"\r\n", start);
       if (p == String::npos) {
-        lines.push_back(text.substr(start));
+        lines.push_back(AText.substr(start));
         break;
       }
-      lines.push_back(text.substr(start, p - start));
+      lines.push_back(AText.substr(start, p - start));
       start = p + 2;
     }
     return lines;
   }
-  void Join(const std::vector<String>& ALines) {
+  // A text kept whole through an update: its lines and whether it ends with a break, which
+  // opens no line of its own but stays, as it does outside an update, until a line changes.
+  void Gather(const String& AText) {
+    FLines = Split(AText);
+    FTrailingBreak = AText.size() >= 2 && AText.compare(AText.size() - 2, 2, L"\r\n") == 0;
+  }
+  static String Join(const std::vector<String>& ALines, bool ATrailingBreak) {
+    size_t size = 0;
+    for (const String& line : ALines) size += line.size() + 2;
     String text;
+    text.reserve(size);
     for (size_t i = 0; i < ALines.size(); ++i) {
       if (i > 0) text += L"\r\n";
       text += ALines[i];
     }
-    WriteText(text);
+    if (ATrailingBreak) text += L"\r\n";
+    return text;
   }
 
   TcxCustomInnerMemo* FMemo;
   bool FGathering = false;
-  String FPending;
+  std::vector<String> FLines;  // during an update
+  bool FTrailingBreak = false;
+  bool FSplitValid = false;
+  String FSplitText;
+  std::vector<String> FSplit;
 };
 
 }  // namespace

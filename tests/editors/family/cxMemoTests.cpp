@@ -289,6 +289,56 @@ TEST(cxMemo, AValueFromCodeFillsTheLinesAndNotifiesOnce) {
   t.Memo->Properties()->OnEditValueChanged = TNotifyEvent();
 }
 
+// Lines travel with the form line by line, thousands of them; an update that changes no
+// line leaves the text as it was, its final break included.
+TEST(cxMemo, ManyStoredLinesTravelWithTheFormAndAnUpdateKeepsTheText) {
+  String text;
+  for (int i = 0; i < 5000; ++i) text += (i ? L"\r\n" : L"") + IntToStr(i) + L" 樱桃木";
+  Owned<TForm> form(Make<TForm>(nullptr, 0));
+  form->SetName(L"StoredForm");
+  auto* memo = Make<TcxMemo>(form.get());
+  memo->SetName(L"Notes");
+  memo->SetParent(form.get());
+  memo->Lines()->SetText(text);
+  Owned<TMemoryStream> stored(Make<TMemoryStream>());
+  {
+    TWriter writer(stored.get());
+    writer.WriteRootComponent(form.get());
+  }
+  stored->SetPosition(0);
+  Owned<TForm> read(Make<TForm>(nullptr, 0));
+  {
+    TReader reader(stored.get());
+    ASSERT_NO_THROW(reader.ReadRootComponent(read.get()));
+  }
+  auto* readMemo = dynamic_cast<TcxMemo*>(read->FindComponent(L"Notes"));
+  ASSERT_NE(readMemo, nullptr);
+  EXPECT_EQ(readMemo->Lines()->Count(), 5000);
+  EXPECT_EQ(readMemo->Lines()->Get(4999), L"4999 樱桃木");
+  EXPECT_TRUE(readMemo->Lines()->Text() == text);
+
+  TStrings* lines = readMemo->Lines();
+  for (const wchar_t* kept : {L"a\r\n", L"\r\n", L"a\r\n\r\nb\r\n", L"a\r\nb"}) {
+    SCOPED_TRACE(testing::PrintToString(String(kept)));
+    lines->SetText(kept);
+    lines->BeginUpdate();
+    EXPECT_EQ(lines->Text(), String(kept));
+    lines->EndUpdate();
+    EXPECT_EQ(lines->Text(), String(kept));
+    lines->BeginUpdate();
+    lines->SetText(kept);
+    lines->EndUpdate();
+    EXPECT_EQ(lines->Text(), String(kept));
+  }
+  // A line added in an update ends the text with that line, as it does outside one.
+  lines->SetText(L"a\r\n");
+  lines->BeginUpdate();
+  lines->Add(L"b");
+  EXPECT_EQ(lines->Count(), 2);
+  lines->EndUpdate();
+  EXPECT_EQ(lines->Text(), String(L"a\r\nb"));
+}
+
 TEST(cxMemo, EnterAndTabReachTheTextOnlyWhenWanted) {
   TMemoOnForm t;
   t.Memo->Properties()->SetWantReturns(false);
