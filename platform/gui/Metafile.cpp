@@ -312,6 +312,8 @@ void TMetafile::LoadFromClipboardFormat(Word format, HANDLE data, HPALETTE palet
     const SIZE frame = FrameSize(copy);
     TakeHandle(copy, true, frame.cx, frame.cy, 0);
   } else if (format == CF_METAFILEPICT && data) {
+    // Another program's block: read no further than it reaches.
+    if (GlobalSize(data) < sizeof(METAFILEPICT)) InvalidMetafile();
     const auto* locked = static_cast<const METAFILEPICT*>(GlobalLock(data));
     if (!locked) InvalidMetafile();
     const METAFILEPICT picture = *locked;
