@@ -539,7 +539,13 @@ bool TdxBarDesignController::DeleteSelectedObjects(bool ADestruction, bool AIsKe
     };
     IdxBarSelectableItem* start = list.back();
     IdxBarSelectableItem* next = start->FollowingSelectable();
-    while (next && next != start && deleting(next)) next = next->FollowingSelectable();
+    // Items follow one another through their links, which can run round among the deleted
+    // ones without coming back to the start: more steps than objects deleted is such a round.
+    for (size_t steps = 0; next && next != start && deleting(next); next = next->FollowingSelectable())
+      if (++steps > list.size()) {
+        next = nullptr;
+        break;
+      }
     if (next == start || (next && deleting(next))) next = nullptr;
     if (!next)
       if (auto* parent = dxBarSelectableIntfOf(start->SelectableParentObject()); parent && !deleting(parent))
