@@ -38,6 +38,7 @@
 #include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/FormRoundTrip.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
@@ -334,17 +335,8 @@ TEST(cxBarEditItem, AValueOfARepositoryItemsBinaryKindTravelsWithItsForm) {
   item->SetRepositoryItem(image);
   item->SetEditValue(Variant(bytes));
   ASSERT_TRUE(item->IsBlobEditValue());
-  Owned<TMemoryStream> stored(Make<TMemoryStream>());
-  {
-    TWriter writer(stored.get());
-    writer.WriteRootComponent(form.get());
-  }
-  stored->SetPosition(0);
-  Owned<TForm> read(Make<TForm>(nullptr, 0));
-  {
-    TReader reader(stored.get());
-    ASSERT_NO_THROW(reader.ReadRootComponent(read.get()));
-  }
+  Owned<TForm> read;
+  ASSERT_NO_THROW(read = ReadBackForm(form.get()));
   auto* readItem = dynamic_cast<TcxBarEditItem*>(read->FindComponent(L"Item"));
   ASSERT_NE(readItem, nullptr);
   EXPECT_EQ(readItem->RepositoryItem(), read->FindComponent(L"Picture"));
@@ -365,17 +357,8 @@ TEST(cxBarEditItem, AFormHoldingARepositoryWithItsItemsReadsBack) {
   item->SetName(L"Item");
   item->SetRepositoryItem(spin);
   item->SetEditValue(Variant(7));
-  Owned<TMemoryStream> stored(Make<TMemoryStream>());
-  {
-    TWriter writer(stored.get());
-    writer.WriteRootComponent(form.get());
-  }
-  stored->SetPosition(0);
-  Owned<TForm> read(Make<TForm>(nullptr, 0));
-  {
-    TReader reader(stored.get());
-    ASSERT_NO_THROW(reader.ReadRootComponent(read.get()));
-  }
+  Owned<TForm> read;
+  ASSERT_NO_THROW(read = ReadBackForm(form.get()));
   auto* readRepository = dynamic_cast<TcxEditRepository*>(read->FindComponent(L"Repository"));
   ASSERT_NE(readRepository, nullptr);
   ASSERT_EQ(readRepository->Count(), 1);

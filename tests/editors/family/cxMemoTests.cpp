@@ -11,6 +11,7 @@
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/ClipboardHolder.h"
 #include "tests/support/EscapedExceptions.h"
+#include "tests/support/FormRoundTrip.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
@@ -300,17 +301,8 @@ TEST(cxMemo, ManyStoredLinesTravelWithTheFormAndAnUpdateKeepsTheText) {
   memo->SetName(L"Notes");
   memo->SetParent(form.get());
   memo->Lines()->SetText(text);
-  Owned<TMemoryStream> stored(Make<TMemoryStream>());
-  {
-    TWriter writer(stored.get());
-    writer.WriteRootComponent(form.get());
-  }
-  stored->SetPosition(0);
-  Owned<TForm> read(Make<TForm>(nullptr, 0));
-  {
-    TReader reader(stored.get());
-    ASSERT_NO_THROW(reader.ReadRootComponent(read.get()));
-  }
+  Owned<TForm> read;
+  ASSERT_NO_THROW(read = ReadBackForm(form.get()));
   auto* readMemo = dynamic_cast<TcxMemo*>(read->FindComponent(L"Notes"));
   ASSERT_NE(readMemo, nullptr);
   EXPECT_EQ(readMemo->Lines()->Count(), 5000);
