@@ -89,7 +89,11 @@ void TdxBarControlEditor::AddItemClick(TObject* AEntry) {
     bar = dynamic_cast<TCustomdxBarControl*>(link->BarControl());
   }
   // The new control is selected for customizing: focused on its bar and selected alone.
-  if (auto* control = dynamic_cast<TdxBarItemControl*>(link->Control()); bar && control) bar->BarGetFocus(control);
+  // Focus leaving another control runs its OnExit, which may free the new link or its bar.
+  if (auto* control = dynamic_cast<TdxBarItemControl*>(link->Control()); bar && control) {
+    bar->BarGetFocus(control);
+    if (!linkAlive) return;
+  }
   controller->SelectItem(static_cast<IdxBarSelectableItem*>(link), soExclusive);
 }
 
