@@ -654,15 +654,23 @@ void TdxBarDragInfo::DropLink(bool AMoving) {
   if (!alive || !addedAlive) return;
   added->CreateControl();
   auto* control = dynamic_cast<TdxBarItemControl*>(added->Control());
+  // Selecting the new control ends another's editing, and hiding the open menus closes
+  // them: either runs the program's handlers (OnExit, OnCloseUp), which may free the bar,
+  // the manager or the new link.
+  const auto stillHere = [&] { return alive && addedAlive && (!control || added->Control() == control); };
   if (control) {
     manager->StoreSelectedItem(control);
+    if (!stillHere()) return;
     bar->ChangeSelectedItemControl(control);
+    if (!stillHere()) return;
   }
   TCustomdxBarControl* active = dxBarCurrentActiveControl();
   auto* toolbar = dynamic_cast<TdxBarControl*>(bar);
   if (active && toolbar && active != bar) {
     active->HideAll();
+    if (!stillHere()) return;
     if (control) toolbar->BarGetFocus(control);
+    if (!stillHere()) return;
   }
   if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->SelectItem(added, static_cast<int>(soAdd));
 }
