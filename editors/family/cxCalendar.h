@@ -114,6 +114,8 @@ class TcxMonthListBox : public TcxCustomPopupWindow {
   TcxCustomCalendar* Calendar() const;
   void DoTimer(TObject* Sender);
   void SetItemIndex(int AValue);
+  void WMCaptureChanged(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
   TDateTime ItemDate(int AIndex);
 
   TcxDateTime FCurrentDate{};
@@ -124,6 +126,8 @@ class TcxMonthListBox : public TcxCustomPopupWindow {
   int FItemCount = 0;
   TcxTimer* FTimer = nullptr;
   int FSign = 1;
+  bool FClosingUp = false;
+  bool FReleasing = false;  // the button's own release gives the capture back
 };
 
 // ---------------------------------------------------------------------------

@@ -52,6 +52,8 @@ void TcxClock::Paint() {
 // ---------------------------------------------------------------------------
 
 BEGIN_CLASS(TcxMonthListBox, TcxCustomPopupWindow, nullptr)
+  b.Message<&TcxMonthListBox::WMCaptureChanged>(WM_CAPTURECHANGED);
+  b.Message<&TcxMonthListBox::WMLButtonUp>(WM_LBUTTONUP);
 END_CLASS
 
 TcxMonthListBox::TcxMonthListBox(TWinControl* AOwnerControl) : TcxCustomPopupWindow(AOwnerControl) {
@@ -166,6 +168,12 @@ void TcxMonthListBox::NotifyShowed() {
 }
 
 void TcxMonthListBox::CloseUp() {
+  // The capture given back below comes here as a capture change: not another window's.
+  const bool closing = std::exchange(FClosingUp, true);
+  TObjectWatch self(this);
+  TFinally done{[&] {
+    if (self) FClosingUp = closing;
+  }};
   if (MouseCapture()) SetMouseCapture(false);
   if (!IsVisible()) return;
   TcxCustomPopupWindow::CloseUp();
@@ -227,6 +235,24 @@ void TcxMonthListBox::DoTimer(TObject*) {
   }
   FTopMonthDelta += FSign;
   Invalidate();
+}
+
+void TcxMonthListBox::WMCaptureChanged(TMessage& Message) {
+  DispatchInherited(TcxMonthListBox::StaticClass(), &Message);
+  // The list of months and years is held open by the press on the calendar's caption. A
+  // capture another window takes (a switch to another program) ends that press with no
+  // release here: the list closes as cancelled, choosing nothing, instead of staying open.
+  if (FClosingUp || FReleasing || !MonthYearMode() || !IsVisible()) return;
+  if (HandleAllocated() && reinterpret_cast<HWND>(Message.LParam) == WindowHandle()) return;
+  SetItemIndex(-1);
+  CloseUp();
+}
+
+void TcxMonthListBox::WMLButtonUp(TMessage& Message) {
+  const bool releasing = std::exchange(FReleasing, true);
+  TObjectWatch self(this);
+  DispatchInherited(TcxMonthListBox::StaticClass(), &Message);
+  if (self) FReleasing = releasing;
 }
 
 void TcxMonthListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -636,6 +636,15 @@ TEST(cxCalendarInput, ACaptureTakenAwayEndsTheArrowRepeatAndTheListScrolling) {
   tick(list->ScrollTimer());
   EXPECT_EQ(list->TopMonthDelta(), -3);
   EXPECT_FALSE(list->ScrollTimer()->Enabled());
+  // The list held open by the press closes with it, choosing nothing, also with the
+  // pointer resting on a month.
+  EXPECT_FALSE(list->IsVisible());
+  form.Press(TCalendarForm::Centre(c->ViewInfo().MonthRegion));
+  ASSERT_TRUE(list->IsVisible());
+  TCalendarForm::MouseAt(list, TPoint(5, 2 * list->ItemHeight()));
+  takeCapture();
+  EXPECT_FALSE(list->IsVisible());
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 6, 1));
   c->HidePopup(crCancel);
 }
 
