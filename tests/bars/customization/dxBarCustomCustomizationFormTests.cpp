@@ -774,17 +774,36 @@ TEST_F(TCustomizationFormTest, TheWheelOverAnUnfocusedListScrollsItAtMostAPageEv
   SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
 }
 
+namespace {
+
+// The customization form of a manager with one category, shown on its commands page, and
+// the button that drops the category menu down.
+struct TModifyButtonPage {
+  TdxBarCustomizationForm* Custom = nullptr;
+  TCheckableButton* Button = nullptr;
+};
+TModifyButtonPage ShowModifyButtonPage(TdxBarManager* AManager) {
+  AManager->Categories()->Add(L"File");
+  dxBarShowCustomizationForm(AManager, true);
+  TModifyButtonPage page;
+  page.Custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  if (!page.Custom) return page;
+  page.Custom->PageControl->SetActivePage(page.Custom->tsItems);
+  PumpQueuedMessages();
+  for (int i = 0; i < page.Custom->ComponentCount() && !page.Button; ++i)
+    page.Button = dynamic_cast<TCheckableButton*>(page.Custom->Components(i));
+  return page;
+}
+
+}  // namespace
+
 TEST(TCustomizationFormDesignTest, TheModifyButtonDropsItsMenuDownAndIsDownWhileItShows) {
   auto form = MakeOwned<TDesignedCustForm>(nullptr);
   auto* manager = Make<TdxBarManager>(form.get());
-  manager->Categories()->Add(L"File");
-  dxBarShowCustomizationForm(manager, true);
-  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  const TModifyButtonPage page = ShowModifyButtonPage(manager);
+  TdxBarCustomizationForm* custom = page.Custom;
+  TCheckableButton* button = page.Button;
   ASSERT_NE(custom, nullptr);
-  custom->PageControl->SetActivePage(custom->tsItems);
-  PumpQueuedMessages();
-  TCheckableButton* button = nullptr;
-  for (int i = 0; i < custom->ComponentCount() && !button; ++i) button = dynamic_cast<TCheckableButton*>(custom->Components(i));
   ASSERT_NE(button, nullptr);
   // Its left edge follows its label.
   EXPECT_EQ(button->Left(), custom->LabelCategories->Left() + custom->LabelCategories->Width() + 5);
@@ -1174,14 +1193,10 @@ TEST(TCustomizationFormDesignTest, AGroupListsOwnChangeHandlerThatFreesTheDesign
 TEST(TCustomizationFormDesignTest, TheModifyButtonClickedWhileItsMenuIsOpenClosesIt) {
   auto form = MakeOwned<TDesignedCustForm>(nullptr);
   auto* manager = Make<TdxBarManager>(form.get());
-  manager->Categories()->Add(L"File");
-  dxBarShowCustomizationForm(manager, true);
-  auto* custom = dynamic_cast<TdxBarCustomizationForm*>(dxBarGetCustomizationForm());
+  const TModifyButtonPage page = ShowModifyButtonPage(manager);
+  TdxBarCustomizationForm* custom = page.Custom;
+  TCheckableButton* button = page.Button;
   ASSERT_NE(custom, nullptr);
-  custom->PageControl->SetActivePage(custom->tsItems);
-  PumpQueuedMessages();
-  TCheckableButton* button = nullptr;
-  for (int i = 0; i < custom->ComponentCount() && !button; ++i) button = dynamic_cast<TCheckableButton*>(custom->Components(i));
   ASSERT_NE(button, nullptr);
   const auto menuShown = [custom] {
     IdxBarControl* bar = custom->CategoriesPopupMenu->ItemLinks()->BarControl();
