@@ -1187,6 +1187,23 @@ void TdxBarManager::ApplySystemFont() {
   }
 }
 
+namespace {
+
+// The manager's toolbars and popup menus of the moment, each watched. A walk that runs user
+// code for each (a focused edit's OnExit as its control is made anew) passes over what a
+// handler freed; a walk by index would pass over the one after it instead.
+void WatchBars(const TdxBarManager* AManager, TWatchedObjects<TdxBar>& ABars) {
+  if (TdxBars* bars = AManager->Bars())
+    for (int i = 0; i < bars->Count(); ++i) ABars.Add(bars->Items(i));
+}
+
+void WatchPopupMenus(const TdxBarManager* AManager, TWatchedObjects<TdxBarCustomPopupMenu>& AMenus) {
+  for (int i = 0; i < AManager->PopupMenuCount(); ++i)
+    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(AManager->PopupMenuAt(i))) AMenus.Add(menu);
+}
+
+}  // namespace
+
 void TdxBarManager::FontChanged(TObject*) {
   if (!FInternalFontChange) FUseSystemFont = false;
   if (FScaled) {
@@ -1205,9 +1222,18 @@ void TdxBarManager::FontChanged(TObject*) {
   // A toolbar or menu laid out for the new font makes its controls anew, and a focused edit's
   // OnExit may then free toolbars, menus, this manager or the form.
   TObjectWatch self(this);
-  for (int i = 0; self && i < FBars->Count(); ++i) FBars->Items(i)->ManagerFontChanged();
-  for (int i = 0; self && i < PopupMenuCount(); ++i)
-    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(PopupMenuAt(i))) menu->ManagerFontChanged();
+  TWatchedObjects<TdxBar> bars;
+  WatchBars(this, bars);
+  for (TdxBar* bar : bars) {
+    if (bar) bar->ManagerFontChanged();
+    if (!self) return;
+  }
+  TWatchedObjects<TdxBarCustomPopupMenu> menus;
+  WatchPopupMenus(this, menus);
+  for (TdxBarCustomPopupMenu* menu : menus) {
+    if (menu) menu->ManagerFontChanged();
+    if (!self) return;
+  }
 }
 
 void TdxBarManager::UpdateEditFont() { dxBarAssignScaledFont(FFont, FEditFont, FScaled); }
@@ -1240,15 +1266,19 @@ void TdxBarManager::StyleChanged() {
     FStyleChangePending = false;
     const TdxBarManagerStyle taken = FStyle;
     RebuildPainter();
-    if (FBars)
-      for (int i = 0; self && i < FBars->Count(); ++i)
-        if (IdxBarControl* control = FBars->Items(i)->Control()) control->ManagerStyleChanged();
-    if (!self) return;
+    TWatchedObjects<TdxBar> bars;
+    WatchBars(this, bars);
+    for (TdxBar* bar : bars) {
+      if (IdxBarControl* control = bar ? bar->Control() : nullptr) control->ManagerStyleChanged();
+      if (!self) return;
+    }
     // Open popup menus stay open and take the new look's sizes.
-    for (int i = 0; self && i < PopupMenuCount(); ++i)
-      if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(PopupMenuAt(i)))
-        if (IdxBarControl* control = menu->SubMenuControl()) control->ManagerStyleChanged();
-    if (!self) return;
+    TWatchedObjects<TdxBarCustomPopupMenu> menus;
+    WatchPopupMenus(this, menus);
+    for (TdxBarCustomPopupMenu* menu : menus) {
+      if (IdxBarControl* control = menu ? menu->SubMenuControl() : nullptr) control->ManagerStyleChanged();
+      if (!self) return;
+    }
     if (IdxBarDesignController* controller = dxBarDesignControllerSlot(); controller && controller->CustomizationFormWindow())
       controller->CustomizationFormStyleChanged();
     RefreshBarsDrawing();

@@ -972,3 +972,41 @@ TEST_F(TToolbarFrameTest, AHandlerThatKeepsSwitchingTheLookLeavesOneLook) {
   EXPECT_EQ(window.Width() - client.right, offsets.Left + offsets.Right);
   EXPECT_EQ(window.Height() - client.bottom, offsets.Top + offsets.Bottom);
 }
+
+// A look change whose handler frees a toolbar the change has already passed:
+// every toolbar still there, the one after it included, is framed and laid
+// out in the new look (a walk by index passed over the next one).
+TEST_F(TToolbarFrameTest, AToolbarFreedDuringALookChangeLeavesTheOthersInTheNewLook) {
+  Manager->SetStyle(bmsStandard);
+  TdxBar* first = AddFloating({L"订单查询"}, TPoint(200, 200));
+  TdxBar* second = AddFloating({L"材料库"}, TPoint(300, 300));
+  TdxBar* third = AddFloating({L"板材"}, TPoint(400, 400));
+  static TdxBar* doomed = nullptr;
+  static HWND watched = nullptr;
+  doomed = first;
+  watched = ControlOf(second)->WindowHandle();
+  HOOKPROC proc = [](int ACode, WPARAM AWParam, LPARAM ALParam) -> LRESULT {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(ALParam);
+    if (ACode == HC_ACTION && doomed && m->hwnd == watched && m->message == WM_SHOWWINDOW && !m->wParam)
+      TObject::Free(std::exchange(doomed, nullptr));
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  };
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, proc, nullptr, GetCurrentThreadId());
+  Manager->SetStyle(bmsOffice11);
+  PumpQueuedMessages();
+  UnhookWindowsHookEx(hook);
+  ASSERT_EQ(doomed, nullptr) << "the handler ran";
+  ASSERT_EQ(Manager->Bars()->Count(), 2);
+  for (TdxBar* bar : {second, third}) {
+    TdxBarControl* control = ControlOf(bar);
+    ASSERT_NE(control, nullptr);
+    const HWND wnd = control->WindowHandle();
+    EXPECT_TRUE(IsWindowVisible(wnd));
+    const TRect window = WindowRect(wnd);
+    RECT client{};
+    GetClientRect(wnd, &client);
+    const TRect offsets = control->GetPainter()->GetToolbarContentOffsets(bar, dsNone, false);
+    EXPECT_EQ(window.Width() - client.right, offsets.Left + offsets.Right) << (bar == third ? "third" : "second");
+    EXPECT_EQ(window.Height() - client.bottom, offsets.Top + offsets.Bottom) << (bar == third ? "third" : "second");
+  }
+}
