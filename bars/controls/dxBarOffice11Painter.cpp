@@ -616,6 +616,16 @@ bool TdxBarOffice11Painter::FillItemStateGradient(TdxBarItemControl* AControl, H
   return true;
 }
 
+namespace {
+
+bool IsHeldDownButton(TdxBarItemControl* AControl) {
+  auto* control = dynamic_cast<TdxBarButtonControl*>(AControl);
+  TdxBarButton* button = control ? control->ButtonItem() : nullptr;
+  return button && button->Down();
+}
+
+}  // namespace
+
 void TdxBarOffice11Painter::FrameGlyphArea(TdxBarItemControl* AControl, HDC DC, HBRUSH ABrush, bool ARoom,
                                            const TRect& R, TdxBarPaintType APaintType, bool AGlyphEmpty,
                                            bool ASelected, bool ADowned, bool ADrawDowned, bool ADroppedDown,
@@ -632,8 +642,14 @@ void TdxBarOffice11Painter::FrameGlyphArea(TdxBarItemControl* AControl, HDC DC, 
     DrawBackground(AControl, DC, R, ABrush, opaque);
   if (ADroppedDown) {
     BarDrawBarControlOwnerBorder(bar, DC, R, AControl, AControl ? AControl->OpenSubMenuControl() : nullptr);
-  } else if (ADowned || (ASelected && !inMenu)) {
+  } else if ((ASelected && !inMenu) || (ADowned && IsHeldDownButton(AControl))) {
     OutlineSelection(DC, R);
+  } else if (ADowned) {
+    // Pressed otherwise: the palette's plain frame, which a black face does not turn.
+    if (dxOffice11Palette.SelectedFrameBrush)
+      dxBarFrameRect(DC, R, dxOffice11Palette.SelectedFrameBrush);
+    else
+      dxFrameSolidRect(DC, R, dxOffice11Palette.SelectedFrame);
   } else if (ARoom) {
     DrawBackgroundFrameRect(AControl, DC, R, ABrush, opaque);
   }

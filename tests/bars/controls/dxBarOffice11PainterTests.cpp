@@ -21,6 +21,7 @@
 #include "platform/gui/GdiAccounting.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/foundation/dxOffice11TestSupport.h"
 #include "tests/support/GdiFailures.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -277,6 +278,36 @@ TEST_F(TOffice11PainterTest, ItemFaceByState) {
     }
     EXPECT_TRUE(Office11Near(Office11Rgb(c.Top), dib.At(w / 2, 1), 12)) << std::hex << dib.At(w / 2, 1);
     EXPECT_TRUE(Office11Near(Office11Rgb(c.Bottom), dib.At(w / 2, h - 2), 12)) << std::hex << dib.At(w / 2, h - 2);
+  }
+}
+
+// A held-down button is outlined with the selection frame, which on a black
+// button face turns to the highlight text colour; anything else pressed keeps
+// the palette's plain frame whatever the face.
+TEST_F(TOffice11PainterTest, OnlyAHeldDownButtonTakesTheContrastFrameOfABlackFace) {
+  TdxBar* bar = AddToolbar({L"封边"});
+  TdxBarButtonControl* control = ButtonControl(bar, 0);
+  auto* button = static_cast<TdxBarButton*>(control->Item());
+  button->SetButtonStyle(bsChecked);
+  const TRect bounds = control->ItemBounds();
+  const int w = bounds.Width(), h = bounds.Height();
+  fndtest::TSysColorsOverride colors({{COLOR_BTNFACE, RGB(0, 0, 0)}, {COLOR_BTNTEXT, RGB(255, 255, 255)},
+                                      {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)}});
+  ASSERT_TRUE(colors.Ok()) << "SetSysColors did not take the colours";
+  dxReloadOffice11Colors();
+  TFinally reload{[] { dxReloadOffice11Colors(); }};
+  ASSERT_TRUE(dxIsButtonFaceBlack());
+  const COLORREF plain = BrushColor(dxOffice11Palette.SelectedFrameBrush);
+  ASSERT_NE(plain, RGB(255, 255, 255)) << "the two frames differ on this face";
+  for (bool down : {true, false}) {
+    SCOPED_TRACE(down ? "held down" : "pressed, not held down");
+    button->SetDown(down);
+    TPaintDib dib(w, h);
+    Painter()->FrameGlyphArea(control, dib.DC(), ControlOf(bar)->GetToolbarBrush(), true, TRect(0, 0, w, h), ptHorz,
+                              false, false, true, false, false, false);
+    const COLORREF expected = down ? RGB(255, 255, 255) : plain;
+    EXPECT_EQ(expected, dib.At(0, 0));
+    EXPECT_EQ(expected, dib.At(w - 1, h - 1));
   }
 }
 
