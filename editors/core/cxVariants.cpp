@@ -403,7 +403,18 @@ void WriteValue(TStream* AStream, const Variant& V, int ADepth) {
 
 }  // namespace
 
-void cxWriteVariantToStream(TStream* AStream, const Variant& V) { WriteValue(AStream, V, 0); }
+void cxWriteVariantToStream(TStream* AStream, const Variant& V) {
+  // A single value is refused, if at all, before its first byte. A list may be refused part
+  // way (a member nested too deep or of no storable kind): it is put together whole first,
+  // so that a refused one leaves nothing of itself, not a head whose rest never came.
+  if (!VarIsArray(V)) {
+    WriteValue(AStream, V, 0);
+    return;
+  }
+  TMemoryStream whole;
+  WriteValue(&whole, V, 0);
+  whole.SaveToStream(AStream);
+}
 
 void cxReadVariantFromStream(TStream* AStream, Variant& V) { V = ReadValue(AStream, 0); }
 

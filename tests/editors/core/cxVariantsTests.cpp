@@ -194,6 +194,18 @@ TEST(cxVariantStream, ListsAreNestedNoDeeperThanAReaderTakes) {
   for (int i = 0; i < cxMaxVariantStreamDepth; ++i) inner = VarArrayGet(inner, 0);
   EXPECT_TRUE(VarIsNull(inner));
   EXPECT_THROW(Written(nested(cxMaxVariantStreamDepth + 1)), EWriteError);
+  // A refused value leaves the stream as it was: what stood before it is all
+  // a reader finds, not the head of a list whose rest never came.
+  TMemoryStream* stream = Make<TMemoryStream>();
+  cxWriteVariantToStream(stream, Variant(7));
+  const Int64 size = stream->Size();
+  EXPECT_THROW(cxWriteVariantToStream(stream, VarArrayOf({Variant(1), nested(cxMaxVariantStreamDepth)})),
+               EWriteError);
+  EXPECT_EQ(stream->Size(), size);
+  EXPECT_EQ(stream->Position(), size);
+  stream->SetPosition(0);
+  EXPECT_EQ(cxReadVariantFromStream(stream).AsInteger(), 7);
+  TObject::Free(stream);
 }
 
 TEST(cxVariantStream, AFailedReadLeavesTheTargetAlone) {
