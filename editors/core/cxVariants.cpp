@@ -9,6 +9,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -123,6 +124,13 @@ void CheckAvailable(TStream* AStream, Int64 ACount, Int64 AUnitSize) {
   if (ACount < 0 || ACount > AStream->Remaining() / AUnitSize) RaiseReadError();
 }
 
+// Lengths are stored in 32 bits: a longer text is refused before its first byte, not cut
+// to a length that would read back as another text.
+std::int32_t StoredLength(std::size_t ALength) {
+  if (ALength > static_cast<std::size_t>(INT32_MAX)) RaiseWriteError();
+  return static_cast<std::int32_t>(ALength);
+}
+
 }  // namespace
 
 void cxDoubleToExtendedBytes(double AValue, Byte (&ABytes)[10]) {
@@ -178,7 +186,7 @@ double cxExtendedBytesToDouble(const Byte (&ABytes)[10]) {
 }
 
 void cxWriteAnsiStringToStream(TStream* AStream, const AnsiString& S) {
-  WriteRaw<std::int32_t>(AStream, static_cast<std::int32_t>(S.size()));
+  WriteRaw<std::int32_t>(AStream, StoredLength(S.size()));
   if (!S.empty()) AStream->WriteBuffer(S.data(), static_cast<NativeInt>(S.size()));
 }
 
@@ -187,7 +195,7 @@ void cxWriteAnsiStringToStream(TStream* AStream, const String& S) {
 }
 
 void cxWriteWideStringToStream(TStream* AStream, const String& S) {
-  WriteRaw<std::int32_t>(AStream, static_cast<std::int32_t>(S.size()));
+  WriteRaw<std::int32_t>(AStream, StoredLength(S.size()));
   if (!S.empty()) AStream->WriteBuffer(S.data(), static_cast<NativeInt>(S.size() * sizeof(Char)));
 }
 
@@ -292,8 +300,9 @@ Int64 ReadStoredIntegerPayload(TStream* AStream, Byte ATag) {
 
 void WriteAnsiRule(TStream* AStream, const AnsiString& S) {
   if (S.size() >= 256) {
+    const std::int32_t length = StoredLength(S.size());
     WriteRaw<Byte>(AStream, tagLString);
-    WriteRaw<std::int32_t>(AStream, static_cast<std::int32_t>(S.size()));
+    WriteRaw<std::int32_t>(AStream, length);
   } else {
     WriteRaw<Byte>(AStream, tagString);
     WriteRaw<Byte>(AStream, static_cast<Byte>(S.size()));
