@@ -212,6 +212,9 @@ void TdxSkinLookAndFeelPainter::DrawHeader(TcxCanvas* ACanvas, const TRect& ABou
     return inherited::DrawHeader(ACanvas, ABounds, ATextAreaBounds, ANeighbors, ABorders, AState, AAlignmentHorz,
                                  AAlignmentVert, AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor, ABkColor,
                                  AOnDrawBackground, AIsLast, AIsGroup);
+  // No room, or squeezed past none: the clip below would take the rectangle turned the
+  // right way round, and the element would show along its edge.
+  if (ABounds.Right <= ABounds.Left || ABounds.Bottom <= ABounds.Top) return;
   ACanvas->SaveClipRegion();
   ACanvas->IntersectClipRect(ABounds);
   // Neighbouring headers overlap their shared edges; the clip keeps each in its bounds.

@@ -82,6 +82,22 @@ TEST(dxSkinLookAndFeelPainter, AHeaderWithoutBordersOverlapsItsNeighboursInsideI
     EXPECT_EQ(dib.At(9, 9), 0u) << borders;
     EXPECT_EQ(dib.At(30, 30), 0u) << borders;
   }
+  // A header with no room (empty, or squeezed past empty) paints nothing at
+  // all, not a line along its edge.
+  for (bool borders : {false, true})
+  for (const TRect bounds : {TRect(10, 10, 10, 30), TRect(30, 10, 10, 30), TRect(10, 30, 30, 10), TRect(11, 10, 10, 30), TRect(10, 11, 30, 10)}) {
+    SCOPED_TRACE(testing::Message() << borders << ": " << bounds.Left << "," << bounds.Top << "," << bounds.Right
+                                    << "," << bounds.Bottom);
+    TSkinDib dib(40, 40);
+    dib.Fill(0);
+    PaintOn(dib, [&](TcxCanvas* canvas) {
+      Skinned()->DrawHeader(canvas, bounds, bounds, TcxNeighbors(), borders ? cxBordersAll : TcxBorders(),
+                            cxbsNormal, taLeftJustify, vaCenter, false, false, L"", nullptr, clBlack, clWhite,
+                            nullptr, false, false);
+    });
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(dib.At(x, y), 0u) << x << "," << y;
+  }
 }
 
 TEST(dxSkinLookAndFeelPainter, ScrollBarPagesInTheNormalStateLeaveTheBackground) {
