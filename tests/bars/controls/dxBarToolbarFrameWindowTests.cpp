@@ -973,6 +973,23 @@ TEST_F(TToolbarFrameTest, AHandlerThatKeepsSwitchingTheLookLeavesOneLook) {
   EXPECT_EQ(window.Height() - client.bottom, offsets.Top + offsets.Bottom);
 }
 
+namespace {
+
+// Frees a toolbar as the watched window is hidden (a look change hides a
+// floating toolbar to give it the new frame), as a program's hook may.
+struct TToolbarFreer {
+  static inline TdxBar* Doomed = nullptr;
+  static inline HWND Watched = nullptr;
+  static LRESULT CALLBACK Proc(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(ALParam);
+    if (ACode == HC_ACTION && Doomed && m->hwnd == Watched && m->message == WM_SHOWWINDOW && !m->wParam)
+      TObject::Free(std::exchange(Doomed, nullptr));
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+};
+
+}  // namespace
+
 // A look change whose handler frees a toolbar the change has already passed:
 // every toolbar still there, the one after it included, is framed and laid
 // out in the new look (a walk by index passed over the next one).
@@ -981,21 +998,13 @@ TEST_F(TToolbarFrameTest, AToolbarFreedDuringALookChangeLeavesTheOthersInTheNewL
   TdxBar* first = AddFloating({L"订单查询"}, TPoint(200, 200));
   TdxBar* second = AddFloating({L"材料库"}, TPoint(300, 300));
   TdxBar* third = AddFloating({L"板材"}, TPoint(400, 400));
-  static TdxBar* doomed = nullptr;
-  static HWND watched = nullptr;
-  doomed = first;
-  watched = ControlOf(second)->WindowHandle();
-  HOOKPROC proc = [](int ACode, WPARAM AWParam, LPARAM ALParam) -> LRESULT {
-    const auto* m = reinterpret_cast<const CWPSTRUCT*>(ALParam);
-    if (ACode == HC_ACTION && doomed && m->hwnd == watched && m->message == WM_SHOWWINDOW && !m->wParam)
-      TObject::Free(std::exchange(doomed, nullptr));
-    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
-  };
-  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, proc, nullptr, GetCurrentThreadId());
+  TToolbarFreer::Doomed = first;
+  TToolbarFreer::Watched = ControlOf(second)->WindowHandle();
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &TToolbarFreer::Proc, nullptr, GetCurrentThreadId());
   Manager->SetStyle(bmsOffice11);
   PumpQueuedMessages();
   UnhookWindowsHookEx(hook);
-  ASSERT_EQ(doomed, nullptr) << "the handler ran";
+  ASSERT_EQ(TToolbarFreer::Doomed, nullptr) << "the handler ran";
   ASSERT_EQ(Manager->Bars()->Count(), 2);
   for (TdxBar* bar : {second, third}) {
     TdxBarControl* control = ControlOf(bar);
