@@ -6,7 +6,9 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarHintTimersHeld.h"
+#include "platform/gui/ActnList.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -145,6 +147,43 @@ TEST_F(dxBarHintWindowTest, ScreenTipAfterAPlainHintReplacesItAtOnce) {
   ASSERT_NE(dynamic_cast<TdxBarLikeHintScreenTipViewInfo*>(HintWindow()->ViewInfo()), nullptr);
   UpdateWindow(HintWindow()->WindowHandle());
   EXPECT_EQ(HintWindow()->ClientWidth(), HintWindow()->ViewInfo()->BoundsRect().Width());
+}
+
+// The button's action is asked for the hint as its delay ends; its OnHint
+// takes the hint back (hints switched off, the hint hidden, the pointer gone
+// off the toolbar in a loop the handler runs): nothing shows.
+struct THintTakingBack : TObject {
+  std::function<void()> Action;
+  void Hint(String&, bool&) {
+    if (Action) std::exchange(Action, nullptr)();
+  }
+};
+
+TEST_F(dxBarHintWindowTest, AnOnHintThatTakesTheHintBackShowsNothing) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  auto* action = Make<TAction>(Form);
+  action->SetHint(L"查询全部订单");
+  Manager->Items(0)->SetAction(action);
+  THintTakingBack handler;
+  action->OnHint = THintEvent::Bind<&THintTakingBack::Hint>(&handler);
+  const struct {
+    const char* Name;
+    std::function<void()> Action;
+  } cases[] = {
+      {"hints switched off", [&] { Manager->SetShowHint(false); }},
+      {"the hint hidden", [&] { Manager->HideHint(); }},
+      {"the pointer gone", [&] { MouseMoveTo(TPoint(0, 0)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MouseMoveTo(TPoint(0, 0));
+    Manager->SetShowHint(true);
+    MouseMoveTo(ScreenCenter(bar, 0));
+    handler.Action = c.Action;
+    FireHintTimer();
+    EXPECT_FALSE(HintShown());
+    EXPECT_EQ(dxBarHintTimers().HintTimer, 0u) << "no auto-hide waits for a hint never shown";
+  }
 }
 
 // ---------------------------------------------------------------------------
