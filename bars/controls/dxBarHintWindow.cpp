@@ -303,9 +303,11 @@ void TdxBarScreenTipViewInfo::Calculate(TCanvas* ACanvas) {
     TObjectPtr<TdxBarScreenTipBandViewInfo> info(CreateBandViewInfo(band));
     const int height = info->GetHeight(ACanvas, FWidth, painter);
     if (t == stbHeader) {
+      // The header stays one line: with a glyph, its area stands beside the
+      // text too, else the text would break and lose its end in the band.
       int needed = 0;
       if (info->HasText()) needed = 2 * info->HorzMargin() + info->TextSize().cx;
-      if (info->HasGlyph()) needed += info->HorzMargin();
+      if (info->HasGlyph()) needed += info->GlyphAreaWidth() + info->HorzMargin();
       FWidth = std::max(FWidth, needed);
     }
     info->Calculate(FWidth, top, painter, height);

@@ -279,6 +279,12 @@ TEST_F(dxBarScreenTipViewTest, TipWidthAndBandLayout) {
   tip->Header()->SetText(String(60, L'W'));
   view = Calculated();
   EXPECT_EQ(view->BoundsRect().Width(), view->Bands(0)->TextSize().cx + 12);
+  // With a glyph beside it, the header's text still gets the whole of its line.
+  SetGlyph(tip->Header(), 16, 16);
+  view = Calculated();
+  EXPECT_EQ(view->BoundsRect().Width(), 6 + 16 + 6 + view->Bands(0)->TextSize().cx + 6);
+  EXPECT_EQ(view->Bands(0)->TextBounds().Width(), view->Bands(0)->TextSize().cx);
+  tip->Header()->SetGlyph(nullptr);
   tip->Header()->SetText(L"H");
   tip->SetWidth(250);
   EXPECT_EQ(Calculated()->BoundsRect().Width(), 250);
