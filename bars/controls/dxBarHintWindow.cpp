@@ -20,6 +20,13 @@ TPoint MouseCursorPos() {
   return TPoint(p.x, p.y);
 }
 
+// A hint shows by the cursor and is kept inside this work area: it is never wider.
+int WorkAreaWidthAtCursor() {
+  TRect workArea;
+  cxWorkAreaFromPoint(MouseCursorPos(), workArea);
+  return std::max(workArea.Width(), 1);
+}
+
 // Measures AText in a rectangle AWidth wide: the size it needs.
 TSize MeasureText(TCanvas* ACanvas, const String& AText, int AWidth, UINT AFlags) {
   RECT r{0, 0, AWidth, 0};
@@ -89,9 +96,10 @@ void TdxBarHintViewInfo::Calculate(TCanvas* ACanvas) {
     FBoundsRect = TRect();
     return;
   }
-  TRect workArea;
-  cxWorkAreaFromPoint(MouseCursorPos(), workArea);
-  TSize size = MeasureText(ACanvas, FText, workArea.Width(), DT_WORDBREAK | DT_NOPREFIX);
+  // The text breaks where the hint with its frame would outgrow the work area.
+  TSize frame;
+  AddFrameExtent(frame);
+  TSize size = MeasureText(ACanvas, FText, std::max(WorkAreaWidthAtCursor() - frame.cx, 1), DT_WORDBREAK | DT_NOPREFIX);
   AddFrameExtent(size);
   FBoundsRect = TRect(0, 0, size.cx, size.cy);
 }
@@ -202,7 +210,7 @@ String TdxBarScreenTipBandViewInfo::DisplayText() const {
 bool TdxBarScreenTipBandViewInfo::HasGlyph() const { return !FBand->Glyph()->Empty(); }
 
 UINT TdxBarScreenTipBandViewInfo::TextFlags() const {
-  return FBand->BandType() == stbDescription ? DT_NOPREFIX | DT_WORDBREAK | DT_EDITCONTROL : DT_NOPREFIX;
+  return FBand->BandType() == stbDescription || FWrapped ? DT_NOPREFIX | DT_WORDBREAK | DT_EDITCONTROL : DT_NOPREFIX;
 }
 
 int TdxBarScreenTipBandViewInfo::GetHeight(TCanvas* ACanvas, int AWidth, const TdxBarPainter* APainter) {
@@ -295,18 +303,31 @@ void TdxBarScreenTipViewInfo::Calculate(TCanvas* ACanvas) {
   FBoundsRect = TRect();
   if (IsStale()) return;
   const TdxBarPainter* painter = FPainter.Get();
-  FWidth = FScreenTip->EffectiveWidth();
+  // Wider than the work area, the tip's right part (the ends of the
+  // description's lines among it) would lie off the screen.
+  const int maxWidth = WorkAreaWidthAtCursor();
+  FWidth = std::min(FScreenTip->EffectiveWidth(), maxWidth);
   int top = 0;
   for (int t = stbHeader; t <= stbFooter; ++t) {
     TdxBarCustomScreenTipBand* band = FScreenTip->BandForType(static_cast<TdxBarScreenTipBandType>(t));
     if (!dxBarScreenTipBandShown(band, FHintText)) continue;
     TObjectPtr<TdxBarScreenTipBandViewInfo> info(CreateBandViewInfo(band));
-    const int height = info->GetHeight(ACanvas, FWidth, painter);
+    int height = info->GetHeight(ACanvas, FWidth, painter);
     if (t == stbHeader) {
+      // The header keeps to one line where the screen allows: with a glyph,
+      // its area stands beside the text too, else the text would break and
+      // lose its end in the band.
       int needed = 0;
       if (info->HasText()) needed = 2 * info->HorzMargin() + info->TextSize().cx;
-      if (info->HasGlyph()) needed += info->HorzMargin();
-      FWidth = std::max(FWidth, needed);
+      if (info->HasGlyph()) needed += info->GlyphAreaWidth() + info->HorzMargin();
+      if (needed > maxWidth) {
+        // Longer than the screen is wide: the header breaks into lines.
+        FWidth = maxWidth;
+        info->SetWrapped(true);
+        height = info->GetHeight(ACanvas, FWidth, painter);
+      } else {
+        FWidth = std::max(FWidth, needed);
+      }
     }
     info->Calculate(FWidth, top, painter, height);
     top += height;

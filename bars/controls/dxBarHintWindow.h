@@ -108,6 +108,9 @@ class TdxBarScreenTipBandViewInfo : public TObject {
   String DisplayText() const;
   bool HasText() const { return !DisplayText().empty(); }
   bool HasGlyph() const;
+  // Measures the text broken into lines, as the description always is (a
+  // header too long for the screen).
+  void SetWrapped(bool AValue) { FWrapped = AValue; }
 
   TdxBarCustomScreenTipBand* Band() const { return FBand; }
   const TRect& BandBounds() const { return FBandBounds; }
@@ -128,6 +131,7 @@ class TdxBarScreenTipBandViewInfo : public TObject {
   TSize FTextSize;
   int FTop = 0;
   int FWidth = 0;
+  bool FWrapped = false;
 };
 
 class TdxBarScreenTipViewInfo : public TdxBarCustomHintViewInfo {

@@ -15,6 +15,7 @@ struct THintState {
   bool HintActive = false;          // the last request was a show request
   String HintText;
   bool HintShown = false;           // the current request has put a hint on screen
+  unsigned Request = 0;             // counts the requests that changed what is asked for
 };
 
 THintState& State() {
@@ -69,12 +70,16 @@ void ShowHintNow(TdxBarManager* AManager) {
   } else if (auto* source = dynamic_cast<IdxBarHintSource*>(s.FHintObject)) {
     // The source asks its item's action (OnHint), whose handler may free the form, the
     // manager and the source with it, or the source's toolbar: no hint is shown then.
+    // It may also take the hint back (hints switched off, the hint hidden, the pointer
+    // gone elsewhere in a loop it runs): the newer request has decided then.
     TObjectWatch managerAlive(AManager);
+    const unsigned request = s.Request;
     bool has = false;
     if (!CallUserCode({AManager, s.FHintObject}, [&] { has = source->GetHintInfo(text, shortCut); })) {
       if (managerAlive) AManager->HideHint();
       return;
     }
+    if (s.Request != request) return;
     if (has && (source->IsHintEnabled() || AManager->ShowHintForDisabledItems())) {
       if (!AManager->ShowShortCutInHint() && !(Application && Application->HintShortCuts())) shortCut.clear();
       show = true;
@@ -102,6 +107,7 @@ bool SelectionWantsHint(TdxBarManager* AManager) {
 void HintRequest(TdxBarManager* AManager, bool AShow, const String& AText, TObject* AObject) {
   THintState& s = State();
   if (!AShow && !s.HintActive) return;
+  ++s.Request;
   s.HintActive = AShow;
   s.HintText = AText;
   s.HintShown = false;

@@ -3,10 +3,13 @@
 // a hint shows none; the views lay out plain hints and screen tips.
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarPainter.h"
+#include "foundation/cxControlsRoutines.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarHintTimersHeld.h"
+#include "platform/gui/ActnList.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -147,6 +150,43 @@ TEST_F(dxBarHintWindowTest, ScreenTipAfterAPlainHintReplacesItAtOnce) {
   EXPECT_EQ(HintWindow()->ClientWidth(), HintWindow()->ViewInfo()->BoundsRect().Width());
 }
 
+// The button's action is asked for the hint as its delay ends; its OnHint
+// takes the hint back (hints switched off, the hint hidden, the pointer gone
+// off the toolbar in a loop the handler runs): nothing shows.
+struct THintTakingBack : TObject {
+  std::function<void()> Action;
+  void Hint(String&, bool&) {
+    if (Action) std::exchange(Action, nullptr)();
+  }
+};
+
+TEST_F(dxBarHintWindowTest, AnOnHintThatTakesTheHintBackShowsNothing) {
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  auto* action = Make<TAction>(Form);
+  action->SetHint(L"查询全部订单");
+  Manager->Items(0)->SetAction(action);
+  THintTakingBack handler;
+  action->OnHint = THintEvent::Bind<&THintTakingBack::Hint>(&handler);
+  const struct {
+    const char* Name;
+    std::function<void()> Action;
+  } cases[] = {
+      {"hints switched off", [&] { Manager->SetShowHint(false); }},
+      {"the hint hidden", [&] { Manager->HideHint(); }},
+      {"the pointer gone", [&] { MouseMoveTo(TPoint(0, 0)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MouseMoveTo(TPoint(0, 0));
+    Manager->SetShowHint(true);
+    MouseMoveTo(ScreenCenter(bar, 0));
+    handler.Action = c.Action;
+    FireHintTimer();
+    EXPECT_FALSE(HintShown());
+    EXPECT_EQ(dxBarHintTimers().HintTimer, 0u) << "no auto-hide waits for a hint never shown";
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Views as values
 // ---------------------------------------------------------------------------
@@ -240,6 +280,12 @@ TEST_F(dxBarScreenTipViewTest, TipWidthAndBandLayout) {
   tip->Header()->SetText(String(60, L'W'));
   view = Calculated();
   EXPECT_EQ(view->BoundsRect().Width(), view->Bands(0)->TextSize().cx + 12);
+  // With a glyph beside it, the header's text still gets the whole of its line.
+  SetGlyph(tip->Header(), 16, 16);
+  view = Calculated();
+  EXPECT_EQ(view->BoundsRect().Width(), 6 + 16 + 6 + view->Bands(0)->TextSize().cx + 6);
+  EXPECT_EQ(view->Bands(0)->TextBounds().Width(), view->Bands(0)->TextSize().cx);
+  tip->Header()->SetGlyph(nullptr);
   tip->Header()->SetText(L"H");
   tip->SetWidth(250);
   EXPECT_EQ(Calculated()->BoundsRect().Width(), 250);
@@ -278,6 +324,60 @@ TEST_F(dxBarScreenTipViewTest, BandGlyphIsBlendedByItsAlpha) {
   EXPECT_NEAR(GetGValue(drawn), 127, 2);
   EXPECT_NEAR(GetBValue(drawn), 255, 2);
   EXPECT_EQ(GetPixel(target->Canvas()->Handle(), bounds.Left, bounds.Bottom - 1), RGB(255, 255, 255));
+}
+
+// One monitor whose work area is narrower than the hints asked for below.
+class TNarrowWorkArea {
+ public:
+  TNarrowWorkArea() : previous_(cxSetMonitorProcs({&FromPoint, &GetInfo})) {}
+  ~TNarrowWorkArea() { cxSetMonitorProcs(previous_); }
+  TNarrowWorkArea(const TNarrowWorkArea&) = delete;
+  TNarrowWorkArea& operator=(const TNarrowWorkArea&) = delete;
+  static constexpr int Width = 300;
+
+ private:
+  static HMONITOR WINAPI FromPoint(POINT, DWORD) { return reinterpret_cast<HMONITOR>(1); }
+  static BOOL WINAPI GetInfo(HMONITOR, MONITORINFO* AInfo) {
+    AInfo->rcMonitor = AInfo->rcWork = RECT{-Width, 0, 0, 600};
+    AInfo->dwFlags = 0;
+    return TRUE;
+  }
+  TcxMonitorProcs previous_;
+};
+
+// No hint is wider than the work area it shows on: a tip's long header and
+// its explicit width give way, the header breaking into lines, and a plain
+// hint breaks its text inside its frame.
+TEST_F(dxBarScreenTipViewTest, NoHintIsWiderThanTheWorkArea) {
+  const TNarrowWorkArea narrow;
+  String words;
+  for (int i = 0; i < 40; ++i) words += L"订单 order ";
+  tip->Header()->SetText(words);
+  tip->Description()->SetText(words);
+  for (const int width : {0, 5000}) {
+    SCOPED_TRACE(width);
+    tip->SetWidth(width);
+    auto view = Calculated();
+    EXPECT_EQ(view->BoundsRect().Width(), TNarrowWorkArea::Width);
+    ASSERT_EQ(view->BandCount(), 2);
+    TdxBarScreenTipBandViewInfo* header = view->Bands(0);
+    EXPECT_LE(header->TextSize().cx, TNarrowWorkArea::Width - 12);
+    EXPECT_GT(header->TextSize().cy, 3 * measure->Canvas()->TextHeight(L"订")) << "the header's lines are measured";
+    EXPECT_EQ(header->BandBounds().Height(), header->TextSize().cy + 12);
+    EXPECT_EQ(view->Bands(1)->BandBounds().Top, header->BandBounds().Bottom);
+    EXPECT_EQ(view->Bands(1)->TextBounds().Right, TNarrowWorkArea::Width - 14);
+  }
+  for (const bool screenTipLike : {false, true}) {
+    SCOPED_TRACE(screenTipLike);
+    std::unique_ptr<TdxBarHintViewInfo, void (*)(TObject*)> plain(
+        screenTipLike
+            ? Make<TdxBarLikeHintScreenTipViewInfo>(nullptr, TPoint(), words, String(), TdxBarPainter::Instance())
+            : Make<TdxBarHintViewInfo>(nullptr, TPoint(), words, String()),
+        &TObject::Free);
+    plain->Calculate(measure->Canvas());
+    EXPECT_GT(plain->BoundsRect().Width(), TNarrowWorkArea::Width - 40);
+    EXPECT_LE(plain->BoundsRect().Width(), TNarrowWorkArea::Width);
+  }
 }
 
 TEST_F(dxBarScreenTipViewTest, StandardFooterStandsInForTheTipsFooter) {
