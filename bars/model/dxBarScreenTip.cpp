@@ -171,7 +171,8 @@ TdxBarScreenTipRepository* TdxBarScreenTip::Repository() const {
 }
 
 int TdxBarScreenTip::EffectiveWidth() {
-  if (FWidth != 0) return FWidth;
+  // A width below nothing lays the tip out as none does: its text would stand a word to a line.
+  if (FWidth > 0) return FWidth;
   return dxBarScaleToScreenDPI(Description()->Glyph()->Empty() ? 210 : 318);
 }
 

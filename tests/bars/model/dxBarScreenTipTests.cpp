@@ -73,6 +73,11 @@ TEST_F(dxBarScreenTipTest, StandardFooterStandsInWhenAsked) {
   EXPECT_FALSE(dxBarScreenTipBandShown(tip->Header(), String()));
   EXPECT_TRUE(dxBarScreenTipBandShown(tip->Header(), L"item hint"));
   EXPECT_EQ(tip->EffectiveWidth(), 210);
+  // A width below nothing (a damaged form, a slip in code) is kept as given
+  // but lays the tip out as no width does, not a word to a line.
+  tip->SetWidth(-5);
+  EXPECT_EQ(tip->Width(), -5);
+  EXPECT_EQ(tip->EffectiveWidth(), 210);
 }
 
 TEST_F(dxBarScreenTipTest, AssignCopiesTheBandsAndSettings) {
