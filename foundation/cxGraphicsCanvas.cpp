@@ -272,6 +272,16 @@ void TcxCanvas::RestoreDC() {
   if (FSavedDCs.empty()) return;
   const TcxDCState state = FSavedDCs.back();
   FSavedDCs.pop_back();
+  // The DC may have gone meanwhile: a bitmap's canvas deletes its DC when the
+  // bitmap is resized or replaced, the screen canvas gives its DC back. Put
+  // back, it would take drawing into nothing (or into whoever holds that
+  // handle now) and be deleted a second time; the canvas keeps what it has.
+  const bool stillCurrent = FCanvas->HandleAllocated() && FCanvas->Handle() == state.Handle;
+  const DWORD kind = GetObjectType(state.Handle);
+  if (!stillCurrent && (!FCanvas->HandleAllocated() || (kind != OBJ_DC && kind != OBJ_MEMDC))) {
+    FCanvas->Unlock();
+    return;
+  }
   FCanvas->SetHandle(state.Handle);
   // Put the DC's own objects back first, so that the canvas selects its
   // objects again on the next drawing operation.

@@ -247,7 +247,7 @@ class TcxCanvas : public TObject {
   void DrawEdge(const TRect& R, bool ASunken, bool AOuter, TcxBorders ABorders = cxBordersAll);
   void DrawFocusRect(const TRect& R);
   void DrawDesignSelection(TRect ARect, int AWidth);
-  // Inverts with DSTINVERT; CopyMode is what it was before.
+  // Inverts with DSTINVERT; CopyMode is left at SRCCOPY, whatever it was.
   void InvertRect(const TRect& R);
   void InvertFrame(const TRect& R, int ABorderSize);
 

@@ -464,10 +464,16 @@ int TcxImageList::AddImage(TCustomImageList* AValue, int AIndex) {
 
 void TcxImageList::AddImages(TCustomImageList* AImageList) { CopyImages(AImageList, 0, -1); }
 
-// Moves the images added from AFirst on to AIndex, keeping their order.
+// Moves the images added from AFirst on to AIndex, keeping their order. The
+// system images go as one block: each single move takes the whole list out
+// and in again, so a strip of n cells moved one by one cost n passes over
+// the list (seconds for a few dozen cells in a list of hundreds).
 void TcxImageList::InsertAdded(int AIndex, int AFirst) {
   const int added = Count() - AFirst;
-  for (int k = 0; k < added; ++k) Move(AFirst + k, AIndex + k);
+  if (added <= 0 || AIndex == AFirst) return;
+  TDragImageList::MoveBlock(AFirst, added, AIndex);
+  if (!FSynchronization)
+    for (int k = 0; k < added; ++k) FImages->Move(AFirst + k, AIndex + k);
 }
 
 void TcxImageList::Insert(int AIndex, TBitmap* AImage, TBitmap* AMask) {

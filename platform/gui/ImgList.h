@@ -187,6 +187,9 @@ class TCustomImageList : public TComponent {
   // Destroys the handle unless ShareImages; the list is then without one.
   void FreeHandle();
   UINT DrawStyleFlags(TDrawingStyle drawingStyle, TImageType imageType) const;
+  // Moves images first..first + count - 1 to `index` in one pass over the
+  // list; the images between shift to make room. Nothing for a bad range.
+  void MoveBlock(int first, int count, int index);
 
  private:
   void Init(int width, int height);
@@ -195,7 +198,6 @@ class TCustomImageList : public TComponent {
   void TakeHandle(HIMAGELIST value);
   void CheckIndex(int index, bool insert) const;
   int AddCells(HIMAGELIST source, int first, int last);
-  void MoveBlock(int first, int count, int index);
   bool LoadList(HINSTANCE instance, TResType resType, const Char* name, int width,
                 TLoadResources loadFlags, TColor maskColor);
   void WriteList(TStream* stream);

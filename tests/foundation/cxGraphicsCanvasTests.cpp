@@ -233,6 +233,27 @@ TEST(TcxCanvasStackTest, DCStackRestoresInReverseOrderAndUnlocks) {
   EXPECT_EQ(platform->LockCount(), 0);
 }
 
+// A bitmap resized while its canvas's DC is saved deletes that DC: the
+// restore lets it go, and the canvas goes on drawing into the bitmap through
+// a DC of its own, instead of into the deleted one.
+TEST(TcxCanvasStackTest, ADCFreedWhileSavedIsNotPutBack) {
+  const long dcs = GdiAccounting::Live(gokDC);
+  {
+    TCanvasBitmap b(8, 8);
+    TcxCanvas* c = b.Canvas();
+    c->SaveState();
+    c->SaveDC();
+    b.Bitmap()->SetSize(10, 10);
+    c->RestoreDC();
+    c->RestoreState();
+    EXPECT_EQ(c->Canvas()->LockCount(), 0);
+    b.Fill(clBlack);
+    c->FillRect(TRect(0, 0, 10, 10), clRed);
+    EXPECT_EQ(b.Pixel(9, 9), clRed);
+  }
+  EXPECT_EQ(GdiAccounting::Live(gokDC), dcs);
+}
+
 TEST(TcxCanvasStackTest, StateStackRestoresFontBrushAndPen) {
   TCanvasBitmap b(16, 16);
   TcxCanvas* c = b.Canvas();

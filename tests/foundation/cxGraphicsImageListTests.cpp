@@ -215,6 +215,37 @@ TEST_F(CxImageListTest, InsertMoveDeleteReplaceKeepBothSidesInOrder) {
   EXPECT_EQ(list->Images()->Count(), 0);
 }
 
+// Inserting a strip of cells moves them into place in one pass over the list,
+// not in one pass per cell (a few dozen cells into a list of hundreds took
+// seconds). The cost is counted as GDI objects created, which does not depend
+// on the machine: the first creation that fails shows there was one more.
+TEST_F(CxImageListTest, InsertingAStripMovesItsCellsInOnePass) {
+  auto creationsOf = [](int cells, bool insert, long atLeast) {
+    for (long allowed = atLeast;; ++allowed) {
+      auto list = ListOf({});
+      list->Add(Strip(0, 20).get(), nullptr);
+      auto strip = Strip(20, cells);
+      GdiAccounting::FailCreations(allowed, 1);
+      try {
+        if (insert) list->Insert(3, strip.get(), nullptr);
+        else list->Add(strip.get(), nullptr);
+      } catch (const Exception&) {
+      }
+      const bool failed = GdiAccounting::InjectedFailures() > 0;
+      GdiAccounting::ResetFailures();
+      if (!failed) return allowed;
+    }
+  };
+  const long addOne = creationsOf(1, false, 0), addTen = creationsOf(10, false, 0);
+  const long moveOne = creationsOf(1, true, addOne) - addOne;
+  const long moveTen = creationsOf(10, true, addTen) - addTen;
+  EXPECT_LT(moveTen, 2 * moveOne);
+
+  auto list = ListOf({0, 1, 2, 3});
+  list->Insert(1, Strip(4, 3).get(), nullptr);
+  ExpectTones(list.get(), {0, 4, 5, 6, 1, 2, 3});
+}
+
 TEST_F(CxImageListTest, IconsGet32BitRecordsWithMasks) {
   auto list = ListOf({0});
   // An icon made from a list image: its mask makes the key colour transparent.
