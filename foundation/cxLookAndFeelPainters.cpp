@@ -293,6 +293,9 @@ void TcxCustomLookAndFeelPainter::CalculateArrowPoints(const TRect& R, TcxArrowP
 void TcxCustomLookAndFeelPainter::DrawArrow(TcxCanvas* ACanvas, const TRect& R,
                                             TcxArrowDirection AArrowDirection,
                                             TColor AColor) const {
+  // An element squeezed to nothing shows nothing: its glyph would land
+  // around the corner of a rectangle that has no inside.
+  if (R.IsEmpty()) return;
   TcxArrowPoints P;
   CalculateArrowPoints(R, P, AArrowDirection, true, 0);
   FillPolygon(ACanvas, P, AColor);
@@ -302,6 +305,7 @@ void TcxCustomLookAndFeelPainter::DrawArrow(TcxCanvas* ACanvas, const TRect& R,
                                             TcxButtonState AState,
                                             TcxArrowDirection AArrowDirection,
                                             bool ADrawBorder) const {
+  if (R.IsEmpty()) return;
   if (ADrawBorder) {
     DrawArrowBorder(ACanvas, R, AState);
   } else {
@@ -323,6 +327,7 @@ void TcxCustomLookAndFeelPainter::DrawArrowBorder(TcxCanvas* ACanvas, const TRec
 void TcxCustomLookAndFeelPainter::DrawScrollBarArrow(TcxCanvas* ACanvas, const TRect& R,
                                                      TcxButtonState AState,
                                                      TcxArrowDirection AArrowDirection) const {
+  if (R.IsEmpty()) return;
   TRect r = R;
   if (AState == cxbsPressed) r = Shifted(r, ButtonTextShift(), ButtonTextShift());
   TcxArrowPoints P;
@@ -379,6 +384,7 @@ void TcxCustomLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R,
                                              const String& ACaption, TcxButtonState AState,
                                              bool ADrawBorder, TColor AColor, TColor ATextColor,
                                              bool AWordWrap, bool) const {
+  if (R.IsEmpty()) return;
   TRect r = R;
   if (ADrawBorder) {
     DrawButtonBorder(ACanvas, r, AState);
@@ -403,6 +409,7 @@ void TcxCustomLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R,
 
 void TcxCustomLookAndFeelPainter::DrawButtonCross(TcxCanvas* ACanvas, const TRect& R,
                                                   TColor AColor, TcxButtonState AState) const {
+  if (R.IsEmpty()) return;
   int n = FilterCloseButtonSize().X / 2;
   if (n % 2 == 0) --n;
   TPoint origin;
@@ -459,6 +466,7 @@ void TcxCustomLookAndFeelPainter::DrawGroupExpandButton(TcxCanvas* ACanvas, cons
 void TcxCustomLookAndFeelPainter::DrawSmallExpandButton(TcxCanvas* ACanvas, const TRect& R,
                                                         bool AExpanded, TColor ABorderColor,
                                                         TColor AColor) const {
+  if (R.IsEmpty()) return;
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FrameRect(R, ABorderColor);
   if (AColor != clDefault) ACanvas->FillRect(Shrunk(R, 1), AColor);
@@ -489,6 +497,7 @@ TSize TcxCustomLookAndFeelPainter::CheckButtonSize() const { return cxCheckButto
 void TcxCustomLookAndFeelPainter::DrawCheck(TcxCanvas* ACanvas, const TRect& R,
                                             TcxButtonState AState, bool AChecked,
                                             TColor AColor) const {
+  if (R.IsEmpty()) return;
   // A clear brush means the caller keeps its own background.
   if (ACanvas->Brush()->Style() == bsSolid) ACanvas->FillRect(R, CheckButtonColor(AState));
   if (!AChecked) return;
@@ -561,6 +570,7 @@ int TcxCustomLookAndFeelPainter::LabelLineHeight() const { return 2; }
 
 void TcxCustomLookAndFeelPainter::DrawExpandSign(TcxCanvas* ACanvas, const TRect& R,
                                                  bool AExpanded, TColor AColor) {
+  if (R.IsEmpty()) return;
   const int half = (R.Width() - 4) / 2;
   // The centre rounded down: an odd sum less one, then halved.
   TPoint centre;
@@ -577,6 +587,7 @@ void TcxCustomLookAndFeelPainter::DrawExpandSign(TcxCanvas* ACanvas, const TRect
 void TcxCustomLookAndFeelPainter::DrawGroupExpandSign(TcxCanvas* ACanvas, const TRect& R,
                                                       TcxButtonState AState,
                                                       bool AExpanded) const {
+  if (R.IsEmpty()) return;
   constexpr int s = 3;
   TPoint origin;
   // The strokes reach s + 1 beyond the box, those of the expanded sign lower.

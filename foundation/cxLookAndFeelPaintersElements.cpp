@@ -78,6 +78,9 @@ void TcxCustomLookAndFeelPainter::FillPanelBackground(TcxCanvas* ACanvas, const 
 
 void TcxCustomLookAndFeelPainter::DrawDropDownTriangle(TcxCanvas* ACanvas, const TRect& R,
                                                        TColor AColor) const {
+  // An element squeezed to nothing shows nothing: its glyph would land
+  // around the corner of a rectangle that has no inside.
+  if (R.IsEmpty()) return;
   int w = R.Width() / 2;
   if (w % 2 == 0) ++w;
   const int h = w / 2 + 1;
@@ -115,6 +118,7 @@ void TcxCustomLookAndFeelPainter::DrawCellContent(
 
 void TcxCustomLookAndFeelPainter::DrawFooterPanelFrame(TcxCanvas* ACanvas, const TRect& ABounds,
                                                        TcxBorders) const {
+  if (ABounds.IsEmpty()) return;
   const int separator = FooterSeparatorSize();
   DrawFooterSeparator(ACanvas,
                       TRect(ABounds.Left, ABounds.Top, ABounds.Right, ABounds.Top + separator));
@@ -185,6 +189,7 @@ void TcxCustomLookAndFeelPainter::DrawHeaderBorder(TcxCanvas*, const TRect&, Tcx
 
 void TcxCustomLookAndFeelPainter::DrawHeaderPressed(TcxCanvas* ACanvas,
                                                     const TRect& ABounds) const {
+  if (ABounds.IsEmpty()) return;
   ACanvas->InvertRect(ABounds);
 }
 
@@ -477,6 +482,7 @@ int TcxCustomLookAndFeelPainter::TabBorderSize(bool) const { return 0; }
 void TcxCustomLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas* ACanvas,
                                                                  const TRect& R,
                                                                  TColor AColor) const {
+  if (R.IsEmpty()) return;
   ACanvas->Brush()->SetStyle(bsSolid);
   TPoint origin;
   if (!cxCenterSizeInRect(R, TSize(0, 9), origin)) return;
@@ -490,6 +496,7 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas* ACan
 
 void TcxCustomLookAndFeelPainter::DrawIndicatorImage(TcxCanvas* ACanvas, const TRect& R,
                                                      TcxIndicatorKind AKind) const {
+  if (R.IsEmpty()) return;
   TCustomImageList* images = AKind == ikNone ? nullptr : cxIndicatorImages();
   if (!images) return;
   TPoint origin;
@@ -701,6 +708,7 @@ int TcxCustomLookAndFeelPainter::ChartToolBoxDataLevelInfoBorderSize() const { r
 void TcxCustomLookAndFeelPainter::DrawClock(TcxCanvas* ACanvas, const TRect& ARect,
                                             TDateTime ADateTime,
                                             TColor ABackgroundColor) const {
+  if (ARect.IsEmpty()) return;
   constexpr TColor kDotColor = 0x808000;
   constexpr TColor kDotHighlight = 0xFFFF00;
   constexpr TColor kHandColor = 0x808000;
@@ -718,6 +726,9 @@ void TcxCustomLookAndFeelPainter::DrawClock(TcxCanvas* ACanvas, const TRect& ARe
 
   ACanvas->SaveClipRegion();
   try {
+    // The hands keep their width and the dots their size however small the
+    // face: on a small clock they would reach past it.
+    ACanvas->IntersectClipRect(ARect);
     ACanvas->Brush()->SetStyle(bsSolid);
     // Hour dots first, then kept out of the background fill.
     for (int i = 0; i < 60; i += 5) {
@@ -958,6 +969,7 @@ void TcxCustomLookAndFeelPainter::DrawTrackBarThumb(TcxCanvas* ACanvas, const TR
                                                     TcxButtonState, bool AHorizontal,
                                                     TcxTrackBarTicksAlign ATicks,
                                                     TColor AThumbColor) const {
+  if (ARect.IsEmpty()) return;
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->SetBrushColor(AThumbColor);
   ACanvas->Pen()->SetColor(AThumbColor);
@@ -1019,6 +1031,7 @@ TColor TcxCustomLookAndFeelPainter::GetSplitterOuterColor(bool) const { return c
 void TcxCustomLookAndFeelPainter::DrawSplitter(TcxCanvas* ACanvas, const TRect& ARect,
                                                bool AHighlighted, bool,
                                                bool AHorizontal) const {
+  if (ARect.IsEmpty()) return;
   const TSize size = GetSplitterSize(AHorizontal);
   const bool secondLine = (AHorizontal ? size.cy : size.cx) > 1;
   // The first line centred across the rectangle, the second one beside it.
@@ -1141,6 +1154,7 @@ TColor TcxCustomLookAndFeelPainter::GetCustomizationFormListBackgroundColor() co
 void TcxCustomLookAndFeelPainter::DrawSortingTriangle(TcxCanvas* ACanvas, const TRect& R,
                                                       bool AAscendingSorting, TColor AColor1,
                                                       TColor AColor2) const {
+  if (R.IsEmpty()) return;
   const TPoint size = SortingMarkSize();
   const int w = size.X, h = size.Y;
   const bool even = w % 2 == 0;
@@ -1171,6 +1185,7 @@ void TcxCustomLookAndFeelPainter::DrawMonthHeaderArrows(TcxCanvas* ACanvas,
                                                         const TRect& ABounds, TColor AColor,
                                                         int ASideWidth,
                                                         TcxHeaderArrows AArrows) const {
+  if (ABounds.IsEmpty()) return;
   if (AArrows == haNone) return;
   TRect r = ABounds;
   r.Top += BorderSize() + 1;

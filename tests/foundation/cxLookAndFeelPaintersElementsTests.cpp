@@ -763,6 +763,65 @@ TEST(cxLookAndFeelPainterElements, OperationsThatFillTheirRectangleTable) {
   }
 }
 
+// A control squeezed to nothing (a zero-width column, a collapsed panel, an
+// editor narrower than its border) hands its painter a rectangle without an
+// inside: neither the glyphs centred in it nor the frames around it appear.
+TEST(cxLookAndFeelPainterElements, ElementsOfARectangleWithoutAnInsideDrawNothing) {
+  TElementsPainter look;
+  const auto draw = [&](auto AOperation) {
+    return std::function<void(TcxCanvas*, const TRect&)>(AOperation);
+  };
+  const std::pair<const char*, std::function<void(TcxCanvas*, const TRect&)>> operations[] = {
+      {"arrow", draw([&](TcxCanvas* c, const TRect& r) { look.DrawArrow(c, r, adDown, clRed); })},
+      {"arrow by state", draw([&](TcxCanvas* c, const TRect& r) { look.DrawArrow(c, r, cxbsNormal, adUp, true); })},
+      {"scroll-bar arrow", draw([&](TcxCanvas* c, const TRect& r) { look.DrawScrollBarArrow(c, r, cxbsDisabled, adUp); })},
+      {"button", draw([&](TcxCanvas* c, const TRect& r) {
+         look.DrawButton(c, r, L"Ab", cxbsPressed, true, clDefault, clDefault, false, false);
+       })},
+      {"filter close button", draw([&](TcxCanvas* c, const TRect& r) { look.DrawFilterCloseButton(c, r, cxbsNormal); })},
+      {"group expand button", draw([&](TcxCanvas* c, const TRect& r) { look.DrawGroupExpandButton(c, r, true, cxbsHot); })},
+      {"small expand button",
+       draw([&](TcxCanvas* c, const TRect& r) { look.DrawSmallExpandButton(c, r, false, clRed, clBlue); })},
+      {"check button", draw([&](TcxCanvas* c, const TRect& r) { look.DrawCheckButton(c, r, cxbsNormal, true); })},
+      {"check", draw([&](TcxCanvas* c, const TRect& r) { look.DrawCheck(c, r, cxbsNormal, true, clRed); })},
+      {"drop-down triangle", draw([&](TcxCanvas* c, const TRect& r) { look.DrawDropDownTriangle(c, r, clRed); })},
+      {"sorting mark", draw([&](TcxCanvas* c, const TRect& r) { look.DrawSortingTriangle(c, r, true, clRed, clBlue); })},
+      {"header pressed", draw([&](TcxCanvas* c, const TRect& r) { look.DrawHeaderPressed(c, r); })},
+      {"footer panel frame", draw([&](TcxCanvas* c, const TRect& r) { look.DrawFooterPanelFrame(c, r, cxBordersAll); })},
+      {"indicator mark", draw([&](TcxCanvas* c, const TRect& r) { look.DrawIndicatorCustomizationMark(c, r, clRed); })},
+      {"indicator item",
+       draw([&](TcxCanvas* c, const TRect& r) { look.DrawIndicatorItem(c, r, ikEdit, clYellow, {}); })},
+      {"month header", draw([&](TcxCanvas* c, const TRect& r) {
+         TcxViewParams params;
+         params.Color = clYellow;
+         look.DrawMonthHeader(c, r, L"Ab", TcxNeighbors(), params, haBoth, 5, {});
+       })},
+      {"clock", draw([&](TcxCanvas* c, const TRect& r) { look.DrawClock(c, r, 0.3, clRed); })},
+      {"pointed track-bar thumb",
+       draw([&](TcxCanvas* c, const TRect& r) { look.DrawTrackBarThumb(c, r, cxbsNormal, true, tbtaUp, clRed); })},
+      {"splitter", draw([&](TcxCanvas* c, const TRect& r) { look.DrawSplitter(c, r, false, false, true); })},
+  };
+  const TRect rects[] = {TRect(20, 20, 20, 20), TRect(20, 10, 20, 30), TRect(10, 20, 30, 20),
+                         TRect(30, 30, 10, 10), TRect(30, 10, 10, 30)};
+  for (const auto& [name, operation] : operations)
+    for (const TRect& r : rects) {
+      TCanvasBitmap bmp(40, 40);
+      operation(bmp.Canvas(), r);
+      EXPECT_EQ(PaintedWithin(bmp), TRect())
+          << name << " in (" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
+    }
+}
+
+// The hands keep their width whatever the face: a small clock stays inside it.
+TEST(cxLookAndFeelPainterElements, SmallClockStaysInsideItsRectangle) {
+  for (const TRect& r : {TRect(20, 20, 23, 23), TRect(20, 20, 26, 26), TRect(10, 20, 30, 22)}) {
+    TCanvasBitmap bmp(40, 40);
+    Base()->DrawClock(bmp.Canvas(), r, EncodeTime(4, 20, 40, 0), clYellow);
+    EXPECT_TRUE(Contains(r, PaintedWithin(bmp))) << r.Left << ", " << r.Right;
+    ExpectClipRestored(bmp);
+  }
+}
+
 TEST(cxLookAndFeelPainterElements, TransparentPanelBackgroundTilesItsBitmap) {
   TBitmap* tile = Make<TBitmap>();
   tile->SetPixelFormat(pf32bit);
