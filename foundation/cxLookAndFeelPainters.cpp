@@ -396,8 +396,8 @@ void TcxCustomLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R,
                                                     : ATextColor);
   ACanvas->Brush()->SetStyle(bsClear);
   // Captions centre on an even height; short buttons lift them by a pixel.
-  if (r.Height() % 2 != 0) --r.Bottom;
-  if (r.Height() < 18) --r.Top;
+  if (HeightOf(r) % 2 != 0) --r.Bottom;
+  if (HeightOf(r) < 18) --r.Top;
   if (AState == cxbsPressed) r = Shifted(r, ButtonTextShift(), ButtonTextShift());
   if (!ACaption.empty()) {
     const int flags = cxtfCenterH | cxtfCenterV | cxtfShowPrefix |
@@ -501,8 +501,8 @@ void TcxCustomLookAndFeelPainter::DrawCheck(TcxCanvas* ACanvas, const TRect& R,
   // A clear brush means the caller keeps its own background.
   if (ACanvas->Brush()->Style() == bsSolid) ACanvas->FillRect(R, CheckButtonColor(AState));
   if (!AChecked) return;
-  const int W = R.Width() - 2;
-  const int H = R.Height() - 4;
+  const int W = WidthOf(R) - 2;
+  const int H = HeightOf(R) - 4;
   // The mark's lowest row ends a box H high centred in R; its strokes reach
   // W / 2 + 2 either side of the centre column.
   TPoint foot;
@@ -571,7 +571,7 @@ int TcxCustomLookAndFeelPainter::LabelLineHeight() const { return 2; }
 void TcxCustomLookAndFeelPainter::DrawExpandSign(TcxCanvas* ACanvas, const TRect& R,
                                                  bool AExpanded, TColor AColor) {
   if (R.IsEmpty()) return;
-  const int half = (R.Width() - 4) / 2;
+  const int half = (WidthOf(R) - 4) / 2;
   // The centre rounded down: an odd sum less one, then halved.
   TPoint centre;
   if (!cxCenterSizeInRect(R, TSize((R.Left ^ R.Right) & 1, (R.Top ^ R.Bottom) & 1), centre,

@@ -81,7 +81,7 @@ void TcxCustomLookAndFeelPainter::DrawDropDownTriangle(TcxCanvas* ACanvas, const
   // An element squeezed to nothing shows nothing: its glyph would land
   // around the corner of a rectangle that has no inside.
   if (R.IsEmpty()) return;
-  int w = R.Width() / 2;
+  int w = WidthOf(R) / 2;
   if (w % 2 == 0) ++w;
   const int h = w / 2 + 1;
   // The row as the platform's MulDiv halves (T + B - h), rounding away from
@@ -248,7 +248,7 @@ void TcxCustomLookAndFeelPainter::DrawHeaderSeparator(TcxCanvas* ACanvas, const 
                                                       int AIndentSize, TColor AColor,
                                                       const TcxViewParams& AViewParams) const {
   // A negative indent would widen the middle band beyond the bounds.
-  const int indent = std::clamp(AIndentSize, 0, std::max(ABounds.Width(), 0));
+  const int indent = std::clamp(AIndentSize, 0, std::max(WidthOf(ABounds), 0));
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FillRect(TRect(ABounds.Left, ABounds.Top, ABounds.Left + indent, ABounds.Bottom),
                     AViewParams);
@@ -713,8 +713,8 @@ void TcxCustomLookAndFeelPainter::DrawClock(TcxCanvas* ACanvas, const TRect& ARe
   constexpr TColor kDotHighlight = 0xFFFF00;
   constexpr TColor kHandColor = 0x808000;
   constexpr double kPi = std::numbers::pi;
-  const double rx = ARect.Width() / 2.0 - 2;
-  const double ry = ARect.Height() / 2.0 - 2;
+  const double rx = WidthOf(ARect) / 2.0 - 2;
+  const double ry = HeightOf(ARect) / 2.0 - 2;
   TPoint centre;
   if (!cxCenterSizeInRect(ARect, TSize(), centre)) return;
   const int cx = centre.X;
@@ -1190,7 +1190,7 @@ void TcxCustomLookAndFeelPainter::DrawMonthHeaderArrows(TcxCanvas* ACanvas,
   TRect r = ABounds;
   r.Top += BorderSize() + 1;
   --r.Bottom;
-  int D = r.Height() / 2;
+  int D = HeightOf(r) / 2;
   if (D % 2 == 0) ++D;
   TPoint origin;
   if (!cxCenterSizeInRect(r, TSize(0, D), origin, 1)) return;

@@ -440,6 +440,34 @@ TEST(cxLookAndFeelPainterElements, GlyphsCentredInRectanglesAtTheIntLimitsStayOu
       }
 }
 
+// A rectangle reaching past both ends of the int range (a view scrolled far
+// out) is wider than an int holds: the glyphs sized from its width still
+// cross the canvas where their rows and columns lie.
+TEST(cxLookAndFeelPainterElements, GlyphsOfRectanglesWiderThanTheIntRangeStillCrossTheCanvas) {
+  constexpr int kFar = 2000000000;
+  {
+    // The minus sign's bar, half the width to either side of the centre,
+    // along the centre row (17).
+    TCanvasBitmap bmp(40, 40);
+    TcxCustomLookAndFeelPainter::DrawExpandSign(bmp.Canvas(), TRect(-kFar, 5, kFar, 30), true, clRed);
+    EXPECT_EQ(bmp.BoundsOf(clRed), TRect(0, 17, 40, 18));
+    EXPECT_EQ(CountOf(bmp, clRed), 40);
+  }
+  {
+    // The check mark's long right stroke, three pixels thick, climbs from the
+    // foot just left of the canvas: nearly flat across it.
+    TCanvasBitmap bmp(40, 40);
+    bmp.Canvas()->Brush()->SetStyle(bsClear);
+    Base()->DrawCheck(bmp.Canvas(), TRect(-INT_MAX, 0, INT_MAX, 30), cxbsNormal, true, clRed);
+    for (int x = 0; x < 40; ++x) {
+      int marked = 0;
+      for (int y = 0; y < 40; ++y) marked += Is(bmp, x, y, clRed);
+      EXPECT_EQ(marked, 3) << x;
+    }
+    EXPECT_EQ(bmp.BoundsOf(clRed), TRect(0, 26, 40, 29));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Clock
 // ---------------------------------------------------------------------------
