@@ -824,20 +824,24 @@ void TcxCustomLookAndFeelPainter::DrawProgressBarText(TcxCanvas* ACanvas, bool A
     } else if (ProgressBarTextColorEx(true) == clDefault) {
       // The text inverts what lies beneath it: a mask with the text in white
       // on black is combined with the canvas by exclusive-or.
-      const int w = ATextRect.Width();
-      const int h = ATextRect.Height();
       ACanvas->Brush()->SetStyle(bsClear);
       HDC dc = ACanvas->Handle();
+      // The mask covers the part of the text rectangle the canvas shows: one
+      // as large as the whole of a rectangle far beyond the device is more
+      // than any bitmap holds, and the text would not appear at all.
+      const TRect shown = cxDrawableRect(dc, ATextRect);
+      const int w = shown.Width();
+      const int h = shown.Height();
       TScratchDC mask(dc, w, h);
       if (mask.Valid() && w > 0 && h > 0) {
         mask.SelectFont(GetCurrentObject(dc, OBJ_FONT));
         PatBlt(mask.DC(), 0, 0, w, h, WHITENESS);
         SetBkMode(mask.DC(), TRANSPARENT);
         SetTextColor(mask.DC(), RGB(0, 0, 0));
-        TextOutW(mask.DC(), x - ATextRect.Left, 0, AText.c_str(),
-                 static_cast<int>(AText.size()));
+        TextOutW(mask.DC(), cxClampToInt(Int64(x) - shown.Left), cxClampToInt(Int64(y) - shown.Top),
+                 AText.c_str(), static_cast<int>(AText.size()));
         PatBlt(mask.DC(), 0, 0, w, h, DSTINVERT);
-        BitBlt(dc, ATextRect.Left, ATextRect.Top, w, h, mask.DC(), 0, 0, SRCINVERT);
+        BitBlt(dc, shown.Left, shown.Top, w, h, mask.DC(), 0, 0, SRCINVERT);
       }
     } else {
       const TRect overlap(std::max(ATextRect.Left, AProgressChunkRect.Left),
@@ -848,14 +852,15 @@ void TcxCustomLookAndFeelPainter::DrawProgressBarText(TcxCanvas* ACanvas, bool A
         draw(color);
       } else {
         HDC dc = ACanvas->Handle();
-        TScratchDC saved(dc, overlap.Width(), overlap.Height());
-        if (saved.Valid())
-          BitBlt(saved.DC(), 0, 0, overlap.Width(), overlap.Height(), dc, overlap.Left,
-                 overlap.Top, SRCCOPY);
+        // Only the pixels the canvas shows are kept, as for the mask above.
+        const TRect kept = cxDrawableRect(dc, overlap);
+        TScratchDC saved(dc, kept.Width(), kept.Height());
+        const bool keep = saved.Valid() && !kept.IsEmpty();
+        if (keep)
+          BitBlt(saved.DC(), 0, 0, kept.Width(), kept.Height(), dc, kept.Left, kept.Top, SRCCOPY);
         draw(ProgressBarTextColorEx(false));
-        if (saved.Valid())
-          BitBlt(dc, overlap.Left, overlap.Top, overlap.Width(), overlap.Height(), saved.DC(), 0,
-                 0, SRCCOPY);
+        if (keep)
+          BitBlt(dc, kept.Left, kept.Top, kept.Width(), kept.Height(), saved.DC(), 0, 0, SRCCOPY);
         ACanvas->SaveClipRegion();
         try {
           ACanvas->IntersectClipRect(overlap);

@@ -580,6 +580,29 @@ TEST(cxLookAndFeelPainterElements, ProgressBarTextInvertsWhatLiesBeneath) {
     for (int x = 0; x < 80; ++x) ASSERT_TRUE(Is(bmp, x, y, x < 30 ? clBlue : clWhite)) << x << "," << y;
 }
 
+// A text rectangle reaching far beyond the device: the text at its corner
+// still shows, inverting what lies beneath it or in its two colours.
+TEST(cxLookAndFeelPainterElements, ProgressBarTextOfAHugeRectangleShowsAtItsCorner) {
+  for (const TColor filledColor : {clDefault, clRed}) {
+    SCOPED_TRACE(filledColor == clDefault ? "inverted" : "two colours");
+    TElementsPainter look;
+    look.FilledTextColor = filledColor;
+    look.TextColor = clBlack;
+    TCanvasBitmap bmp(80, 30, clWhite);
+    bmp.Canvas()->FillRect(TRect(0, 0, 30, 30), clBlue);
+    look.DrawProgressBarText(bmp.Canvas(), false, false, L"HHHHHHHHHH", TRect(2, 5, INT_MAX, INT_MAX),
+                             TRect(0, 0, INT_MAX, INT_MAX), TRect(0, 0, 30, INT_MAX), clDefault);
+    // Over the chunk the text is yellow (inverted blue) or red; beside it black.
+    const TRect overChunk = bmp.BoundsOf(filledColor == clDefault ? clYellow : clRed);
+    const TRect overRest = bmp.BoundsOf(clBlack);
+    ASSERT_FALSE(overChunk.IsEmpty());
+    ASSERT_FALSE(overRest.IsEmpty());
+    EXPECT_LE(overChunk.Right, 30);
+    EXPECT_GE(overRest.Left, 30);
+    EXPECT_GE(std::min(overChunk.Top, overRest.Top), 5);
+  }
+}
+
 TEST(cxLookAndFeelPainterElements, VerticalProgressBarTextRunsDownward) {
   TCanvasBitmap bmp(30, 100, clWhite);
   bmp.Canvas()->Font()->SetName(L"Arial");
