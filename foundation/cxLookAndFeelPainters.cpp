@@ -293,6 +293,9 @@ void TcxCustomLookAndFeelPainter::CalculateArrowPoints(const TRect& R, TcxArrowP
 void TcxCustomLookAndFeelPainter::DrawArrow(TcxCanvas* ACanvas, const TRect& R,
                                             TcxArrowDirection AArrowDirection,
                                             TColor AColor) const {
+  // An element squeezed to nothing shows nothing: its glyph would land
+  // around the corner of a rectangle that has no inside.
+  if (R.IsEmpty()) return;
   TcxArrowPoints P;
   CalculateArrowPoints(R, P, AArrowDirection, true, 0);
   FillPolygon(ACanvas, P, AColor);
@@ -302,6 +305,7 @@ void TcxCustomLookAndFeelPainter::DrawArrow(TcxCanvas* ACanvas, const TRect& R,
                                             TcxButtonState AState,
                                             TcxArrowDirection AArrowDirection,
                                             bool ADrawBorder) const {
+  if (R.IsEmpty()) return;
   if (ADrawBorder) {
     DrawArrowBorder(ACanvas, R, AState);
   } else {
@@ -323,6 +327,7 @@ void TcxCustomLookAndFeelPainter::DrawArrowBorder(TcxCanvas* ACanvas, const TRec
 void TcxCustomLookAndFeelPainter::DrawScrollBarArrow(TcxCanvas* ACanvas, const TRect& R,
                                                      TcxButtonState AState,
                                                      TcxArrowDirection AArrowDirection) const {
+  if (R.IsEmpty()) return;
   TRect r = R;
   if (AState == cxbsPressed) r = Shifted(r, ButtonTextShift(), ButtonTextShift());
   TcxArrowPoints P;
@@ -379,6 +384,7 @@ void TcxCustomLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R,
                                              const String& ACaption, TcxButtonState AState,
                                              bool ADrawBorder, TColor AColor, TColor ATextColor,
                                              bool AWordWrap, bool) const {
+  if (R.IsEmpty()) return;
   TRect r = R;
   if (ADrawBorder) {
     DrawButtonBorder(ACanvas, r, AState);
@@ -390,8 +396,8 @@ void TcxCustomLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R,
                                                     : ATextColor);
   ACanvas->Brush()->SetStyle(bsClear);
   // Captions centre on an even height; short buttons lift them by a pixel.
-  if (r.Height() % 2 != 0) --r.Bottom;
-  if (r.Height() < 18) --r.Top;
+  if (HeightOf(r) % 2 != 0) --r.Bottom;
+  if (HeightOf(r) < 18) --r.Top;
   if (AState == cxbsPressed) r = Shifted(r, ButtonTextShift(), ButtonTextShift());
   if (!ACaption.empty()) {
     const int flags = cxtfCenterH | cxtfCenterV | cxtfShowPrefix |
@@ -403,6 +409,7 @@ void TcxCustomLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R,
 
 void TcxCustomLookAndFeelPainter::DrawButtonCross(TcxCanvas* ACanvas, const TRect& R,
                                                   TColor AColor, TcxButtonState AState) const {
+  if (R.IsEmpty()) return;
   int n = FilterCloseButtonSize().X / 2;
   if (n % 2 == 0) --n;
   TPoint origin;
@@ -459,6 +466,7 @@ void TcxCustomLookAndFeelPainter::DrawGroupExpandButton(TcxCanvas* ACanvas, cons
 void TcxCustomLookAndFeelPainter::DrawSmallExpandButton(TcxCanvas* ACanvas, const TRect& R,
                                                         bool AExpanded, TColor ABorderColor,
                                                         TColor AColor) const {
+  if (R.IsEmpty()) return;
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FrameRect(R, ABorderColor);
   if (AColor != clDefault) ACanvas->FillRect(Shrunk(R, 1), AColor);
@@ -489,11 +497,12 @@ TSize TcxCustomLookAndFeelPainter::CheckButtonSize() const { return cxCheckButto
 void TcxCustomLookAndFeelPainter::DrawCheck(TcxCanvas* ACanvas, const TRect& R,
                                             TcxButtonState AState, bool AChecked,
                                             TColor AColor) const {
+  if (R.IsEmpty()) return;
   // A clear brush means the caller keeps its own background.
   if (ACanvas->Brush()->Style() == bsSolid) ACanvas->FillRect(R, CheckButtonColor(AState));
   if (!AChecked) return;
-  const int W = R.Width() - 2;
-  const int H = R.Height() - 4;
+  const int W = WidthOf(R) - 2;
+  const int H = HeightOf(R) - 4;
   // The mark's lowest row ends a box H high centred in R; its strokes reach
   // W / 2 + 2 either side of the centre column.
   TPoint foot;
@@ -561,7 +570,8 @@ int TcxCustomLookAndFeelPainter::LabelLineHeight() const { return 2; }
 
 void TcxCustomLookAndFeelPainter::DrawExpandSign(TcxCanvas* ACanvas, const TRect& R,
                                                  bool AExpanded, TColor AColor) {
-  const int half = (R.Width() - 4) / 2;
+  if (R.IsEmpty()) return;
+  const int half = (WidthOf(R) - 4) / 2;
   // The centre rounded down: an odd sum less one, then halved.
   TPoint centre;
   if (!cxCenterSizeInRect(R, TSize((R.Left ^ R.Right) & 1, (R.Top ^ R.Bottom) & 1), centre,
@@ -577,6 +587,7 @@ void TcxCustomLookAndFeelPainter::DrawExpandSign(TcxCanvas* ACanvas, const TRect
 void TcxCustomLookAndFeelPainter::DrawGroupExpandSign(TcxCanvas* ACanvas, const TRect& R,
                                                       TcxButtonState AState,
                                                       bool AExpanded) const {
+  if (R.IsEmpty()) return;
   constexpr int s = 3;
   TPoint origin;
   // The strokes reach s + 1 beyond the box, those of the expanded sign lower.

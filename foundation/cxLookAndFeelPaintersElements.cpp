@@ -78,7 +78,10 @@ void TcxCustomLookAndFeelPainter::FillPanelBackground(TcxCanvas* ACanvas, const 
 
 void TcxCustomLookAndFeelPainter::DrawDropDownTriangle(TcxCanvas* ACanvas, const TRect& R,
                                                        TColor AColor) const {
-  int w = R.Width() / 2;
+  // An element squeezed to nothing shows nothing: its glyph would land
+  // around the corner of a rectangle that has no inside.
+  if (R.IsEmpty()) return;
+  int w = WidthOf(R) / 2;
   if (w % 2 == 0) ++w;
   const int h = w / 2 + 1;
   // The row as the platform's MulDiv halves (T + B - h), rounding away from
@@ -115,6 +118,7 @@ void TcxCustomLookAndFeelPainter::DrawCellContent(
 
 void TcxCustomLookAndFeelPainter::DrawFooterPanelFrame(TcxCanvas* ACanvas, const TRect& ABounds,
                                                        TcxBorders) const {
+  if (ABounds.IsEmpty()) return;
   const int separator = FooterSeparatorSize();
   DrawFooterSeparator(ACanvas,
                       TRect(ABounds.Left, ABounds.Top, ABounds.Right, ABounds.Top + separator));
@@ -185,6 +189,7 @@ void TcxCustomLookAndFeelPainter::DrawHeaderBorder(TcxCanvas*, const TRect&, Tcx
 
 void TcxCustomLookAndFeelPainter::DrawHeaderPressed(TcxCanvas* ACanvas,
                                                     const TRect& ABounds) const {
+  if (ABounds.IsEmpty()) return;
   ACanvas->InvertRect(ABounds);
 }
 
@@ -243,7 +248,7 @@ void TcxCustomLookAndFeelPainter::DrawHeaderSeparator(TcxCanvas* ACanvas, const 
                                                       int AIndentSize, TColor AColor,
                                                       const TcxViewParams& AViewParams) const {
   // A negative indent would widen the middle band beyond the bounds.
-  const int indent = std::clamp(AIndentSize, 0, std::max(ABounds.Width(), 0));
+  const int indent = std::clamp(AIndentSize, 0, std::max(WidthOf(ABounds), 0));
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FillRect(TRect(ABounds.Left, ABounds.Top, ABounds.Left + indent, ABounds.Bottom),
                     AViewParams);
@@ -477,6 +482,7 @@ int TcxCustomLookAndFeelPainter::TabBorderSize(bool) const { return 0; }
 void TcxCustomLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas* ACanvas,
                                                                  const TRect& R,
                                                                  TColor AColor) const {
+  if (R.IsEmpty()) return;
   ACanvas->Brush()->SetStyle(bsSolid);
   TPoint origin;
   if (!cxCenterSizeInRect(R, TSize(0, 9), origin)) return;
@@ -490,6 +496,7 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas* ACan
 
 void TcxCustomLookAndFeelPainter::DrawIndicatorImage(TcxCanvas* ACanvas, const TRect& R,
                                                      TcxIndicatorKind AKind) const {
+  if (R.IsEmpty()) return;
   TCustomImageList* images = AKind == ikNone ? nullptr : cxIndicatorImages();
   if (!images) return;
   TPoint origin;
@@ -701,12 +708,13 @@ int TcxCustomLookAndFeelPainter::ChartToolBoxDataLevelInfoBorderSize() const { r
 void TcxCustomLookAndFeelPainter::DrawClock(TcxCanvas* ACanvas, const TRect& ARect,
                                             TDateTime ADateTime,
                                             TColor ABackgroundColor) const {
+  if (ARect.IsEmpty()) return;
   constexpr TColor kDotColor = 0x808000;
   constexpr TColor kDotHighlight = 0xFFFF00;
   constexpr TColor kHandColor = 0x808000;
   constexpr double kPi = std::numbers::pi;
-  const double rx = ARect.Width() / 2.0 - 2;
-  const double ry = ARect.Height() / 2.0 - 2;
+  const double rx = WidthOf(ARect) / 2.0 - 2;
+  const double ry = HeightOf(ARect) / 2.0 - 2;
   TPoint centre;
   if (!cxCenterSizeInRect(ARect, TSize(), centre)) return;
   const int cx = centre.X;
@@ -718,6 +726,9 @@ void TcxCustomLookAndFeelPainter::DrawClock(TcxCanvas* ACanvas, const TRect& ARe
 
   ACanvas->SaveClipRegion();
   try {
+    // The hands keep their width and the dots their size however small the
+    // face: on a small clock they would reach past it.
+    ACanvas->IntersectClipRect(ARect);
     ACanvas->Brush()->SetStyle(bsSolid);
     // Hour dots first, then kept out of the background fill.
     for (int i = 0; i < 60; i += 5) {
@@ -813,20 +824,24 @@ void TcxCustomLookAndFeelPainter::DrawProgressBarText(TcxCanvas* ACanvas, bool A
     } else if (ProgressBarTextColorEx(true) == clDefault) {
       // The text inverts what lies beneath it: a mask with the text in white
       // on black is combined with the canvas by exclusive-or.
-      const int w = ATextRect.Width();
-      const int h = ATextRect.Height();
       ACanvas->Brush()->SetStyle(bsClear);
       HDC dc = ACanvas->Handle();
+      // The mask covers the part of the text rectangle the canvas shows: one
+      // as large as the whole of a rectangle far beyond the device is more
+      // than any bitmap holds, and the text would not appear at all.
+      const TRect shown = cxDrawableRect(dc, ATextRect);
+      const int w = shown.Width();
+      const int h = shown.Height();
       TScratchDC mask(dc, w, h);
       if (mask.Valid() && w > 0 && h > 0) {
         mask.SelectFont(GetCurrentObject(dc, OBJ_FONT));
         PatBlt(mask.DC(), 0, 0, w, h, WHITENESS);
         SetBkMode(mask.DC(), TRANSPARENT);
         SetTextColor(mask.DC(), RGB(0, 0, 0));
-        TextOutW(mask.DC(), x - ATextRect.Left, 0, AText.c_str(),
-                 static_cast<int>(AText.size()));
+        TextOutW(mask.DC(), cxClampToInt(Int64(x) - shown.Left), cxClampToInt(Int64(y) - shown.Top),
+                 AText.c_str(), static_cast<int>(AText.size()));
         PatBlt(mask.DC(), 0, 0, w, h, DSTINVERT);
-        BitBlt(dc, ATextRect.Left, ATextRect.Top, w, h, mask.DC(), 0, 0, SRCINVERT);
+        BitBlt(dc, shown.Left, shown.Top, w, h, mask.DC(), 0, 0, SRCINVERT);
       }
     } else {
       const TRect overlap(std::max(ATextRect.Left, AProgressChunkRect.Left),
@@ -837,14 +852,15 @@ void TcxCustomLookAndFeelPainter::DrawProgressBarText(TcxCanvas* ACanvas, bool A
         draw(color);
       } else {
         HDC dc = ACanvas->Handle();
-        TScratchDC saved(dc, overlap.Width(), overlap.Height());
-        if (saved.Valid())
-          BitBlt(saved.DC(), 0, 0, overlap.Width(), overlap.Height(), dc, overlap.Left,
-                 overlap.Top, SRCCOPY);
+        // Only the pixels the canvas shows are kept, as for the mask above.
+        const TRect kept = cxDrawableRect(dc, overlap);
+        TScratchDC saved(dc, kept.Width(), kept.Height());
+        const bool keep = saved.Valid() && !kept.IsEmpty();
+        if (keep)
+          BitBlt(saved.DC(), 0, 0, kept.Width(), kept.Height(), dc, kept.Left, kept.Top, SRCCOPY);
         draw(ProgressBarTextColorEx(false));
-        if (saved.Valid())
-          BitBlt(dc, overlap.Left, overlap.Top, overlap.Width(), overlap.Height(), saved.DC(), 0,
-                 0, SRCCOPY);
+        if (keep)
+          BitBlt(dc, kept.Left, kept.Top, kept.Width(), kept.Height(), saved.DC(), 0, 0, SRCCOPY);
         ACanvas->SaveClipRegion();
         try {
           ACanvas->IntersectClipRect(overlap);
@@ -958,6 +974,7 @@ void TcxCustomLookAndFeelPainter::DrawTrackBarThumb(TcxCanvas* ACanvas, const TR
                                                     TcxButtonState, bool AHorizontal,
                                                     TcxTrackBarTicksAlign ATicks,
                                                     TColor AThumbColor) const {
+  if (ARect.IsEmpty()) return;
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->SetBrushColor(AThumbColor);
   ACanvas->Pen()->SetColor(AThumbColor);
@@ -1019,6 +1036,7 @@ TColor TcxCustomLookAndFeelPainter::GetSplitterOuterColor(bool) const { return c
 void TcxCustomLookAndFeelPainter::DrawSplitter(TcxCanvas* ACanvas, const TRect& ARect,
                                                bool AHighlighted, bool,
                                                bool AHorizontal) const {
+  if (ARect.IsEmpty()) return;
   const TSize size = GetSplitterSize(AHorizontal);
   const bool secondLine = (AHorizontal ? size.cy : size.cx) > 1;
   // The first line centred across the rectangle, the second one beside it.
@@ -1141,6 +1159,7 @@ TColor TcxCustomLookAndFeelPainter::GetCustomizationFormListBackgroundColor() co
 void TcxCustomLookAndFeelPainter::DrawSortingTriangle(TcxCanvas* ACanvas, const TRect& R,
                                                       bool AAscendingSorting, TColor AColor1,
                                                       TColor AColor2) const {
+  if (R.IsEmpty()) return;
   const TPoint size = SortingMarkSize();
   const int w = size.X, h = size.Y;
   const bool even = w % 2 == 0;
@@ -1171,11 +1190,12 @@ void TcxCustomLookAndFeelPainter::DrawMonthHeaderArrows(TcxCanvas* ACanvas,
                                                         const TRect& ABounds, TColor AColor,
                                                         int ASideWidth,
                                                         TcxHeaderArrows AArrows) const {
+  if (ABounds.IsEmpty()) return;
   if (AArrows == haNone) return;
   TRect r = ABounds;
   r.Top += BorderSize() + 1;
   --r.Bottom;
-  int D = r.Height() / 2;
+  int D = HeightOf(r) / 2;
   if (D % 2 == 0) ++D;
   TPoint origin;
   if (!cxCenterSizeInRect(r, TSize(0, D), origin, 1)) return;

@@ -339,6 +339,10 @@ void TcxLookAndFeel::SetAssignedValues(TcxLookAndFeelValues Value) {
 }
 
 void TcxLookAndFeel::SetMasterLookAndFeel(TcxLookAndFeel* Value) {
+  // A master that is telling its followers of its end (a follower's handler
+  // takes it again) takes no followers and would be gone in a moment: the
+  // object follows the root, where the master's end sends it anyway.
+  if (Value && Value->FIsDestruction) Value = nullptr;
   if (FIsRootLookAndFeel || Value == this || Value == MasterLookAndFeel()) return;
   // A master that follows this object, directly or not, would make the
   // effective values chase each other forever; the request is refused quietly,
@@ -382,6 +386,9 @@ void TcxLookAndFeel::Assign(TPersistent* Source) {
   FData.SkinName = source->FData.SkinName;
   FAssignedValues = source->FAssignedValues;
   TcxLookAndFeel* master = source->MasterLookAndFeel();
+  // The source's master may be telling its followers of its end: the source
+  // is about to follow the root, and so does this object.
+  if (master && master->FIsDestruction) master = gRootLookAndFeel;
   // The root's values are copied, but the root never gets a master; nor does
   // an object take a master that follows it, directly or through others (the
   // source's master being this object is the shortest such case): the values

@@ -440,6 +440,34 @@ TEST(cxLookAndFeelPainterElements, GlyphsCentredInRectanglesAtTheIntLimitsStayOu
       }
 }
 
+// A rectangle reaching past both ends of the int range (a view scrolled far
+// out) is wider than an int holds: the glyphs sized from its width still
+// cross the canvas where their rows and columns lie.
+TEST(cxLookAndFeelPainterElements, GlyphsOfRectanglesWiderThanTheIntRangeStillCrossTheCanvas) {
+  constexpr int kFar = 2000000000;
+  {
+    // The minus sign's bar, half the width to either side of the centre,
+    // along the centre row (17).
+    TCanvasBitmap bmp(40, 40);
+    TcxCustomLookAndFeelPainter::DrawExpandSign(bmp.Canvas(), TRect(-kFar, 5, kFar, 30), true, clRed);
+    EXPECT_EQ(bmp.BoundsOf(clRed), TRect(0, 17, 40, 18));
+    EXPECT_EQ(CountOf(bmp, clRed), 40);
+  }
+  {
+    // The check mark's long right stroke, three pixels thick, climbs from the
+    // foot just left of the canvas: nearly flat across it.
+    TCanvasBitmap bmp(40, 40);
+    bmp.Canvas()->Brush()->SetStyle(bsClear);
+    Base()->DrawCheck(bmp.Canvas(), TRect(-INT_MAX, 0, INT_MAX, 30), cxbsNormal, true, clRed);
+    for (int x = 0; x < 40; ++x) {
+      int marked = 0;
+      for (int y = 0; y < 40; ++y) marked += Is(bmp, x, y, clRed);
+      EXPECT_EQ(marked, 3) << x;
+    }
+    EXPECT_EQ(bmp.BoundsOf(clRed), TRect(0, 26, 40, 29));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Clock
 // ---------------------------------------------------------------------------
@@ -550,6 +578,29 @@ TEST(cxLookAndFeelPainterElements, ProgressBarTextInvertsWhatLiesBeneath) {
   // Nothing changes outside the text rectangle.
   for (int y : {0, 4, 25, 29})
     for (int x = 0; x < 80; ++x) ASSERT_TRUE(Is(bmp, x, y, x < 30 ? clBlue : clWhite)) << x << "," << y;
+}
+
+// A text rectangle reaching far beyond the device: the text at its corner
+// still shows, inverting what lies beneath it or in its two colours.
+TEST(cxLookAndFeelPainterElements, ProgressBarTextOfAHugeRectangleShowsAtItsCorner) {
+  for (const TColor filledColor : {clDefault, clRed}) {
+    SCOPED_TRACE(filledColor == clDefault ? "inverted" : "two colours");
+    TElementsPainter look;
+    look.FilledTextColor = filledColor;
+    look.TextColor = clBlack;
+    TCanvasBitmap bmp(80, 30, clWhite);
+    bmp.Canvas()->FillRect(TRect(0, 0, 30, 30), clBlue);
+    look.DrawProgressBarText(bmp.Canvas(), false, false, L"HHHHHHHHHH", TRect(2, 5, INT_MAX, INT_MAX),
+                             TRect(0, 0, INT_MAX, INT_MAX), TRect(0, 0, 30, INT_MAX), clDefault);
+    // Over the chunk the text is yellow (inverted blue) or red; beside it black.
+    const TRect overChunk = bmp.BoundsOf(filledColor == clDefault ? clYellow : clRed);
+    const TRect overRest = bmp.BoundsOf(clBlack);
+    ASSERT_FALSE(overChunk.IsEmpty());
+    ASSERT_FALSE(overRest.IsEmpty());
+    EXPECT_LE(overChunk.Right, 30);
+    EXPECT_GE(overRest.Left, 30);
+    EXPECT_GE(std::min(overChunk.Top, overRest.Top), 5);
+  }
 }
 
 TEST(cxLookAndFeelPainterElements, VerticalProgressBarTextRunsDownward) {
@@ -760,6 +811,65 @@ TEST(cxLookAndFeelPainterElements, OperationsThatFillTheirRectangleTable) {
       EXPECT_EQ(bmp.BoundsOf(c.Expected), r);
       EXPECT_EQ(CountOf(bmp, c.Expected), r.Width() * r.Height());
     }
+  }
+}
+
+// A control squeezed to nothing (a zero-width column, a collapsed panel, an
+// editor narrower than its border) hands its painter a rectangle without an
+// inside: neither the glyphs centred in it nor the frames around it appear.
+TEST(cxLookAndFeelPainterElements, ElementsOfARectangleWithoutAnInsideDrawNothing) {
+  TElementsPainter look;
+  const auto draw = [&](auto AOperation) {
+    return std::function<void(TcxCanvas*, const TRect&)>(AOperation);
+  };
+  const std::pair<const char*, std::function<void(TcxCanvas*, const TRect&)>> operations[] = {
+      {"arrow", draw([&](TcxCanvas* c, const TRect& r) { look.DrawArrow(c, r, adDown, clRed); })},
+      {"arrow by state", draw([&](TcxCanvas* c, const TRect& r) { look.DrawArrow(c, r, cxbsNormal, adUp, true); })},
+      {"scroll-bar arrow", draw([&](TcxCanvas* c, const TRect& r) { look.DrawScrollBarArrow(c, r, cxbsDisabled, adUp); })},
+      {"button", draw([&](TcxCanvas* c, const TRect& r) {
+         look.DrawButton(c, r, L"Ab", cxbsPressed, true, clDefault, clDefault, false, false);
+       })},
+      {"filter close button", draw([&](TcxCanvas* c, const TRect& r) { look.DrawFilterCloseButton(c, r, cxbsNormal); })},
+      {"group expand button", draw([&](TcxCanvas* c, const TRect& r) { look.DrawGroupExpandButton(c, r, true, cxbsHot); })},
+      {"small expand button",
+       draw([&](TcxCanvas* c, const TRect& r) { look.DrawSmallExpandButton(c, r, false, clRed, clBlue); })},
+      {"check button", draw([&](TcxCanvas* c, const TRect& r) { look.DrawCheckButton(c, r, cxbsNormal, true); })},
+      {"check", draw([&](TcxCanvas* c, const TRect& r) { look.DrawCheck(c, r, cxbsNormal, true, clRed); })},
+      {"drop-down triangle", draw([&](TcxCanvas* c, const TRect& r) { look.DrawDropDownTriangle(c, r, clRed); })},
+      {"sorting mark", draw([&](TcxCanvas* c, const TRect& r) { look.DrawSortingTriangle(c, r, true, clRed, clBlue); })},
+      {"header pressed", draw([&](TcxCanvas* c, const TRect& r) { look.DrawHeaderPressed(c, r); })},
+      {"footer panel frame", draw([&](TcxCanvas* c, const TRect& r) { look.DrawFooterPanelFrame(c, r, cxBordersAll); })},
+      {"indicator mark", draw([&](TcxCanvas* c, const TRect& r) { look.DrawIndicatorCustomizationMark(c, r, clRed); })},
+      {"indicator item",
+       draw([&](TcxCanvas* c, const TRect& r) { look.DrawIndicatorItem(c, r, ikEdit, clYellow, {}); })},
+      {"month header", draw([&](TcxCanvas* c, const TRect& r) {
+         TcxViewParams params;
+         params.Color = clYellow;
+         look.DrawMonthHeader(c, r, L"Ab", TcxNeighbors(), params, haBoth, 5, {});
+       })},
+      {"clock", draw([&](TcxCanvas* c, const TRect& r) { look.DrawClock(c, r, 0.3, clRed); })},
+      {"pointed track-bar thumb",
+       draw([&](TcxCanvas* c, const TRect& r) { look.DrawTrackBarThumb(c, r, cxbsNormal, true, tbtaUp, clRed); })},
+      {"splitter", draw([&](TcxCanvas* c, const TRect& r) { look.DrawSplitter(c, r, false, false, true); })},
+  };
+  const TRect rects[] = {TRect(20, 20, 20, 20), TRect(20, 10, 20, 30), TRect(10, 20, 30, 20),
+                         TRect(30, 30, 10, 10), TRect(30, 10, 10, 30)};
+  for (const auto& [name, operation] : operations)
+    for (const TRect& r : rects) {
+      TCanvasBitmap bmp(40, 40);
+      operation(bmp.Canvas(), r);
+      EXPECT_EQ(PaintedWithin(bmp), TRect())
+          << name << " in (" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
+    }
+}
+
+// The hands keep their width whatever the face: a small clock stays inside it.
+TEST(cxLookAndFeelPainterElements, SmallClockStaysInsideItsRectangle) {
+  for (const TRect& r : {TRect(20, 20, 23, 23), TRect(20, 20, 26, 26), TRect(10, 20, 30, 22)}) {
+    TCanvasBitmap bmp(40, 40);
+    Base()->DrawClock(bmp.Canvas(), r, EncodeTime(4, 20, 40, 0), clYellow);
+    EXPECT_TRUE(Contains(r, PaintedWithin(bmp))) << r.Left << ", " << r.Right;
+    ExpectClipRestored(bmp);
   }
 }
 

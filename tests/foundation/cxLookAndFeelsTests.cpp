@@ -250,6 +250,48 @@ TEST_F(cxLookAndFeel, AFollowerFreedWhileItsMasterGoesIsNotToldOfIt) {
   EXPECT_EQ(watcher->Destroyings, 1);
 }
 
+// Runs its action once, the first time the look-and-feel it watches changes.
+struct TActionOnChange : TObject {
+  std::function<void()> Action;
+  void Changed(TcxLookAndFeel*, TcxLookAndFeelValues) {
+    if (Action) std::exchange(Action, nullptr)();
+  }
+};
+
+// A handler run while a master tells its followers of its end (here the
+// change of a follower moving to the root) may hand that master out again:
+// as a master, or as the master an Assign copies. Nobody follows it after it
+// is gone; whoever took it follows the root.
+TEST_F(cxLookAndFeel, AMasterTakenAgainWhileItGoesLeavesItsTakersOnTheRoot) {
+  for (const bool byAssign : {false, true}) {
+    SCOPED_TRACE(byAssign ? "assign" : "master");
+    THeapGuard guard;
+    auto* master = Make<TcxLookAndFeel>(nullptr);
+    master->SetKind(lfFlat);
+    Owned<TcxLookAndFeel> first(Make<TcxLookAndFeel>(nullptr)), second(Make<TcxLookAndFeel>(nullptr)),
+        taker(Make<TcxLookAndFeel>(nullptr));
+    first->SetMasterLookAndFeel(master);
+    second->SetMasterLookAndFeel(master);
+    taker->SetKind(lfStandard);
+    TcxLookAndFeel* const dying = master;
+    Owned<TActionOnChange> action(Make<TActionOnChange>());
+    action->Action = [&] {
+      if (byAssign)
+        taker->Assign(second.get());   // second still follows the dying master
+      else
+        taker->SetMasterLookAndFeel(dying);
+    };
+    first->OnChanged = TcxLookAndFeelChangedEvent::Bind<&TActionOnChange::Changed>(action.get());
+    TObject::Free(master);
+    EXPECT_EQ(taker->MasterLookAndFeel(), Root());
+    EXPECT_EQ(second->MasterLookAndFeel(), Root());
+    taker->Reset();
+    Root()->SetKind(lfOffice11);
+    EXPECT_EQ(taker->Kind(), lfOffice11);
+    EXPECT_EQ(taker->Painter(), Office11P());
+  }
+}
+
 TEST_F(cxLookAndFeel, FollowersLeavingOrFreedDuringANotificationAreToldAtMostOnce) {
   Owned<TcxLookAndFeel> master(Make<TcxLookAndFeel>(nullptr));
   Owned<TCountingFollower> a(Make<TCountingFollower>()), c(Make<TCountingFollower>()), d(Make<TCountingFollower>());
