@@ -469,7 +469,10 @@ void TcxContainerStyle::SetStyleController(TcxStyleController* AValue) {
   if (!IsBaseStyle()) return BaseStyle()->SetStyleController(AValue);
   TcxStyleController* defaultController = GetDefaultController();
   if (defaultController && Owner() == defaultController) return;
-  if (!AValue) AValue = defaultController;
+  // A controller that is going away tells only the styles it has now: one handed it meanwhile
+  // (by a handler it runs) would keep it once freed.
+  if (AValue && AValue->IsDestruction()) AValue = nullptr;
+  if (!AValue && !(defaultController && defaultController->IsDestruction())) AValue = defaultController;
   // A controller whose own style uses this style, however indirectly, would
   // make the lookup run in a ring.
   TcxStyleController* c = AValue;

@@ -353,6 +353,34 @@ TEST(cxContainerStyleController, EveryListenerHearsOfAChangeWhenOneFreesItsStyle
   }
 }
 
+// A style told that its controller goes runs its container's change handler, which may hand
+// another style that very controller: that style too ends on the default, not on the freed one.
+TEST(cxContainerStyleController, AStyleGivenTheControllerAsItGoesEndsOnTheDefault) {
+  struct THandover : TObject {
+    TcxContainerStyle* Target = nullptr;
+    TcxStyleController* Controller = nullptr;
+    void Changed(TObject*) {
+      if (Controller) Target->SetStyleController(Controller);
+    }
+  } handover;
+  TDefaultController defaults;
+  auto told = MakeStyles();
+  auto late = MakeStyles();
+  auto* controller = Make<TcxStyleController>(nullptr);
+  controller->Style()->SetColor(clTeal);
+  told->Style()->SetStyleController(controller);
+  handover.Target = late->Style();
+  told->Style()->OnChanged = TNotifyEvent::Bind<&THandover::Changed>(&handover);
+  handover.Controller = controller;
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(controller);
+    EXPECT_EQ(late->Style()->ActiveStyleController(), defaults.Controller.get());
+    EXPECT_NE(late->Style()->Color(), clTeal);
+  }
+  EXPECT_EQ(told->Style()->ActiveStyleController(), defaults.Controller.get());
+}
+
 // ---------------------------------------------------------------------------
 // View info painting
 // ---------------------------------------------------------------------------
