@@ -24,9 +24,12 @@ void TcxEditRepositoryItem::AfterConstruction() {
 
 void TcxEditRepositoryItem::BeforeDestruction() {
   inherited::BeforeDestruction();
-  for (std::size_t i = FListenerList.size(); i-- > 0;) {
-    if (i >= FListenerList.size()) continue;
-    FListenerList[i]->ItemRemoved(this);
+  // The last registered first. Each leaves the list before it is told, so one that a handler
+  // adds meanwhile (an editor given this item) is told as well and none keeps the freed item.
+  while (!FListenerList.empty()) {
+    IcxEditRepositoryItemListener* listener = FListenerList.back();
+    FListenerList.pop_back();
+    listener->ItemRemoved(this);
   }
   SetRepository(nullptr);
 }
@@ -49,10 +52,13 @@ String TcxEditRepositoryItem::GetBaseName() {
 void TcxEditRepositoryItem::NotifyPropertiesChanged(TObject*) {
   // An editor brought in line with the new settings runs its handlers (its
   // new size, its new text), which may free this item.
+  // Each listener there when the change started hears of it once, the last registered first;
+  // one that a handler takes off the item meanwhile is passed over.
   TObjectWatch alive(this);
-  for (std::size_t i = FListenerList.size(); i-- > 0;) {
-    if (i >= FListenerList.size()) continue;
-    FListenerList[i]->PropertiesChanged(this);
+  const std::vector<IcxEditRepositoryItemListener*> listeners = FListenerList;
+  for (std::size_t i = listeners.size(); i-- > 0;) {
+    if (std::find(FListenerList.begin(), FListenerList.end(), listeners[i]) == FListenerList.end()) continue;
+    listeners[i]->PropertiesChanged(this);
     if (!alive) return;
   }
 }

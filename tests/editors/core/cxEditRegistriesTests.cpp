@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 // Two editor kinds under one custom parent, and a third elsewhere.
@@ -159,6 +162,43 @@ TEST(cxEditRepository, ItemsNameListenAndLeave) {
   repository->CreateItem(TcxEditRepositoryItemClass::Of<TKindRepositoryItem>());
   EXPECT_EQ(repository->Count(), 2);
   TObject::Free(form);
+}
+
+// A listener's handler may take another listener off the item, or add one: every listener
+// there when the walk reaches it hears of the change once, and every one the item has while
+// it goes hears of its removal.
+TEST(cxEditRepository, ListenersThatLeaveOrJoinDuringAWalkAreToldOnce) {
+  struct TActingListener : TListener {
+    std::function<void()> Act;
+    void ItemRemoved(TcxEditRepositoryItem* Sender) override {
+      TListener::ItemRemoved(Sender);
+      if (Act) std::exchange(Act, nullptr)();
+    }
+    void PropertiesChanged(TcxEditRepositoryItem* Sender) override {
+      TListener::PropertiesChanged(Sender);
+      if (Act) std::exchange(Act, nullptr)();
+    }
+  };
+  std::vector<String> log;
+  TActingListener a{}, b{}, c{}, d{};
+  for (auto [l, n] : {std::pair{&a, L"a"}, {&b, L"b"}, {&c, L"c"}, {&d, L"d"}}) {
+    l->Log = &log;
+    l->Name = n;
+  }
+  TComponent* owner = Make<TComponent>(nullptr);
+  TcxEditRepositoryItem* item = Make<TKindRepositoryItem>(owner);
+  item->AddListener(&a);
+  item->AddListener(&b);
+  item->AddListener(&c);
+  c.Act = [&] { item->RemoveListener(&a); };
+  item->Properties()->SetAutoSelect(false);
+  EXPECT_EQ(log, (std::vector<String>{L"c changed", L"b changed"}));
+  log.clear();
+  item->AddListener(&a);
+  a.Act = [&] { item->AddListener(&d); };
+  TObject::Free(item);
+  EXPECT_EQ(log, (std::vector<String>{L"a removed", L"d removed", L"c removed", L"b removed"}));
+  TObject::Free(owner);
 }
 
 TEST(cxEditRegistries, PropertiesRegistryAndRoutines) {
