@@ -482,9 +482,19 @@ void TcxContainerStyle::SetStyleController(TcxStyleController* AValue) {
     c = c->Style()->FStyleController;
   }
   if (AValue == FStyleController) return;
+  // The look and feel takes the new controller's as its master, a change its listeners hear
+  // at once: the style reports the whole switch once, at its end, and a listener that frees
+  // the style ends it.
+  TAliveScope alive{this};
+  BeginUpdate();
+  TFinally endUpdate{[&] {
+    if (alive) EndUpdate();
+  }};
   if (FStyleController) FStyleController->UnregisterStyleListener(this);
+  if (!alive) return;
   FStyleController = AValue;
   if (FStyleController) FStyleController->RegisterStyleListener(this);
+  if (!alive) return;
   HandleControllerChange();
 }
 
@@ -502,7 +512,9 @@ void TcxContainerStyle::HandleControllerChange() {
 }
 
 void TcxContainerStyle::HandleControllerFreed(TcxStyleController* AController) {
+  TAliveScope alive{this};
   if (ActiveStyleController() == AController) SetStyleController(nullptr);
+  if (!alive) return;
   // A controller that is going away and still the default (the editor core
   // clears the default first) must not stay behind.
   if (ActiveStyleController() == AController) {

@@ -381,6 +381,43 @@ TEST(cxContainerStyleController, AStyleGivenTheControllerAsItGoesEndsOnTheDefaul
   EXPECT_EQ(told->Style()->ActiveStyleController(), defaults.Controller.get());
 }
 
+// Leaving a controller gives the style's look and feel another master, a change its
+// container hears at once: a handler that frees the style then ends the switch, whether
+// the style leaves the controller by itself or because the controller goes.
+TEST(cxContainerStyleController, AStyleFreedAsItsLookAndFeelLeavesTheControllerEndsThere) {
+  struct TFreer : TObject {
+    int Frees = 0;
+    void Free(TObject* Sender) {
+      ++Frees;
+      TObject::Free(Sender);
+    }
+  };
+  for (bool controllerGoes : {false, true}) {
+    SCOPED_TRACE(controllerGoes);
+    TDefaultController defaults;
+    auto* controller = Make<TcxStyleController>(nullptr);
+    controller->Style()->LookAndFeel()->SetKind(lfStandard);
+    defaults.Controller->Style()->LookAndFeel()->SetKind(lfOffice11);
+    auto* style = Make<TcxContainerStyle>(nullptr, csNormal, nullptr, false);
+    style->SetStyleController(controller);
+    TFreer freer;
+    style->OnChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+    {
+      TFreedMemoryKept kept;
+      if (controllerGoes)
+        TObject::Free(controller);
+      else
+        style->SetStyleController(nullptr);
+    }
+    EXPECT_EQ(freer.Frees, 1);
+    if (!controllerGoes) {
+      EXPECT_EQ(controller->ListenerCount(), 0);
+      TObject::Free(controller);
+    }
+    EXPECT_EQ(defaults.Controller->ListenerCount(), 0);   // the freed style is listed nowhere
+  }
+}
+
 // ---------------------------------------------------------------------------
 // View info painting
 // ---------------------------------------------------------------------------
