@@ -691,7 +691,12 @@ TcxContainerStyles::~TcxContainerStyles() {
 }
 
 void TcxContainerStyles::RestoreDefaults() {
-  for (TcxContainerStyle* style : FStyles) style->RestoreDefaults();
+  // Each style reports its change, and the handler may free the set's owner and the set.
+  TObjectWatch alive(this);
+  for (TcxContainerStyle* style : FStyles) {
+    style->RestoreDefaults();
+    if (!alive) return;
+  }
 }
 
 void TcxContainerStyles::SetOnChanged(const TNotifyEvent& AValue) {

@@ -418,6 +418,27 @@ TEST(cxContainerStyleController, AStyleFreedAsItsLookAndFeelLeavesTheControllerE
   }
 }
 
+// Restoring the controller's styles reports each style's change: a handler that frees the
+// controller ends the restore there.
+TEST(cxContainerStyleController, ARestoreWhoseChangeHandlerFreesTheControllerEndsThere) {
+  struct TFreer : TObject {
+    int Frees = 0;
+    void Free(TObject* Sender) {
+      ++Frees;
+      TObject::Free(Sender);
+    }
+  } freer;
+  auto* controller = Make<TcxStyleController>(nullptr);
+  for (TcxContainerStateItem state : {csNormal, csActive, csDisabled, csHotTrack})
+    controller->StyleOf(state)->SetColor(clTeal);
+  controller->OnStyleChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  {
+    TFreedMemoryKept kept;
+    controller->RestoreStyles();
+  }
+  EXPECT_EQ(freer.Frees, 1);
+}
+
 // ---------------------------------------------------------------------------
 // View info painting
 // ---------------------------------------------------------------------------
