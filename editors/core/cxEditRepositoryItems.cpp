@@ -132,14 +132,12 @@ TcxEditRepositoryItem* TcxEditRepository::CreateItemEx(TcxEditRepositoryItemClas
 }
 
 void TcxEditRepository::Clear() {
-  while (!FItems.empty()) {
-    TcxEditRepositoryItem* item = FItems.back();
-    TObject::Free(item);
-    // An item already on its way out (its listeners' handlers freed this
-    // repository) is not freed again: it only leaves the list, and so no
-    // longer looks for this repository as it ends.
-    if (!FItems.empty() && FItems.back() == item) item->SetRepository(nullptr);
-  }
+  // Each item leaves the list as it goes; one already on its way out only leaves it. A
+  // listener told that an item goes may free this repository, whose end empties the list
+  // itself: this emptying ends there.
+  TObjectWatch alive(this);
+  while (alive && !FItems.empty())
+    FreeListEntry(FItems.back(), [this] { FItems.back()->SetRepository(nullptr); });
 }
 
 TcxEditRepositoryItem* TcxEditRepository::ItemByName(const String& AName) const {

@@ -7,6 +7,7 @@
 #include "editors/core/cxTextEdit.h"
 
 #include "platform/core/Exceptions.h"
+#include "tests/support/GuardedHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,31 @@ TEST(cxEditRepository, ListenersThatLeaveOrJoinDuringAWalkAreToldOnce) {
   a.Act = [&] { item->AddListener(&d); };
   TObject::Free(item);
   EXPECT_EQ(log, (std::vector<String>{L"a removed", L"d removed", L"c removed", L"b removed"}));
+  TObject::Free(owner);
+}
+
+// Emptying the repository frees its items one by one; a listener told that one goes may
+// free the repository itself: the emptying ends there, every item freed once.
+TEST(cxEditRepository, AnEmptyingThatFreesTheRepositoryEndsThere) {
+  struct TRepositoryFreer : IcxEditRepositoryItemListener {
+    TcxEditRepository* Repository = nullptr;
+    int Removed = 0;
+    void ItemRemoved(TcxEditRepositoryItem*) override {
+      ++Removed;
+      TObject::Free(std::exchange(Repository, nullptr));
+    }
+    void PropertiesChanged(TcxEditRepositoryItem*) override {}
+  } freer;
+  THeapGuard guard;
+  TComponent* owner = Make<TComponent>(nullptr);
+  auto* repository = Make<TcxEditRepository>(owner);
+  TcxEditRepositoryItem* items[3];
+  for (auto*& item : items) item = repository->CreateItemEx(TcxEditRepositoryItemClass::Of<TKindRepositoryItem>(), owner);
+  items[2]->AddListener(&freer);
+  freer.Repository = repository;
+  repository->Clear();
+  EXPECT_EQ(freer.Removed, 1);
+  EXPECT_EQ(owner->ComponentCount(), 0);
   TObject::Free(owner);
 }
 
