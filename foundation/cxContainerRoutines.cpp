@@ -40,10 +40,13 @@ void BandsAroundHole(const TRect& R, const TRect& H, TRect (&ABands)[4]) {
   ABands[3] = TRect(H.Left, H.Bottom, H.Right, R.Bottom);
 }
 
-// Clears the flag when the scope ends, also on an exception.
+// Sets the flag for the scope and gives it back its value at the end, also on an exception:
+// a disabling that a window's handler starts while the windows come back ends inside the
+// re-enabling, which is still under way.
 struct TEnablingScope {
+  bool Outer = State().ChangingEnabling;
   TEnablingScope() { State().ChangingEnabling = true; }
-  ~TEnablingScope() { State().ChangingEnabling = false; }
+  ~TEnablingScope() { State().ChangingEnabling = Outer; }
 };
 
 BOOL CALLBACK DisableProcessWindow(HWND AWnd, LPARAM AParam) {
@@ -374,7 +377,20 @@ void cxEnableProcessWindows() {
   TEnablingScope scope;
   std::unique_ptr<std::vector<HWND>> list(state.DisabledWindows);
   state.DisabledWindows = nullptr;
-  cxReenableWindows(list.get());
+  // A window given back its input may start a new disabling at once (its handler opens the
+  // next modal step): the windows not yet given back then stay disabled, and that disabling
+  // gives them back with its own.
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    if (std::vector<HWND>* next = state.DisabledWindows) {
+      for (; i < list->size(); ++i) {
+        HWND wnd = (*list)[i];
+        if (IsWindow(wnd) && !IsWindowEnabled(wnd) && std::find(next->begin(), next->end(), wnd) == next->end())
+          next->push_back(wnd);
+      }
+      break;
+    }
+    if (IsWindow((*list)[i])) EnableWindow((*list)[i], TRUE);
+  }
 }
 
 bool cxIsChangingWindowsEnabling() { return State().ChangingEnabling; }

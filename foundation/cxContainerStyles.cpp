@@ -469,7 +469,10 @@ void TcxContainerStyle::SetStyleController(TcxStyleController* AValue) {
   if (!IsBaseStyle()) return BaseStyle()->SetStyleController(AValue);
   TcxStyleController* defaultController = GetDefaultController();
   if (defaultController && Owner() == defaultController) return;
-  if (!AValue) AValue = defaultController;
+  // A controller that is going away tells only the styles it has now: one handed it meanwhile
+  // (by a handler it runs) would keep it once freed.
+  if (AValue && AValue->IsDestruction()) AValue = nullptr;
+  if (!AValue && !(defaultController && defaultController->IsDestruction())) AValue = defaultController;
   // A controller whose own style uses this style, however indirectly, would
   // make the lookup run in a ring.
   TcxStyleController* c = AValue;
@@ -479,9 +482,19 @@ void TcxContainerStyle::SetStyleController(TcxStyleController* AValue) {
     c = c->Style()->FStyleController;
   }
   if (AValue == FStyleController) return;
+  // The look and feel takes the new controller's as its master, a change its listeners hear
+  // at once: the style reports the whole switch once, at its end, and a listener that frees
+  // the style ends it.
+  TAliveScope alive{this};
+  BeginUpdate();
+  TFinally endUpdate{[&] {
+    if (alive) EndUpdate();
+  }};
   if (FStyleController) FStyleController->UnregisterStyleListener(this);
+  if (!alive) return;
   FStyleController = AValue;
   if (FStyleController) FStyleController->RegisterStyleListener(this);
+  if (!alive) return;
   HandleControllerChange();
 }
 
@@ -499,7 +512,9 @@ void TcxContainerStyle::HandleControllerChange() {
 }
 
 void TcxContainerStyle::HandleControllerFreed(TcxStyleController* AController) {
+  TAliveScope alive{this};
   if (ActiveStyleController() == AController) SetStyleController(nullptr);
+  if (!alive) return;
   // A controller that is going away and still the default (the editor core
   // clears the default first) must not stay behind.
   if (ActiveStyleController() == AController) {
@@ -676,7 +691,12 @@ TcxContainerStyles::~TcxContainerStyles() {
 }
 
 void TcxContainerStyles::RestoreDefaults() {
-  for (TcxContainerStyle* style : FStyles) style->RestoreDefaults();
+  // Each style reports its change, and the handler may free the set's owner and the set.
+  TObjectWatch alive(this);
+  for (TcxContainerStyle* style : FStyles) {
+    style->RestoreDefaults();
+    if (!alive) return;
+  }
 }
 
 void TcxContainerStyles::SetOnChanged(const TNotifyEvent& AValue) {

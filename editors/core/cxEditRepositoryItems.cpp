@@ -24,9 +24,12 @@ void TcxEditRepositoryItem::AfterConstruction() {
 
 void TcxEditRepositoryItem::BeforeDestruction() {
   inherited::BeforeDestruction();
-  for (std::size_t i = FListenerList.size(); i-- > 0;) {
-    if (i >= FListenerList.size()) continue;
-    FListenerList[i]->ItemRemoved(this);
+  // The last registered first. Each leaves the list before it is told, so one that a handler
+  // adds meanwhile (an editor given this item) is told as well and none keeps the freed item.
+  while (!FListenerList.empty()) {
+    IcxEditRepositoryItemListener* listener = FListenerList.back();
+    FListenerList.pop_back();
+    listener->ItemRemoved(this);
   }
   SetRepository(nullptr);
 }
@@ -49,10 +52,13 @@ String TcxEditRepositoryItem::GetBaseName() {
 void TcxEditRepositoryItem::NotifyPropertiesChanged(TObject*) {
   // An editor brought in line with the new settings runs its handlers (its
   // new size, its new text), which may free this item.
+  // Each listener there when the change started hears of it once, the last registered first;
+  // one that a handler takes off the item meanwhile is passed over.
   TObjectWatch alive(this);
-  for (std::size_t i = FListenerList.size(); i-- > 0;) {
-    if (i >= FListenerList.size()) continue;
-    FListenerList[i]->PropertiesChanged(this);
+  const std::vector<IcxEditRepositoryItemListener*> listeners = FListenerList;
+  for (std::size_t i = listeners.size(); i-- > 0;) {
+    if (std::find(FListenerList.begin(), FListenerList.end(), listeners[i]) == FListenerList.end()) continue;
+    listeners[i]->PropertiesChanged(this);
     if (!alive) return;
   }
 }
@@ -126,14 +132,12 @@ TcxEditRepositoryItem* TcxEditRepository::CreateItemEx(TcxEditRepositoryItemClas
 }
 
 void TcxEditRepository::Clear() {
-  while (!FItems.empty()) {
-    TcxEditRepositoryItem* item = FItems.back();
-    TObject::Free(item);
-    // An item already on its way out (its listeners' handlers freed this
-    // repository) is not freed again: it only leaves the list, and so no
-    // longer looks for this repository as it ends.
-    if (!FItems.empty() && FItems.back() == item) item->SetRepository(nullptr);
-  }
+  // Each item leaves the list as it goes; one already on its way out only leaves it. A
+  // listener told that an item goes may free this repository, whose end empties the list
+  // itself: this emptying ends there.
+  TObjectWatch alive(this);
+  while (alive && !FItems.empty())
+    FreeListEntry(FItems.back(), [this] { FItems.back()->SetRepository(nullptr); });
 }
 
 TcxEditRepositoryItem* TcxEditRepository::ItemByName(const String& AName) const {

@@ -16,6 +16,18 @@ HWND CreateTopLevelWindow() {
                          nullptr);
 }
 
+// A window that starts a new disabling of the process's windows when it is first given
+// back its input, as a handler that opens the next modal step does.
+bool gDisableOnEnable = false;
+WNDPROC gStaticProc = nullptr;
+LRESULT CALLBACK DisablingOnEnableProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
+  if (AMsg == WM_ENABLE && AWParam && gDisableOnEnable) {
+    gDisableOnEnable = false;
+    cxDisableProcessWindows(true);
+  }
+  return CallWindowProcW(gStaticProc, AWnd, AMsg, AWParam, ALParam);
+}
+
 // Whether the region holds the point.
 bool RegionHas(HRGN ARegion, int X, int Y) { return PtInRegion(ARegion, X, Y) != FALSE; }
 
@@ -164,6 +176,31 @@ TEST(cxContainerRoutines, ProcessWindowsDisabledOnceAndEnabledByTheMatchingCall)
   EXPECT_TRUE(IsWindowEnabled(a));
   DestroyWindow(a);
   DestroyWindow(b);
+}
+
+// The windows not yet given back when a new disabling starts stay disabled for it, and
+// come back with its end.
+TEST(cxContainerRoutines, ADisablingStartedWhileWindowsComeBackKeepsTheRestDisabled) {
+  HWND windows[2] = {CreateTopLevelWindow(), CreateTopLevelWindow()};
+  ASSERT_TRUE(windows[0] && windows[1]);
+  gStaticProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(windows[0], GWLP_WNDPROC));
+  for (HWND wnd : windows)
+    SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DisablingOnEnableProc));
+  cxDisableProcessWindows(true);
+  gDisableOnEnable = true;
+  cxEnableProcessWindows();
+  EXPECT_FALSE(gDisableOnEnable);
+  EXPECT_FALSE(IsWindowEnabled(windows[0]));
+  EXPECT_FALSE(IsWindowEnabled(windows[1]));
+  EXPECT_FALSE(cxIsChangingWindowsEnabling());
+  cxEnableProcessWindows();
+  EXPECT_TRUE(IsWindowEnabled(windows[0]));
+  EXPECT_TRUE(IsWindowEnabled(windows[1]));
+  gDisableOnEnable = false;
+  for (HWND wnd : windows) {
+    SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gStaticProc));
+    DestroyWindow(wnd);
+  }
 }
 
 TEST(cxContainerRoutines, ScrollBarInfoWithoutTheSystemCall) {

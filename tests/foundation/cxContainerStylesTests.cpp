@@ -353,6 +353,92 @@ TEST(cxContainerStyleController, EveryListenerHearsOfAChangeWhenOneFreesItsStyle
   }
 }
 
+// A style told that its controller goes runs its container's change handler, which may hand
+// another style that very controller: that style too ends on the default, not on the freed one.
+TEST(cxContainerStyleController, AStyleGivenTheControllerAsItGoesEndsOnTheDefault) {
+  struct THandover : TObject {
+    TcxContainerStyle* Target = nullptr;
+    TcxStyleController* Controller = nullptr;
+    void Changed(TObject*) {
+      if (Controller) Target->SetStyleController(Controller);
+    }
+  } handover;
+  TDefaultController defaults;
+  auto told = MakeStyles();
+  auto late = MakeStyles();
+  auto* controller = Make<TcxStyleController>(nullptr);
+  controller->Style()->SetColor(clTeal);
+  told->Style()->SetStyleController(controller);
+  handover.Target = late->Style();
+  told->Style()->OnChanged = TNotifyEvent::Bind<&THandover::Changed>(&handover);
+  handover.Controller = controller;
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(controller);
+    EXPECT_EQ(late->Style()->ActiveStyleController(), defaults.Controller.get());
+    EXPECT_NE(late->Style()->Color(), clTeal);
+  }
+  EXPECT_EQ(told->Style()->ActiveStyleController(), defaults.Controller.get());
+}
+
+// Leaving a controller gives the style's look and feel another master, a change its
+// container hears at once: a handler that frees the style then ends the switch, whether
+// the style leaves the controller by itself or because the controller goes.
+TEST(cxContainerStyleController, AStyleFreedAsItsLookAndFeelLeavesTheControllerEndsThere) {
+  struct TFreer : TObject {
+    int Frees = 0;
+    void Free(TObject* Sender) {
+      ++Frees;
+      TObject::Free(Sender);
+    }
+  };
+  for (bool controllerGoes : {false, true}) {
+    SCOPED_TRACE(controllerGoes);
+    TDefaultController defaults;
+    auto* controller = Make<TcxStyleController>(nullptr);
+    controller->Style()->LookAndFeel()->SetKind(lfStandard);
+    defaults.Controller->Style()->LookAndFeel()->SetKind(lfOffice11);
+    auto* style = Make<TcxContainerStyle>(nullptr, csNormal, nullptr, false);
+    style->SetStyleController(controller);
+    TFreer freer;
+    style->OnChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+    {
+      TFreedMemoryKept kept;
+      if (controllerGoes)
+        TObject::Free(controller);
+      else
+        style->SetStyleController(nullptr);
+    }
+    EXPECT_EQ(freer.Frees, 1);
+    if (!controllerGoes) {
+      EXPECT_EQ(controller->ListenerCount(), 0);
+      TObject::Free(controller);
+    }
+    EXPECT_EQ(defaults.Controller->ListenerCount(), 0);   // the freed style is listed nowhere
+  }
+}
+
+// Restoring the controller's styles reports each style's change: a handler that frees the
+// controller ends the restore there.
+TEST(cxContainerStyleController, ARestoreWhoseChangeHandlerFreesTheControllerEndsThere) {
+  struct TFreer : TObject {
+    int Frees = 0;
+    void Free(TObject* Sender) {
+      ++Frees;
+      TObject::Free(Sender);
+    }
+  } freer;
+  auto* controller = Make<TcxStyleController>(nullptr);
+  for (TcxContainerStateItem state : {csNormal, csActive, csDisabled, csHotTrack})
+    controller->StyleOf(state)->SetColor(clTeal);
+  controller->OnStyleChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  {
+    TFreedMemoryKept kept;
+    controller->RestoreStyles();
+  }
+  EXPECT_EQ(freer.Frees, 1);
+}
+
 // ---------------------------------------------------------------------------
 // View info painting
 // ---------------------------------------------------------------------------

@@ -7,8 +7,12 @@
 #include "editors/core/cxTextEdit.h"
 
 #include "platform/core/Exceptions.h"
+#include "tests/support/GuardedHeap.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -159,6 +163,68 @@ TEST(cxEditRepository, ItemsNameListenAndLeave) {
   repository->CreateItem(TcxEditRepositoryItemClass::Of<TKindRepositoryItem>());
   EXPECT_EQ(repository->Count(), 2);
   TObject::Free(form);
+}
+
+// A listener's handler may take another listener off the item, or add one: every listener
+// there when the walk reaches it hears of the change once, and every one the item has while
+// it goes hears of its removal.
+TEST(cxEditRepository, ListenersThatLeaveOrJoinDuringAWalkAreToldOnce) {
+  struct TActingListener : TListener {
+    std::function<void()> Act;
+    void ItemRemoved(TcxEditRepositoryItem* Sender) override {
+      TListener::ItemRemoved(Sender);
+      if (Act) std::exchange(Act, nullptr)();
+    }
+    void PropertiesChanged(TcxEditRepositoryItem* Sender) override {
+      TListener::PropertiesChanged(Sender);
+      if (Act) std::exchange(Act, nullptr)();
+    }
+  };
+  std::vector<String> log;
+  TActingListener a{}, b{}, c{}, d{};
+  for (auto [l, n] : {std::pair{&a, L"a"}, {&b, L"b"}, {&c, L"c"}, {&d, L"d"}}) {
+    l->Log = &log;
+    l->Name = n;
+  }
+  TComponent* owner = Make<TComponent>(nullptr);
+  TcxEditRepositoryItem* item = Make<TKindRepositoryItem>(owner);
+  item->AddListener(&a);
+  item->AddListener(&b);
+  item->AddListener(&c);
+  c.Act = [&] { item->RemoveListener(&a); };
+  item->Properties()->SetAutoSelect(false);
+  EXPECT_EQ(log, (std::vector<String>{L"c changed", L"b changed"}));
+  log.clear();
+  item->AddListener(&a);
+  a.Act = [&] { item->AddListener(&d); };
+  TObject::Free(item);
+  EXPECT_EQ(log, (std::vector<String>{L"a removed", L"d removed", L"c removed", L"b removed"}));
+  TObject::Free(owner);
+}
+
+// Emptying the repository frees its items one by one; a listener told that one goes may
+// free the repository itself: the emptying ends there, every item freed once.
+TEST(cxEditRepository, AnEmptyingThatFreesTheRepositoryEndsThere) {
+  struct TRepositoryFreer : IcxEditRepositoryItemListener {
+    TcxEditRepository* Repository = nullptr;
+    int Removed = 0;
+    void ItemRemoved(TcxEditRepositoryItem*) override {
+      ++Removed;
+      TObject::Free(std::exchange(Repository, nullptr));
+    }
+    void PropertiesChanged(TcxEditRepositoryItem*) override {}
+  } freer;
+  THeapGuard guard;
+  TComponent* owner = Make<TComponent>(nullptr);
+  auto* repository = Make<TcxEditRepository>(owner);
+  TcxEditRepositoryItem* items[3];
+  for (auto*& item : items) item = repository->CreateItemEx(TcxEditRepositoryItemClass::Of<TKindRepositoryItem>(), owner);
+  items[2]->AddListener(&freer);
+  freer.Repository = repository;
+  repository->Clear();
+  EXPECT_EQ(freer.Removed, 1);
+  EXPECT_EQ(owner->ComponentCount(), 0);
+  TObject::Free(owner);
 }
 
 TEST(cxEditRegistries, PropertiesRegistryAndRoutines) {
