@@ -184,6 +184,38 @@ TEST(cxButtonGlyph, AListImageIsCutByNumGlyphsAndItsImagesGoWithIt) {
   }
 }
 
+// The images made of a list image are kept until the glyph changes; a change
+// of the list itself (an image replaced, the list emptied and filled at
+// another size) is a change of the glyph: what is drawn next is the list's
+// image as it is now, never the one kept from before.
+TEST(cxButtonGlyph, AChangedListImageIsDrawnAnew) {
+  const TColor red = TColor(RGB(200, 0, 0)), blue = TColor(RGB(0, 0, 200));
+  auto owner = MakeOwned<TComponent>(nullptr);
+  auto* images = Make<TImageList>(owner.get(), 16, 16);
+  images->Add(ButtonTestStrip(16, {red}).get(), nullptr);
+  auto glyph = MakeOwned<TcxButtonGlyph>(nullptr);
+  glyph->SetImageList(images);
+  glyph->SetImageIndex(0);
+  auto shownAt = [&](int AX, int AY) {
+    TButtonDib dib(30, 30);
+    auto canvas = MakeOwned<TCanvas>();
+    canvas->SetHandle(dib.DC());
+    auto cx = MakeOwned<TcxCanvas>(canvas.get());
+    glyph->DrawImage(cx.get(), TPoint{2, 2}, cxbsNormal);
+    canvas->SetHandle(nullptr);
+    return dib.At(AX, AY);
+  };
+  ASSERT_EQ(shownAt(10, 10), COLORREF(red));
+  images->Replace(0, ButtonTestStrip(16, {blue}).get(), nullptr);
+  EXPECT_EQ(shownAt(10, 10), COLORREF(blue)) << "an image replaced";
+  images->SetWidth(24);
+  images->SetHeight(24);
+  images->Add(ButtonTestStrip(24, {red}).get(), nullptr);
+  EXPECT_EQ(glyph->GlyphSize(), TSize(24, 24));
+  EXPECT_EQ(shownAt(23, 23), COLORREF(red)) << "the list filled again at another size";
+  EXPECT_EQ(glyph->GlyphList()->Width(), 24);
+}
+
 // A button's image comes from its action's list; the list may be freed
 // while the button stays (a shared list replaced) and the button's window is
 // made only later, by showing it or by a new Kind: the glyph lets the list
