@@ -480,6 +480,33 @@ TEST(cxButtonInput, EachLookDrawsTheFaceOfItsPainter) {
   }
 }
 
+// The caption is drawn in the button's font colour unless a text colour is
+// assigned for the state; a disabled caption takes the look's disabled colour.
+TEST(cxButtonInput, TheCaptionTakesTheFontColourUnlessATextColourIsAssigned) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20);
+  button->LookAndFeel()->SetNativeStyle(false);
+  button->LookAndFeel()->SetKind(lfStandard);
+  button->SetCaption(L"WWWW");
+  const COLORREF red = RGB(200, 0, 0), blue = RGB(0, 0, 200);
+  button->Font()->SetColor(TColor(red));
+  auto inked = [&](COLORREF AColor) {
+    TButtonDib dib(90, 30);
+    PrintButton(button, dib);
+    int count = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 90; ++x) count += dib.At(x, y) == AColor;
+    return count;
+  };
+  EXPECT_GT(inked(red), 0) << "the font colour";
+  button->Colors()->SetColor(cxbcNormalText, TColor(blue));
+  EXPECT_GT(inked(blue), 0) << "an assigned text colour";
+  EXPECT_EQ(inked(red), 0) << "an assigned text colour";
+  button->SetEnabled(false);
+  EXPECT_EQ(inked(red), 0) << "disabled";
+  EXPECT_GT(inked(ColorToRGB(clBtnShadow)), 0) << "disabled";
+}
+
 TEST(cxButtonInput, DrawParamsColourTheFaceAndTheArrowPart) {
   TButtonForm form;
   TcxButton* button = form.Add(20, 20, 100, 30);
