@@ -608,10 +608,9 @@ bool TcxCustomButton::SetCanvasColors(TcxButtonState AState, TColor& AFaceColor)
   FCanvas->Font()->Assign(Font());
   AFaceColor = FColors->GetStateColor(AState);
   TColor text = FColors->GetStateTextColor(AState);
-  if (text == clDefault) {
-    text = GetPainter()->ButtonSymbolColor(AState, clDefault);
-    if (text == clDefault) text = Font()->Color();
-  }
+  // Unassigned: the look's colour for the state, which keeps the button's
+  // font colour where the look has none of its own.
+  if (text == clDefault) text = GetPainter()->ButtonSymbolColor(AState, Font()->Color());
   FCanvas->Font()->SetColor(text);
   return !OnGetDrawParams || CallUserCode({this}, [&] { OnGetDrawParams(this, AState, AFaceColor, FCanvas->Font()); });
 }

@@ -18,9 +18,14 @@ namespace cxButtonImages {
 
 IMPLEMENT_CLASS(TcxImageInfo, TObject, nullptr)
 
-TcxImageInfo::TcxImageInfo() : FGlyph(Make<TBitmap>()) {}
+TcxImageInfo::TcxImageInfo() : FGlyph(Make<TBitmap>()), FImagesChangeLink(Make<TChangeLink>()) {
+  FImagesChangeLink->OnChange = TNotifyEvent::Bind<&TcxImageInfo::ImagesChanged>(this);
+}
 
-TcxImageInfo::~TcxImageInfo() { TObject::Free(FGlyph); }
+TcxImageInfo::~TcxImageInfo() {
+  TObject::Free(FImagesChangeLink);   // leaves the list it is registered with
+  TObject::Free(FGlyph);
+}
 
 bool TcxImageInfo::HasImage() { return !FGlyph->Empty() || IsImageAssigned(FImages, FImageIndex); }
 
@@ -36,7 +41,9 @@ TSize TcxImageInfo::GetImageSize() {
 void TcxImageInfo::SetImages(TCustomImageList* AValue) {
   if (FImages == AValue) return;
   const bool wasSet = IsListHalfSet();
+  if (FImages) FImages->UnRegisterChanges(FImagesChangeLink);
   FImages = AValue;
+  if (FImages) FImages->RegisterChanges(FImagesChangeLink);
   NotifyListChange(wasSet);
 }
 
@@ -48,6 +55,10 @@ void TcxImageInfo::SetImageIndex(int AValue) {
 }
 
 bool TcxImageInfo::IsListHalfSet() const { return FImages && FImageIndex != -1; }
+
+void TcxImageInfo::ImagesChanged(TObject*) {
+  if (FGlyph->Empty() && IsListHalfSet() && FGlyph->OnChange) FGlyph->OnChange(FGlyph);
+}
 
 void TcxImageInfo::NotifyListChange(bool AWasSet) {
   // A bitmap has the say; the list half counts only without one. A list

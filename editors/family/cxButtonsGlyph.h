@@ -7,6 +7,7 @@
 #include "foundation/cxGraphicsImageList.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/ImgList.h"
 
 #include <vector>
 
@@ -42,10 +43,14 @@ class TcxImageInfo : public TObject {
  private:
   bool IsListHalfSet() const;
   void NotifyListChange(bool AWasSet);
+  // The list's own change (an image replaced, the list emptied at another
+  // size) makes the images made of it stale, as a new index would.
+  void ImagesChanged(TObject* Sender);
 
   TBitmap* FGlyph;
   TCustomImageList* FImages = nullptr;
   int FImageIndex = -1;
+  TChangeLink* FImagesChangeLink;
 };
 
 }   // namespace cxButtonImages

@@ -447,7 +447,8 @@ void TcxImageComboBoxViewInfo::PaintContent(TcxCanvas* ACanvas) {
   const RECT bounds{Bounds.Left, Bounds.Top, Bounds.Right, Bounds.Bottom};
   if (!RectVisible(ACanvas->Handle(), &bounds)) return;
   inherited::PaintContent(ACanvas);
-  if (!Images || ImageIndex < 0 || ImageIndex >= Images->Count()) return;
+  TCustomImageList* images = Images();
+  if (!images || ImageIndex < 0 || ImageIndex >= images->Count()) return;
   RECT clip;
   const RECT image{ImageRect.Left, ImageRect.Top, ImageRect.Right, ImageRect.Bottom};
   const RECT border{BorderRect.Left, BorderRect.Top, BorderRect.Right, BorderRect.Bottom};
@@ -456,9 +457,9 @@ void TcxImageComboBoxViewInfo::PaintContent(TcxCanvas* ACanvas) {
   TFinally restore{[&] { ACanvas->RestoreState(); }};
   ACanvas->IntersectClipRect(TRect(clip.left, clip.top, clip.right, clip.bottom));
   if (Transparent || (dxIsWindowsVistaOrLater && NativeStyle))
-    Images->Draw(ACanvas->Canvas(), ImageRect.Left, ImageRect.Top, ImageIndex, Enabled);
+    images->Draw(ACanvas->Canvas(), ImageRect.Left, ImageRect.Top, ImageIndex, Enabled);
   else
-    cxDrawImageListItemOpaque(ACanvas, Images, ImageIndex, BackgroundColor(), ImageRect, Enabled);
+    cxDrawImageListItemOpaque(ACanvas, images, ImageIndex, BackgroundColor(), ImageRect, Enabled);
 }
 
 TcxImageComboBoxLayout cxCalculateImageComboBoxLayout(const TRect& AClientRect, const TRect& ATextRect, bool AIsInplace,
@@ -511,9 +512,9 @@ void TcxImageComboBoxViewData::Calculate(const TRect& ABounds, const TPoint& P, 
   if (!viewInfo) return;
   TcxCustomImageComboBoxProperties* properties = ImageProperties();
   viewInfo->ImageAlign = properties->ImageAlign();
-  viewInfo->Images = properties->Images();
+  viewInfo->SetImages(properties->Images());
   viewInfo->ShowDescriptions = properties->ShowDescriptions();
-  TCustomImageList* images = viewInfo->Images;
+  TCustomImageList* images = viewInfo->Images();
   const TcxImageComboBoxLayout layout = cxCalculateImageComboBoxLayout(
       viewInfo->ClientRect, viewInfo->TextRect, IsInplace,
       images ? TSize(images->Width(), images->Height()) : TSize(), images != nullptr, viewInfo->ShowDescriptions,

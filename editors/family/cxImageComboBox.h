@@ -165,10 +165,17 @@ class TcxImageComboBoxViewInfo : public TcxCustomTextEditViewInfo {
   bool ShowDescriptions = true;
   TcxImageAlign ImageAlign = TcxImageAlign::iaLeft;
   int ImageIndex = -1;
-  TCustomImageList* Images = nullptr;
+  // The editor's images; none once the list is destroyed. The settings tell
+  // of that at once, but while they are being changed the telling waits, and
+  // the editor may be painted in between.
+  TCustomImageList* Images() const { return static_cast<TCustomImageList*>(FImages.Get()); }
+  void SetImages(TCustomImageList* AValue) { FImages.Reset(AValue); }
 
  protected:
   void PaintContent(TcxCanvas* ACanvas) override;
+
+ private:
+  TObjectWatch FImages;
 };
 
 // The editor's layout from its inputs alone: where the image and the text go.

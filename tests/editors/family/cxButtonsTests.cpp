@@ -184,6 +184,38 @@ TEST(cxButtonGlyph, AListImageIsCutByNumGlyphsAndItsImagesGoWithIt) {
   }
 }
 
+// The images made of a list image are kept until the glyph changes; a change
+// of the list itself (an image replaced, the list emptied and filled at
+// another size) is a change of the glyph: what is drawn next is the list's
+// image as it is now, never the one kept from before.
+TEST(cxButtonGlyph, AChangedListImageIsDrawnAnew) {
+  const TColor red = TColor(RGB(200, 0, 0)), blue = TColor(RGB(0, 0, 200));
+  auto owner = MakeOwned<TComponent>(nullptr);
+  auto* images = Make<TImageList>(owner.get(), 16, 16);
+  images->Add(ButtonTestStrip(16, {red}).get(), nullptr);
+  auto glyph = MakeOwned<TcxButtonGlyph>(nullptr);
+  glyph->SetImageList(images);
+  glyph->SetImageIndex(0);
+  auto shownAt = [&](int AX, int AY) {
+    TButtonDib dib(30, 30);
+    auto canvas = MakeOwned<TCanvas>();
+    canvas->SetHandle(dib.DC());
+    auto cx = MakeOwned<TcxCanvas>(canvas.get());
+    glyph->DrawImage(cx.get(), TPoint{2, 2}, cxbsNormal);
+    canvas->SetHandle(nullptr);
+    return dib.At(AX, AY);
+  };
+  ASSERT_EQ(shownAt(10, 10), COLORREF(red));
+  images->Replace(0, ButtonTestStrip(16, {blue}).get(), nullptr);
+  EXPECT_EQ(shownAt(10, 10), COLORREF(blue)) << "an image replaced";
+  images->SetWidth(24);
+  images->SetHeight(24);
+  images->Add(ButtonTestStrip(24, {red}).get(), nullptr);
+  EXPECT_EQ(glyph->GlyphSize(), TSize(24, 24));
+  EXPECT_EQ(shownAt(23, 23), COLORREF(red)) << "the list filled again at another size";
+  EXPECT_EQ(glyph->GlyphList()->Width(), 24);
+}
+
 // A button's image comes from its action's list; the list may be freed
 // while the button stays (a shared list replaced) and the button's window is
 // made only later, by showing it or by a new Kind: the glyph lets the list
@@ -446,6 +478,33 @@ TEST(cxButtonInput, EachLookDrawsTheFaceOfItsPainter) {
     SendButtonMouse(button, WM_LBUTTONUP, TPoint{10, 10});
     PumpQueuedMessages();
   }
+}
+
+// The caption is drawn in the button's font colour unless a text colour is
+// assigned for the state; a disabled caption takes the look's disabled colour.
+TEST(cxButtonInput, TheCaptionTakesTheFontColourUnlessATextColourIsAssigned) {
+  TButtonForm form;
+  TcxButton* button = form.Add(20, 20);
+  button->LookAndFeel()->SetNativeStyle(false);
+  button->LookAndFeel()->SetKind(lfStandard);
+  button->SetCaption(L"WWWW");
+  const COLORREF red = RGB(200, 0, 0), blue = RGB(0, 0, 200);
+  button->Font()->SetColor(TColor(red));
+  auto inked = [&](COLORREF AColor) {
+    TButtonDib dib(90, 30);
+    PrintButton(button, dib);
+    int count = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 90; ++x) count += dib.At(x, y) == AColor;
+    return count;
+  };
+  EXPECT_GT(inked(red), 0) << "the font colour";
+  button->Colors()->SetColor(cxbcNormalText, TColor(blue));
+  EXPECT_GT(inked(blue), 0) << "an assigned text colour";
+  EXPECT_EQ(inked(red), 0) << "an assigned text colour";
+  button->SetEnabled(false);
+  EXPECT_EQ(inked(red), 0) << "disabled";
+  EXPECT_GT(inked(ColorToRGB(clBtnShadow)), 0) << "disabled";
 }
 
 TEST(cxButtonInput, DrawParamsColourTheFaceAndTheArrowPart) {

@@ -228,6 +228,36 @@ TEST(cxImageComboBox, TheEditorPaintsTheItemImageBesideItsDescription) {
   EXPECT_EQ(bitmap.Pixel(image.Left + 8, image.Top + 8), ColorToRGB(clWhite));
 }
 
+// While the settings are being changed their change is told only at the end,
+// and the editor may repaint in between (a message loop run by the code that
+// changes them): an image list destroyed then is not drawn from.
+TEST(cxImageComboBox, AListDestroyedWhileTheSettingsChangeIsNotDrawnFrom) {
+  THeapGuard heap;
+  Owned<TcxImageComboBoxProperties> p = MakeOwned<TcxImageComboBoxProperties>(nullptr);
+  TImageList* images = ImageComboImages(nullptr, {clRed, clBlue});
+  p->SetImages(images);
+  ImageComboAddItem(p.get(), L"Walnut", Variant(1), 1);
+  Owned<TcxEditStyle> style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, false);
+  style->SetColor(clWhite);
+  style->SetBorderStyle(ebsNone);
+  Owned<TcxImageComboBoxViewInfo> viewInfo = MakeOwned<TcxImageComboBoxViewInfo>();
+  auto data = MakeOwned<TcxImageComboBoxViewData>(p.get(), style.get(), false);
+  cnvtest::TCanvasBitmap bitmap(160, 24, clWhite);
+  data->Calculate(TRect(0, 0, 160, 24), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
+  data->EditValueToDrawValue(bitmap.Canvas(), Variant(1), viewInfo.get());
+  const TPoint centre{(viewInfo->ImageRect.Left + viewInfo->ImageRect.Right) / 2,
+                      (viewInfo->ImageRect.Top + viewInfo->ImageRect.Bottom) / 2};
+  viewInfo->Paint(bitmap.Canvas());
+  ASSERT_EQ(bitmap.Pixel(centre.X, centre.Y), ColorToRGB(clBlue));
+  p->BeginUpdate();
+  TObject::Free(images);
+  bitmap.Fill(clWhite);
+  viewInfo->Paint(bitmap.Canvas());
+  EXPECT_EQ(bitmap.Pixel(centre.X, centre.Y), ColorToRGB(clWhite));
+  EXPECT_EQ(viewInfo->Images(), nullptr);
+  p->EndUpdate();
+}
+
 TEST(cxImageComboBox, TheMeasuredEditorMakesRoomForAnImage) {
   Owned<TComponent> owner = MakeOwned<TComponent>(nullptr);
   Owned<TcxImageComboBoxProperties> p = MakeOwned<TcxImageComboBoxProperties>(nullptr);
