@@ -263,6 +263,8 @@ void TcxFlatLookAndFeelPainter::DrawScrollBarPart(TcxCanvas* ACanvas, bool AHori
 void TcxFlatLookAndFeelPainter::DrawSchedulerSplitterBorder(TcxCanvas* ACanvas, const TRect& R,
                                                             const TcxViewParams& AViewParams,
                                                             bool AIsHorizontal) const {
+  // An element squeezed to nothing shows nothing, as in the base painter.
+  if (R.IsEmpty()) return;
   DrawSplitterBorder(ACanvas, R, AViewParams, AIsHorizontal, clBtnHighlight, clBtnShadow);
 }
 
@@ -604,6 +606,7 @@ void TcxUltraFlatLookAndFeelPainter::DrawSchedulerSplitterBorder(TcxCanvas* ACan
                                                                  const TRect& R,
                                                                  const TcxViewParams& AViewParams,
                                                                  bool AIsHorizontal) const {
+  if (R.IsEmpty()) return;
   DrawSplitterBorder(ACanvas, R, AViewParams, AIsHorizontal, DefaultSchedulerBorderColor(),
                      DefaultSchedulerBorderColor());
 }

@@ -228,6 +228,7 @@ void TcxWinXPLookAndFeelPainter::DrawArrow(TcxCanvas* ACanvas, const TRect& R,
                                            TcxButtonState AState,
                                            TcxArrowDirection AArrowDirection,
                                            bool ADrawBorder) const {
+  if (R.IsEmpty()) return;
   if (TdxTheme theme = Theme(totScrollBar))
     DrawPart(ACanvas, theme, SBP_ARROWBTN_, cxScrollArrowThemeState(AState, AArrowDirection), R);
   else
@@ -334,6 +335,8 @@ void TcxWinXPLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R,
                                             const String& ACaption, TcxButtonState AState,
                                             bool ADrawBorder, TColor AColor, TColor ATextColor,
                                             bool AWordWrap, bool AIsToolButton) const {
+  // An element squeezed to nothing shows nothing, as in the base painter.
+  if (R.IsEmpty()) return;
   TdxTheme theme = Theme(AIsToolButton ? totToolBar : totButton);
   if (!theme) {
     TcxStandardLookAndFeelPainter::DrawButton(ACanvas, R, ACaption, AState, ADrawBorder, AColor,
@@ -353,6 +356,7 @@ void TcxWinXPLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R,
 
 void TcxWinXPLookAndFeelPainter::DrawExpandButton(TcxCanvas* ACanvas, const TRect& R,
                                                   bool AExpanded, TColor AColor) const {
+  if (R.IsEmpty()) return;
   TdxTheme theme = Theme(totTreeview);
   if (!theme) {
     TcxStandardLookAndFeelPainter::DrawExpandButton(ACanvas, R, AExpanded, AColor);
@@ -377,6 +381,7 @@ void TcxWinXPLookAndFeelPainter::DrawGroupExpandButton(TcxCanvas* ACanvas, const
 void TcxWinXPLookAndFeelPainter::DrawSmallExpandButton(TcxCanvas* ACanvas, const TRect& R,
                                                        bool AExpanded, TColor ABorderColor,
                                                        TColor AColor) const {
+  if (R.IsEmpty()) return;
   (void)AColor;
   if (Theme(totTreeview))
     DrawExpandButton(ACanvas, R, AExpanded, clDefault);
@@ -477,6 +482,7 @@ void TcxWinXPLookAndFeelPainter::DrawHeader(
     TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
     bool AShowEndEllipsis, const String& AText, TFont* AFont, TColor ATextColor, TColor ABkColor,
     const TcxDrawBackgroundEvent& AOnDrawBackground, bool AIsLast, bool AIsGroup) const {
+  if (ABounds.IsEmpty()) return;
   TdxTheme theme = Theme(totHeader);
   if (!theme) {
     TcxStandardLookAndFeelPainter::DrawHeader(ACanvas, ABounds, ATextAreaBounds, ANeighbors,
@@ -585,6 +591,7 @@ void TcxWinXPLookAndFeelPainter::DrawFooterBorder(TcxCanvas* ACanvas, const TRec
 
 void TcxWinXPLookAndFeelPainter::DrawFilterCloseButton(TcxCanvas* ACanvas, const TRect& R,
                                                        TcxButtonState AState) const {
+  if (R.IsEmpty()) return;
   if (TdxTheme theme = Theme(totWindow))
     DrawPart(ACanvas, theme, WP_SMALLCLOSEBUTTON_, cxTabItemThemeState(AState), R);
   else
@@ -594,6 +601,7 @@ void TcxWinXPLookAndFeelPainter::DrawFilterCloseButton(TcxCanvas* ACanvas, const
 void TcxWinXPLookAndFeelPainter::DrawFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R,
                                                           TcxButtonState AState,
                                                           bool AIsFilterActive) const {
+  if (R.IsEmpty()) return;
   if (TdxTheme theme = Theme(totComboBox))
     DrawPart(ACanvas, theme, CP_DROPDOWNBUTTON_, cxTabItemThemeState(AState), R);
   else
@@ -781,6 +789,7 @@ void TcxWinXPLookAndFeelPainter::DrawScrollBarPart(TcxCanvas* ACanvas, bool AHor
 
 void TcxWinXPLookAndFeelPainter::DrawSizeGrip(TcxCanvas* ACanvas, const TRect& ARect,
                                               TColor ABackgroundColor) const {
+  if (ARect.IsEmpty()) return;
   TdxTheme theme = Theme(totScrollBar);
   if (!theme) {
     TcxStandardLookAndFeelPainter::DrawSizeGrip(ACanvas, ARect, ABackgroundColor);
@@ -827,6 +836,7 @@ void TcxWinXPLookAndFeelPainter::DrawSchedulerNavigatorButton(TcxCanvas* ACanvas
 void TcxWinXPLookAndFeelPainter::DrawSchedulerSplitterBorder(TcxCanvas* ACanvas, const TRect& R,
                                                              const TcxViewParams& AViewParams,
                                                              bool AIsHorizontal) const {
+  if (R.IsEmpty()) return;
   TdxTheme combo = Theme(totComboBox);
   if (!combo || !Theme(totListView)) {
     TcxStandardLookAndFeelPainter::DrawSchedulerSplitterBorder(ACanvas, R, AViewParams,
@@ -927,6 +937,7 @@ void TcxWinXPLookAndFeelPainter::DrawTrackBarThumb(TcxCanvas* ACanvas, const TRe
                                                    TcxButtonState AState, bool AHorizontal,
                                                    TcxTrackBarTicksAlign ATicks,
                                                    TColor AThumbColor) const {
+  if (ARect.IsEmpty()) return;
   if (TdxTheme theme = Theme(totTrackBar))
     DrawPart(ACanvas, theme, TrackBarThumbPart(AHorizontal, ATicks),
              cxTrackBarThumbThemeState(AState), ARect);

@@ -202,6 +202,8 @@ void TcxOffice11LookAndFeelPainter::DrawButtonBorder(TcxCanvas* ACanvas, const T
 
 void TcxOffice11LookAndFeelPainter::DrawExpandButton(TcxCanvas* ACanvas, const TRect& R,
                                                      bool AExpanded, TColor) const {
+  // An element squeezed to nothing shows nothing, as in the base painter.
+  if (R.IsEmpty()) return;
   TBitmap* bitmap =
       AExpanded ? Palette().ExpandButtonMinusBitmap : Palette().ExpandButtonPlusBitmap;
   if (!bitmap) return;
@@ -226,6 +228,7 @@ bool TcxOffice11LookAndFeelPainter::DrawExpandButtonFirst() const { return false
 void TcxOffice11LookAndFeelPainter::DrawSmallExpandButton(TcxCanvas* ACanvas, const TRect& R,
                                                           bool AExpanded, TColor,
                                                           TColor AColor) const {
+  if (R.IsEmpty()) return;
   DrawExpandButton(ACanvas, R, AExpanded, AColor);
 }
 
@@ -334,6 +337,7 @@ void TcxOffice11LookAndFeelPainter::DrawScrollBarPart(TcxCanvas* ACanvas, bool A
 
 void TcxOffice11LookAndFeelPainter::DrawSizeGrip(TcxCanvas* ACanvas, const TRect& ARect,
                                                  TColor ABackgroundColor) const {
+  if (ARect.IsEmpty()) return;
   // clNone keeps what lies under the grip, as the other looks do: the drop-down
   // popup and the status bar draw it over a background of their own.
   if (ABackgroundColor != clNone) dxFillSolidRect(ACanvas->Handle(), ARect, ABackgroundColor);
@@ -437,6 +441,7 @@ TSize TcxOffice11LookAndFeelPainter::GetSplitterSize(bool AHorizontal) const {
 
 void TcxOffice11LookAndFeelPainter::DrawLayoutControlBackground(TcxCanvas* ACanvas,
                                                                 const TRect& R) const {
+  if (R.IsEmpty()) return;
   dxFillGradientRect(ACanvas->Handle(), R, Palette().ToolbarLight, Palette().ToolbarDark, false);
 }
 

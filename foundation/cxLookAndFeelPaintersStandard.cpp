@@ -224,6 +224,8 @@ void TcxStandardLookAndFeelPainter::DrawSchedulerSplitterBorder(TcxCanvas* ACanv
                                                                 const TRect& R,
                                                                 const TcxViewParams& AViewParams,
                                                                 bool AIsHorizontal) const {
+  // An element squeezed to nothing shows nothing, as in the base painter.
+  if (R.IsEmpty()) return;
   TRect r = R;
   auto lines = [&](TColor AFirst, TColor ASecond) {
     if (AIsHorizontal) {

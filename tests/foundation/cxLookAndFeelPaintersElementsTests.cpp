@@ -863,6 +863,55 @@ TEST(cxLookAndFeelPainterElements, ElementsOfARectangleWithoutAnInsideDrawNothin
     }
 }
 
+// The same in every look: each look's own drawing of a button, arrow, header,
+// filter button, grip, thumb, expand button or splitter border leaves a
+// rectangle with no inside alone.
+TEST(cxLookAndFeelPainterElements, EveryLookDrawsNothingInARectangleWithoutAnInside) {
+  using TOperation = std::function<void(TcxCustomLookAndFeelPainterClass, TcxCanvas*, const TRect&)>;
+  const std::pair<const char*, TOperation> operations[] = {
+      {"arrow", [](auto p, auto* c, const TRect& r) { p->DrawArrow(c, r, cxbsNormal, adUp, true); }},
+      {"button",
+       [](auto p, auto* c, const TRect& r) {
+         p->DrawButton(c, r, L"Ab", cxbsPressed, true, clDefault, clDefault, false, false);
+       }},
+      {"filter close button", [](auto p, auto* c, const TRect& r) { p->DrawFilterCloseButton(c, r, cxbsHot); }},
+      {"filter drop-down button",
+       [](auto p, auto* c, const TRect& r) { p->DrawFilterDropDownButton(c, r, cxbsNormal, true); }},
+      {"header",
+       [](auto p, auto* c, const TRect& r) {
+         p->DrawHeader(c, r, r, TcxNeighbors(), cxBordersAll, cxbsNormal, taLeftJustify, vaCenter, false, false,
+                       L"", nullptr, clBlack, clRed, nullptr, false, false);
+       }},
+      {"size grip", [](auto p, auto* c, const TRect& r) { p->DrawSizeGrip(c, r, clRed); }},
+      {"track-bar thumb",
+       [](auto p, auto* c, const TRect& r) { p->DrawTrackBarThumb(c, r, cxbsNormal, true, tbtaUp, clRed); }},
+      {"expand button", [](auto p, auto* c, const TRect& r) { p->DrawExpandButton(c, r, true, clRed); }},
+      {"small expand button",
+       [](auto p, auto* c, const TRect& r) { p->DrawSmallExpandButton(c, r, false, clRed, clBlue); }},
+      {"layout background", [](auto p, auto* c, const TRect& r) { p->DrawLayoutControlBackground(c, r); }},
+      {"scheduler splitter border",
+       [](auto p, auto* c, const TRect& r) {
+         TcxViewParams params;
+         params.Color = clRed;
+         p->DrawSchedulerSplitterBorder(c, r, params, true);
+       }},
+  };
+  const std::pair<const char*, TcxCustomLookAndFeelPainterClass> looks[] = {
+      {"standard", cxLookAndFeelStylePainter(lfsStandard)}, {"flat", cxLookAndFeelStylePainter(lfsFlat)},
+      {"ultra flat", cxLookAndFeelStylePainter(lfsUltraFlat)},
+      {"office 2003", cxLookAndFeelStylePainter(lfsOffice11)}, {"native", cxLookAndFeelStylePainter(lfsNative)}};
+  const TRect rects[] = {TRect(20, 20, 20, 20), TRect(20, 10, 20, 30), TRect(10, 20, 30, 20),
+                         TRect(30, 30, 10, 10), TRect(30, 10, 10, 30)};
+  for (const auto& [look, painter] : looks)
+    for (const auto& [name, operation] : operations)
+      for (const TRect& r : rects) {
+        TCanvasBitmap bmp(40, 40);
+        operation(painter, bmp.Canvas(), r);
+        EXPECT_EQ(PaintedWithin(bmp), TRect()) << look << ", " << name << " in (" << r.Left << ", " << r.Top
+                                               << ", " << r.Right << ", " << r.Bottom << ")";
+      }
+}
+
 // The hands keep their width whatever the face: a small clock stays inside it.
 TEST(cxLookAndFeelPainterElements, SmallClockStaysInsideItsRectangle) {
   for (const TRect& r : {TRect(20, 20, 23, 23), TRect(20, 20, 26, 26), TRect(10, 20, 30, 22)}) {
