@@ -222,8 +222,11 @@ void TdxBarBackgrounds::Assign(TPersistent* ASource) {
     TdxBarPersistent::Assign(ASource);
     return;
   }
+  // The toolbars restyled for the new picture may run a focused edit's OnExit,
+  // whose handler may free the manager with these backgrounds, or the source's.
+  TObjectWatch self(this), sourceAlive(source);
   SetBar(source->Bar());
-  SetSubMenu(source->SubMenu());
+  if (self && sourceAlive) SetSubMenu(source->SubMenu());
 }
 
 // Assigning nil to an empty picture changes nothing, so nothing restyles.
