@@ -187,12 +187,15 @@ void TdxBarImageOptions::DoLargeIconsChange() {
   if (OnLargeIconsChange) OnLargeIconsChange(this);
 }
 
+// Each property let go tells the items, whose controls made anew may run a
+// focused edit's OnExit, and its handler may free the manager with these options.
 void TdxBarImageOptions::ListFreed(TComponent* AList) {
-  if (AList == FDisabledImages) SetDisabledImages(nullptr);
-  if (AList == FDisabledLargeImages) SetDisabledLargeImages(nullptr);
-  if (AList == FHotImages) SetHotImages(nullptr);
-  if (AList == FImages) SetImages(nullptr);
-  if (AList == FLargeImages) SetLargeImages(nullptr);
+  TObjectWatch self(this);
+  if (self && AList == FDisabledImages) SetDisabledImages(nullptr);
+  if (self && AList == FDisabledLargeImages) SetDisabledLargeImages(nullptr);
+  if (self && AList == FHotImages) SetHotImages(nullptr);
+  if (self && AList == FImages) SetImages(nullptr);
+  if (self && AList == FLargeImages) SetLargeImages(nullptr);
 }
 
 void TdxBarImageOptions::ImagesChanged(TObject*) { FBarManager->ImageListChanged(TdxBarImageListKind::Normal); }
@@ -222,8 +225,11 @@ void TdxBarBackgrounds::Assign(TPersistent* ASource) {
     TdxBarPersistent::Assign(ASource);
     return;
   }
+  // The toolbars restyled for the new picture may run a focused edit's OnExit,
+  // whose handler may free the manager with these backgrounds, or the source's.
+  TObjectWatch self(this), sourceAlive(source);
   SetBar(source->Bar());
-  SetSubMenu(source->SubMenu());
+  if (self && sourceAlive) SetSubMenu(source->SubMenu());
 }
 
 // Assigning nil to an empty picture changes nothing, so nothing restyles.
@@ -243,8 +249,11 @@ void TdxBarBackgrounds::BarChanged(TObject*) { FBarManager->StyleChanged(); }
 // One list may serve as several kinds: the link that fired says which.
 void TdxBarManager::ImageListChanged(TdxBarImageListKind AKind) {
   if (LoadingFromForm() || IsDestroying()) return;
+  // An item told may have its controls made anew, and a focused edit's OnExit
+  // may then free this manager with its form: the telling ends there.
+  TObjectWatch self(this);
   dxBarInManagerUpdate(this, [&] {
-    for (int i = 0; i < ItemCount(); ++i) {
+    for (int i = 0; self && i < ItemCount(); ++i) {
       TdxBarItem* item = Items(i);
       switch (AKind) {
         case TdxBarImageListKind::Normal:

@@ -66,6 +66,57 @@ bool IsLayoutSubkey(const String& AName) {
   return true;
 }
 
+// INI text keeps a value to its line and drops the blanks around it: a
+// caption with blanks at either end or a line break (from the program's code)
+// would come back changed, or fail the whole save. Such a text is written in
+// double quotes, with its backslashes and line breaks escaped; every other
+// text is written as it is. The registry keeps any text as it is.
+bool TextNeedsQuotes(const String& AText) {
+  if (AText.empty()) return false;
+  if (AText.front() <= L' ' || AText.back() <= L' ') return true;
+  if (AText.find_first_of(L"\r\n") != String::npos) return true;
+  return AText.size() >= 2 && AText.front() == L'"' && AText.back() == L'"';
+}
+
+void WriteText(TCustomIniFile* AIni, TdxBarStoringKind AKind, const String& ASection, const String& AKey,
+               const String& AText) {
+  if (AKind != skIni || !TextNeedsQuotes(AText)) {
+    AIni->WriteString(ASection, AKey, AText);
+    return;
+  }
+  String quoted = L"\"";
+  for (Char c : AText) {
+    if (c == L'\\')
+      quoted += L"\\\\";
+    else if (c == L'\r')
+      quoted += L"\\r";
+    else if (c == L'\n')
+      quoted += L"\\n";
+    else
+      quoted += c;
+  }
+  AIni->WriteString(ASection, AKey, quoted + L"\"");
+}
+
+String ReadText(TCustomIniFile* AIni, TdxBarStoringKind AKind, const String& ASection, const String& AKey,
+                const String& ADefault) {
+  const String text = AIni->ReadString(ASection, AKey, ADefault);
+  if (AKind != skIni || text.size() < 2 || text.front() != L'"' || text.back() != L'"') return text;
+  String plain;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == L'\\' && i + 2 < text.size()) {
+      const Char next = text[i + 1];
+      if (next == L'\\' || next == L'r' || next == L'n') {
+        plain += next == L'\\' ? L'\\' : next == L'r' ? L'\r' : L'\n';
+        ++i;
+        continue;
+      }
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
 Byte SetByte(unsigned ABits) { return static_cast<Byte>(ABits & 0xFF); }
 
 void WriteByte(TCustomIniFile* AIni, const String& ASection, const String& AKey, Byte AValue) {
@@ -229,7 +280,7 @@ void WriteLink(TdxBarItemLink* ALink, TCustomIniFile* AIni, const String& ASecti
   AIni->WriteBool(ASection, L"BeginGroup", ALink->StoredBeginGroup());
   const TdxBarUserDefines defines = ALink->UserDefine();
   WriteByte(AIni, ASection, L"UserDefine", SetByte(defines.ToBits()));
-  if (defines.Contains(udCaption)) AIni->WriteString(ASection, L"UserCaption", ALink->UserCaption());
+  if (defines.Contains(udCaption)) WriteText(AIni, AKind, ASection, L"UserCaption", ALink->UserCaption());
   if (defines.Contains(udPaintStyle)) AIni->WriteInteger(ASection, L"UserPaintStyle", ALink->UserPaintStyle());
   if (defines.Contains(udWidth)) AIni->WriteInteger(ASection, L"UserWidth", ALink->UserWidth());
   if (AKind == skReg && defines.Contains(udGlyph) && ALink->UserGlyph()) {
@@ -269,7 +320,7 @@ void WriteLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIni, const String& ASe
 
 void WriteBar(TdxBarManager* AManager, TdxBar* ABar, TCustomIniFile* AIni, const String& ASection,
               TdxBarStoringKind AKind) {
-  AIni->WriteString(ASection, L"Caption", ABar->Caption());
+  WriteText(AIni, AKind, ASection, L"Caption", ABar->Caption());
   if (const String path = dxBarDockControlPath(AManager, ABar->DockControl()); !path.empty())
     AIni->WriteString(ASection, L"DockControl", path);
   if (const String path = dxBarDockControlPath(AManager, ABar->DockedDockControl()); !path.empty())
@@ -572,7 +623,7 @@ void TLayoutReader::ReadBar(const String& ASection, TBarData& ABar) {
     }
     ABar.KeepsLinks = true;
   }
-  if (FIni->ValueExists(ASection, L"Caption")) ABar.Caption = FIni->ReadString(ASection, L"Caption", String());
+  if (FIni->ValueExists(ASection, L"Caption")) ABar.Caption = ReadText(FIni, FKind, ASection, L"Caption", String());
   ABar.DockedDockControl = Dock(ASection, L"DockedDockControl");
   ABar.DockedDockingStyle = Int(ASection, L"DockedDockingStyle", dsNone, dsBottom);
   ABar.DockedLeft = Int(ASection, L"DockedLeft", 0, MaxCoordinate);
@@ -609,7 +660,7 @@ bool TLayoutReader::ReadLinks(const String& ASection, bool AOfToolbar, TLinksDat
       if (std::optional<Byte> bits = FirstByte(section, L"UserDefine"))
         link.UserDefine = TdxBarUserDefines::FromBits(*bits & 0x0F);
       const TdxBarUserDefines defines = link.UserDefine.value_or(TdxBarUserDefines());
-      if (defines.Contains(udCaption)) link.UserCaption = FIni->ReadString(section, L"UserCaption", String());
+      if (defines.Contains(udCaption)) link.UserCaption = ReadText(FIni, FKind, section, L"UserCaption", String());
       if (defines.Contains(udPaintStyle))
         link.UserPaintStyle = Int(section, L"UserPaintStyle", psStandard, psCaptionGlyph).value_or(0);
       if (defines.Contains(udWidth)) link.UserWidth = Int(section, L"UserWidth", 0, MaxExtent).value_or(100);
@@ -871,7 +922,7 @@ String DesignedBarSection(TdxBarManager* AManager, TdxBar* ABar) {
   const String base = dxBarIniBaseSection(AManager);
   const int count = state->ReadInteger(MainSection(base, skIni), L"BarCount", 0);
   for (int i = 0; i < count; ++i)
-    if (state->ReadString(BarSection(base, i), L"Caption", String()) == ABar->Caption()) return BarSection(base, i);
+    if (ReadText(state, skIni, BarSection(base, i), L"Caption", String()) == ABar->Caption()) return BarSection(base, i);
   return String();
 }
 

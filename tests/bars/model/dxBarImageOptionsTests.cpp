@@ -2,12 +2,15 @@
 // go away, the items that hear of a changed list; and what restyles the bars.
 #include "tests/bars/model/dxBarFakeDesignController.h"
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/ScopedHook.h"
 
 #include "foundation/dxThemeManager.h"
 #include "platform/gui/ImgList.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -215,3 +218,82 @@ TEST(dxBarImageOptions, SettingsAndBackgroundReadBackFromTheStoredDefinition) {
 }
 
 }  // namespace
+
+namespace {
+
+// A manager whose restyle frees its form, as a focused edit's OnExit may when
+// the toolbars' controls are made anew.
+class TFormFreeingStyleManager : public TdxBarManager {
+  DECLARE_CLASS(TFormFreeingStyleManager, TdxBarManager)
+  explicit TFormFreeingStyleManager(TComponent* AOwner) : TdxBarManager(AOwner) {}
+  void StyleChanged() override {
+    if (TComponent* form = std::exchange(FormToFree, nullptr)) {
+      TObject::Free(form);
+      return;
+    }
+    TdxBarManager::StyleChanged();
+  }
+  TComponent* FormToFree = nullptr;
+};
+IMPLEMENT_CLASS(TFormFreeingStyleManager, TdxBarManager, nullptr)
+
+}  // namespace
+
+TEST(dxBarBackgroundsFreeing, ARestyleThatFreesTheFormEndsTheCopyOfTheBackgrounds) {
+  TObjectPtr<TBarTestForm> otherForm(Make<TBarTestForm>(nullptr));
+  TdxBarBackgrounds* source = Make<TdxBarManager>(otherForm.get())->Backgrounds();
+  TObjectPtr<TBitmap> picture(stdtest::NewBitmap(4, 4, clRed));
+  source->SetBar(picture.get());
+  source->SetSubMenu(picture.get());
+  THeapGuard guard;
+  auto* form = Make<TBarTestForm>(nullptr);
+  auto* manager = Make<TFormFreeingStyleManager>(form);
+  manager->FormToFree = form;
+  // The picture taken for the toolbars restyles them, and the form goes.
+  manager->Backgrounds()->Assign(source);
+}
+
+namespace {
+
+// A command whose picture's change frees its form, as a focused edit's OnExit
+// may when its control is made anew for the new picture.
+class TFormFreeingImageButton : public TdxBarButton {
+  DECLARE_CLASS(TFormFreeingImageButton, TdxBarButton)
+  explicit TFormFreeingImageButton(TComponent* AOwner) : TdxBarButton(AOwner) {}
+  void ImageIndexChanged() override {
+    if (TComponent* form = std::exchange(FormToFree, nullptr)) {
+      TObject::Free(form);
+      return;
+    }
+    TdxBarButton::ImageIndexChanged();
+  }
+  static inline TComponent* FormToFree = nullptr;
+};
+IMPLEMENT_CLASS(TFormFreeingImageButton, TdxBarButton, (ConstructWith<TFormFreeingImageButton, TComponent>))
+
+}  // namespace
+
+// The items are told of a new or vanished image list one after another; the
+// telling ends with the manager, and so does the clearing of a list that went.
+TEST(dxBarImageOptionsFreeing, AnItemThatFreesTheFormAsTheImagesChangeEndsTheChange) {
+  for (const bool listFreed : {false, true}) {
+    SCOPED_TRACE(listFreed ? "the list freed" : "a list set");
+    TObjectPtr<TImageList> list(Make<TImageList>(nullptr));
+    THeapGuard guard;
+    auto* form = Make<TBarTestForm>(nullptr);
+    auto* manager = Make<TdxBarManager>(form);
+    for (int i = 0; i < 3; ++i) manager->AddItem(TFormFreeingImageButton::StaticClass())->SetImageIndex(i);
+    TdxBarImageOptions* options = manager->ImageOptions();
+    if (listFreed) {
+      options->SetImages(list.get());
+      options->SetDisabledImages(list.get());
+      options->SetHotImages(list.get());
+    }
+    TFormFreeingImageButton::FormToFree = form;
+    if (listFreed)
+      list.reset();
+    else
+      options->SetImages(list.get());
+    EXPECT_EQ(TFormFreeingImageButton::FormToFree, nullptr);
+  }
+}

@@ -339,6 +339,36 @@ TEST_F(dxBarLayoutStorageTest, UserDefineReadsHexPairsAndOldSingleDigits) {
   }
 }
 
+// INI text drops the blanks around a value and ends it at a line break: such
+// texts still come back as they were, the toolbar is still found by its
+// caption for a reset, and a plain text is written as it is.
+TEST_F(dxBarLayoutStorageTest, CaptionsWithBlanksLineBreaksOrQuotesComeBackAsTheyWere) {
+  manager->SaveDesignedState();
+  TObjectPtr<TMemoryStream> stream(Make<TMemoryStream>());
+  for (const Char* text : {L"文件 ", L"\t lead", L"Two\r\nlines", L"\"quoted\"", L"\" \\n \\ \"", L"a\\nb"}) {
+    // Each load makes the toolbar's links anew.
+    TdxBarItemLink* link = Bar(0)->ItemLinks()->Items(0);
+    link->SetUserDefine({udCaption});
+    link->SetUserCaption(text);
+    Bar(0)->SetCaption(text);
+    manager->SaveDesignedState();
+    stream->Clear();
+    manager->SaveToStream(stream.get());
+    Bar(0)->SetCaption(L"changed");
+    link->SetUserCaption(L"changed");
+    stream->SetPosition(0);
+    manager->LoadFromStream(stream.get());
+    EXPECT_EQ(Bar(0)->Caption(), text);
+    EXPECT_EQ(Bar(0)->ItemLinks()->Items(0)->UserCaption(), text);
+    EXPECT_TRUE(manager->ResetToolBarToDesign(Bar(0))) << Bar(0)->Caption();
+  }
+  Bar(0)->ItemLinks()->Items(0)->SetUserCaption(L"a \"b\" \\n");
+  stream->Clear();
+  manager->SaveToStream(stream.get());
+  const std::string text(static_cast<const char*>(stream->Memory()), static_cast<size_t>(stream->Size()));
+  EXPECT_NE(text.find("UserCaption=a \"b\" \\n\r\n"), std::string::npos) << text;
+}
+
 TEST_F(dxBarLayoutStorageTest, LinksOfItemsAddedAfterTheSaveStayWhereTheDesignPutThem) {
   manager->SaveToIniFile(fileName);
   // The program gained two commands: one designed first on the toolbar, one after btnOpen.
