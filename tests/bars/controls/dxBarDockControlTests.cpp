@@ -4,6 +4,7 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarItemActions.h"
 #include "foundation/cxClasses.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
@@ -1245,6 +1246,40 @@ TEST_F(TDockTest, ToolbarsInAFrozenDockStoreTheirPlaceAndReadAsShown) {
   Manager->BeginUpdate();
   EXPECT_TRUE(ControlOf(a)->IsWindowVisible());
   Manager->EndUpdate();
+}
+
+// A toolbar shown again inside an update (a layout read back from a stream
+// does so) keeps the stored place it was given meanwhile, on a horizontal and
+// a vertical dock, and its window stands there once the update ends.
+TEST_F(TDockTest, ToolbarShownInsideAnUpdateKeepsItsStoredPlace) {
+  TdxBar* top = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* left = AddToolbar({L"五金件"}, dsLeft);
+  Manager->BeginUpdate();
+  for (TdxBar* bar : {top, left}) bar->SetVisible(false);
+  top->SetDockedLeft(350);
+  left->SetDockedTop(150);
+  for (TdxBar* bar : {top, left}) bar->SetVisible(true);
+  Manager->EndUpdate();
+  PumpQueuedMessages();
+  EXPECT_EQ(top->DockedLeft(), 350);
+  EXPECT_EQ(Bounds(top).Left, 350);
+  EXPECT_EQ(left->DockedTop(), 150);
+  EXPECT_EQ(Bounds(left).Top, 150);
+  // The stored layout read back puts them where it was written.
+  auto* stream = Make<TMemoryStream>();
+  Manager->SaveToStream(stream);
+  top->SetDockedLeft(100);
+  left->SetDockingStyle(dsRight);
+  PumpQueuedMessages();
+  stream->SetPosition(0);
+  Manager->LoadFromStream(stream);
+  TObject::Free(stream);
+  PumpQueuedMessages();
+  EXPECT_EQ(top->DockedLeft(), 350);
+  EXPECT_EQ(Bounds(top).Left, 350);
+  EXPECT_EQ(left->DockingStyle(), dsLeft);
+  EXPECT_EQ(left->DockedTop(), 150);
+  EXPECT_EQ(Bounds(left).Top, 150);
 }
 
 // The form makes its window anew (a style of its window changed): the docks
