@@ -526,6 +526,36 @@ TEST_F(TDragTest, DockedToolbarFloatsAndEscapeLeavesItThere) {
   EXPECT_EQ(Dock(dsTop)->Height(), 0);
 }
 
+// A toolbar that shares its row, dragged along it by the mouse, stays in that
+// row beside the other one, as does one hidden and shown again: neither opens
+// a row of its own nor pushes the other into a new one.
+TEST_F(TDragTest, ToolbarDraggedAlongItsSharedRowStaysInIt) {
+  TdxBar* a = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* b = AddToolbar({L"五金件", L"封边带"});
+  ASSERT_EQ(Dock(dsTop)->RowCount(), 1);
+  ASSERT_EQ(Bounds(b).Left, 0);
+  const TPoint grip = Grip(b);
+  const TPoint along(grip.X + 300, grip.Y);
+  MouseMoveTo(grip);
+  Gesture({{grip, MOUSEEVENTF_LEFTDOWN}, {TPoint(grip.X + 150, grip.Y)}, {along}, {along, MOUSEEVENTF_LEFTUP}});
+  PumpQueuedMessages();
+  EXPECT_EQ(Dock(dsTop)->RowCount(), 1);
+  for (TdxBar* bar : {a, b}) {
+    EXPECT_EQ(bar->Row(), 0);
+    EXPECT_FALSE(bar->OneOnRow());
+    EXPECT_EQ(Bounds(bar).Top, 0);
+    EXPECT_EQ(bar->DockedLeft(), Bounds(bar).Left);
+  }
+  EXPECT_EQ(Bounds(b).Left, 300);
+  b->SetVisible(false);
+  b->SetVisible(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(Dock(dsTop)->RowCount(), 1);
+  EXPECT_EQ(a->Row(), 0);
+  EXPECT_EQ(b->Row(), 0);
+  EXPECT_EQ(Bounds(b).Left, 300);
+}
+
 TEST_F(TDragTest, FloatingToolbarDocksOnlyOnceTheDelayPasses) {
   TdxBar* bar = AddToolbar({L"订单查询"}, dsNone);
   bar->Move(FormPoint(200, 150).X, FormPoint(200, 150).Y);
