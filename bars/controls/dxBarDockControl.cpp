@@ -116,11 +116,15 @@ void TdxDockRow::DeleteCol(TdxBarControl* ABarControl) {
 void TdxDockRow::DeleteCol(int AIndex) {
   FArranged = false;
   TdxDockCol* col = FColList.at(AIndex);
+  TdxBar* leaving = col->BarControl() ? col->BarControl()->Bar() : nullptr;
   FColList.erase(FColList.begin() + AIndex);
   TObject::Free(col);
-  // A row left without windows says nothing of its toolbars' sharing: a
-  // toolbar whose window goes (hidden or made anew) stays alone on its row.
-  if (ColCount() > 0) UpdateOneOnRow();
+  // A row left without windows says nothing of its toolbars' sharing. Nor
+  // does the toolbar whose window leaves learn it from the windows that stay:
+  // taken out to be placed again (dragged, given another place along its row,
+  // its window made anew or shown again) it goes back into the row it shared,
+  // instead of opening a row of its own and pushing the others aside.
+  if (ColCount() > 0) UpdateOneOnRow(leaving);
 }
 
 int TdxDockRow::IndexOfBarControl(TdxBarControl* ABarControl) const {
@@ -129,9 +133,10 @@ int TdxDockRow::IndexOfBarControl(TdxBarControl* ABarControl) const {
   return -1;
 }
 
-void TdxDockRow::UpdateOneOnRow() {
+void TdxDockRow::UpdateOneOnRow(TdxBar* AExcept) {
   const std::vector<TdxBar*> bars = FBars;
-  for (TdxBar* bar : bars) bar->SetOneOnRow(ColCount() == 1);
+  for (TdxBar* bar : bars)
+    if (bar != AExcept) bar->SetOneOnRow(ColCount() == 1);
 }
 
 bool TdxDockRow::ArrangedAs(int AStart, int ALength, bool AAutoAlign, const TdxBarPainter* APainter) const {

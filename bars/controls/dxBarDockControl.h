@@ -58,8 +58,8 @@ class TdxDockRow : public TObject, public IdxBarDockRow {
   void DeleteCol(TdxBarControl* ABarControl);
   void DeleteCol(int AIndex);
   int IndexOfBarControl(TdxBarControl* ABarControl) const;
-  // Every bar of the row gets OneOnRow := (one column).
-  void UpdateOneOnRow();
+  // Every bar of the row (but AExcept) gets OneOnRow := (one column).
+  void UpdateOneOnRow(TdxBar* AExcept = nullptr);
   // At least one of its bars has a docked window.
   bool Visible() const;
   // Whether the row's windows still stand as its last arrangement put them:

@@ -462,10 +462,15 @@ void TdxBarControl::StorePosition() {
         // A side dock is found again by the style; another dock is kept by name.
         FBar->SetDockedDockControl(FDockControl && FDockControl->IsSideDock() ? nullptr : FDockControl);
         int row = -1;
-        if (FDockControl && FDockControl->FindCol(this, &row)) {
+        if (TdxDockCol* col = FDockControl ? FDockControl->FindCol(this, &row) : nullptr) {
           FBar->SetOneOnRow(FDockControl->Row(row)->ColCount() == 1);
-          FBar->SetDockedLeft(Left());
-          FBar->SetDockedTop(Top());
+          // A window its row has not placed yet (an update of the manager holds
+          // the arrangement back) stands where a new window starts: no place of
+          // its toolbar, whose stored one the row is still to take.
+          if (col->Placed()) {
+            FBar->SetDockedLeft(Left());
+            FBar->SetDockedTop(Top());
+          }
         }
       }
     } else {

@@ -4,6 +4,7 @@
 #include "bars/controls/dxBarPainter.h"
 #include "bars/model/dxBarItemActions.h"
 #include "foundation/cxClasses.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
@@ -523,6 +524,36 @@ TEST_F(TDragTest, DockedToolbarFloatsAndEscapeLeavesItThere) {
   GetWindowRect(control->WindowHandle(), &window);
   EXPECT_EQ(bar->FloatLeft(), window.left);
   EXPECT_EQ(Dock(dsTop)->Height(), 0);
+}
+
+// A toolbar that shares its row, dragged along it by the mouse, stays in that
+// row beside the other one, as does one hidden and shown again: neither opens
+// a row of its own nor pushes the other into a new one.
+TEST_F(TDragTest, ToolbarDraggedAlongItsSharedRowStaysInIt) {
+  TdxBar* a = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* b = AddToolbar({L"五金件", L"封边带"});
+  ASSERT_EQ(Dock(dsTop)->RowCount(), 1);
+  ASSERT_EQ(Bounds(b).Left, 0);
+  const TPoint grip = Grip(b);
+  const TPoint along(grip.X + 300, grip.Y);
+  MouseMoveTo(grip);
+  Gesture({{grip, MOUSEEVENTF_LEFTDOWN}, {TPoint(grip.X + 150, grip.Y)}, {along}, {along, MOUSEEVENTF_LEFTUP}});
+  PumpQueuedMessages();
+  EXPECT_EQ(Dock(dsTop)->RowCount(), 1);
+  for (TdxBar* bar : {a, b}) {
+    EXPECT_EQ(bar->Row(), 0);
+    EXPECT_FALSE(bar->OneOnRow());
+    EXPECT_EQ(Bounds(bar).Top, 0);
+    EXPECT_EQ(bar->DockedLeft(), Bounds(bar).Left);
+  }
+  EXPECT_EQ(Bounds(b).Left, 300);
+  b->SetVisible(false);
+  b->SetVisible(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(Dock(dsTop)->RowCount(), 1);
+  EXPECT_EQ(a->Row(), 0);
+  EXPECT_EQ(b->Row(), 0);
+  EXPECT_EQ(Bounds(b).Left, 300);
 }
 
 TEST_F(TDragTest, FloatingToolbarDocksOnlyOnceTheDelayPasses) {
@@ -1245,6 +1276,40 @@ TEST_F(TDockTest, ToolbarsInAFrozenDockStoreTheirPlaceAndReadAsShown) {
   Manager->BeginUpdate();
   EXPECT_TRUE(ControlOf(a)->IsWindowVisible());
   Manager->EndUpdate();
+}
+
+// A toolbar shown again inside an update (a layout read back from a stream
+// does so) keeps the stored place it was given meanwhile, on a horizontal and
+// a vertical dock, and its window stands there once the update ends.
+TEST_F(TDockTest, ToolbarShownInsideAnUpdateKeepsItsStoredPlace) {
+  TdxBar* top = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* left = AddToolbar({L"五金件"}, dsLeft);
+  Manager->BeginUpdate();
+  for (TdxBar* bar : {top, left}) bar->SetVisible(false);
+  top->SetDockedLeft(350);
+  left->SetDockedTop(150);
+  for (TdxBar* bar : {top, left}) bar->SetVisible(true);
+  Manager->EndUpdate();
+  PumpQueuedMessages();
+  EXPECT_EQ(top->DockedLeft(), 350);
+  EXPECT_EQ(Bounds(top).Left, 350);
+  EXPECT_EQ(left->DockedTop(), 150);
+  EXPECT_EQ(Bounds(left).Top, 150);
+  // The stored layout read back puts them where it was written.
+  auto* stream = Make<TMemoryStream>();
+  Manager->SaveToStream(stream);
+  top->SetDockedLeft(100);
+  left->SetDockingStyle(dsRight);
+  PumpQueuedMessages();
+  stream->SetPosition(0);
+  Manager->LoadFromStream(stream);
+  TObject::Free(stream);
+  PumpQueuedMessages();
+  EXPECT_EQ(top->DockedLeft(), 350);
+  EXPECT_EQ(Bounds(top).Left, 350);
+  EXPECT_EQ(left->DockingStyle(), dsLeft);
+  EXPECT_EQ(left->DockedTop(), 150);
+  EXPECT_EQ(Bounds(left).Top, 150);
 }
 
 // The form makes its window anew (a style of its window changed): the docks
