@@ -268,8 +268,11 @@ void TdxBarCustomPopupMenu::RunMessageLoop() {
   // An item's handler that runs inside the loop may free the menu: the
   // loop then ends without reading it again.
   TcxObjectLinkScope self(this);
+  // A menu that closed as it opened (its OnPopup closed it) has nothing to
+  // wait for: the next message, whenever it came, would only be put back
+  // behind the ones that came after it.
   MSG msg;
-  do {
+  while (self.Alive() && FPopupMenuVisible) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) break;
     if (got == 0) {
@@ -287,7 +290,7 @@ void TdxBarCustomPopupMenu::RunMessageLoop() {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-  } while (self.Alive() && FPopupMenuVisible);
+  }
 }
 
 void TdxBarCustomPopupMenu::ResetPopupDefaults() {

@@ -391,6 +391,35 @@ TEST_F(dxBarPopupMenuTest, OwnLoopRepostsQuitAndSurvivesTheMenuBeingFreed) {
   EXPECT_EQ(loop.Later, 1);
 }
 
+// A menu that closed while it opened (its OnPopup closed it, or the window
+// never took the popup) leaves nothing for the loop to wait for: Popup
+// returns at once and the queue keeps what it held, in order.
+TEST_F(dxBarPopupMenuTest, OwnLoopNeitherWaitsNorReordersWhenTheMenuClosedAsItOpened) {
+  struct TCloser : TObject {
+    TPopupTestWindows* Windows = nullptr;
+    void Close(TObject*) { Windows->Close(); }
+  } closer;
+  closer.Windows = &windows;
+  constexpr UINT kOtherMarker = WM_APP + 44;
+  for (bool opens : {true, false}) {
+    SCOPED_TRACE(opens ? "closed by OnPopup" : "never shown as open");
+    TdxBarPopupMenu* menu = NewMenu(opens ? L"Menu1" : L"Menu2");
+    if (opens) menu->OnPopup = TNotifyEvent::Bind<&TCloser::Close>(&closer);
+    windows.OpensOnShow = opens;
+    PumpPending();
+    PostMessageW(loop.Wnd, kLaterMarker, 0, 0);
+    PostMessageW(loop.Wnd, kOtherMarker, 0, 0);
+    menu->Popup(50, 60);
+    windows.Close();
+    EXPECT_FALSE(menu->IsPopupVisible());
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, loop.Wnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, kLaterMarker);
+    ASSERT_TRUE(PeekMessageW(&msg, loop.Wnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, kOtherMarker);
+  }
+}
+
 TEST(dxBarPopupMenuLoading, StoredMenuLinksItsItemsAndReachesButtonsAndControls) {
   TObjectPtr<TBarTestForm> form(ReadBarForm(
       "object Form1: TBarTestForm\n"
