@@ -545,8 +545,7 @@ void TdxBarCustomCombo::AbandonDropDown() {
   // A drop-down the user code began meanwhile, and finished, keeps the list.
   if (IdxBarComboItemControl* control = CurComboControl(); control && control->ComboDroppedDown() && DropDownPlaceKept())
     return;
-  SetListBoxHost(nullptr);
-  FListBox->SetParent(nullptr);
+  TakeBackListBox();
 }
 
 void TdxBarCustomCombo::DropDownAt(int X, int Y) {
@@ -636,8 +635,17 @@ void TdxBarCustomCombo::AfterDropDown() {
 void TdxBarCustomCombo::CloseUp() {
   // An item freed by its handler took its list along.
   if (!CallUserCode({this}, [&] { TCustomdxBarCombo::CloseUp(); })) return;
+  TakeBackListBox();
+}
+
+// The list lets its lines go before its window does: each drop-down gives it the lines anew,
+// and a window that kept them would read every line out as it goes and put every one back
+// in before the new ones, which makes closing and opening a long list take seconds.
+void TdxBarCustomCombo::TakeBackListBox() {
   SetListBoxHost(nullptr);
-  if (FListBox) FListBox->SetParent(nullptr);
+  if (!FListBox) return;
+  FListBox->Items()->Clear();
+  FListBox->SetParent(nullptr);
 }
 
 void TdxBarCustomCombo::DrawEditInterior(TdxBarItemControlBase* AControl, TCanvas* ACanvas, TdxBarItemLink* ALink,

@@ -311,6 +311,7 @@ class TdxBarCustomCombo : public TCustomdxBarCombo, public IdxBarDropDownListCom
   int DefaultListItemHeight();
   bool MoreLinesThanDropDownCount() const;
   void SetListBoxHost(TWinControl* AHost);
+  void TakeBackListBox();
 
   int FDropDownCount = 8;
   int FDropDownWidth = 0;

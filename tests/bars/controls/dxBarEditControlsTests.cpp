@@ -1422,3 +1422,49 @@ TEST_F(TEditItemsBarTest, AFocusHandlerOfTheControlTheEditingGivesTheFocusBackTo
       Form = nullptr;
     }
 }
+
+namespace {
+
+// Counts the line messages list boxes of this thread are sent.
+struct TListLineTraffic {
+  static inline int Added = 0;
+  static inline int Read = 0;
+  HHOOK Hook = SetWindowsHookExW(WH_CALLWNDPROC, &Seen, nullptr, GetCurrentThreadId());
+  TListLineTraffic() { Added = Read = 0; }
+  ~TListLineTraffic() { UnhookWindowsHookEx(Hook); }
+  static LRESULT CALLBACK Seen(int ACode, WPARAM AWParam, LPARAM ALParam) {
+    if (ACode == HC_ACTION) {
+      const auto* m = reinterpret_cast<const CWPSTRUCT*>(ALParam);
+      if (m->message == LB_ADDSTRING) ++Added;
+      if (m->message == LB_GETTEXT) ++Read;
+    }
+    return CallNextHookEx(nullptr, ACode, AWParam, ALParam);
+  }
+};
+
+}  // namespace
+
+// A list combo's lines go into its list once for each drop-down, and closing
+// reads none of them back out: a long list opens and closes as quickly the
+// second time as the first, instead of every line being read out as the
+// list closes and put in twice as it opens again.
+TEST_F(TEditItemsBarTest, EachDropDownPutsEveryLineInOnceAndClosingReadsNoneBack) {
+  TdxBarComboControl* control = ComboControl();
+  ClickField(control);
+  const int lines = Combo->Items()->Count();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    TListLineTraffic traffic;
+    Press(VK_F4, [&] { return control->DroppedDown(); });
+    EXPECT_EQ(lines, Combo->ListBox()->Items()->Count());
+    EXPECT_EQ(lines, TListLineTraffic::Added);
+    TListLineTraffic::Read = 0;
+    Press(VK_F4, [&] { return !control->DroppedDown(); });
+    EXPECT_EQ(0, TListLineTraffic::Read);
+  }
+  // The lines chosen from still reach the item.
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  Press(VK_DOWN, [&] { return Combo->ListBox()->ItemIndex() == 0; });
+  Press(VK_RETURN, [&] { return !ComboControl()->Focused(); });
+  EXPECT_EQ(0, Combo->ItemIndex());
+}
