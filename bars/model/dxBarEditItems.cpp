@@ -411,8 +411,8 @@ TdxBarCustomCombo::TdxBarCustomCombo(TComponent* AOwner) : TCustomdxBarCombo(AOw
 // the item's destruction begins it hears of no window going, and the links dropped next may
 // free the menu window holding the list (an item freed by its OnCloseUp in a sub menu).
 void TdxBarCustomCombo::BeforeDestruction() {
-  SetListBoxHost(nullptr);
-  if (FListBox) FListBox->SetParent(nullptr);
+  // Its lines go first, or the list's window would read each one out as it goes.
+  TakeBackListBox();
   TCustomdxBarCombo::BeforeDestruction();
 }
 

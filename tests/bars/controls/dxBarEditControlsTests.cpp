@@ -1467,4 +1467,11 @@ TEST_F(TEditItemsBarTest, EachDropDownPutsEveryLineInOnceAndClosingReadsNoneBack
   Press(VK_DOWN, [&] { return Combo->ListBox()->ItemIndex() == 0; });
   Press(VK_RETURN, [&] { return !ComboControl()->Focused(); });
   EXPECT_EQ(0, Combo->ItemIndex());
+  // Nor does an item freed while its list is open read its lines back out.
+  ClickField(ComboControl());
+  Press(VK_F4, [&] { return ComboControl()->DroppedDown(); });
+  TListLineTraffic traffic;
+  TObject::Free(std::exchange(Combo, nullptr));
+  PumpQueuedMessages();
+  EXPECT_EQ(0, TListLineTraffic::Read);
 }
