@@ -377,6 +377,8 @@ void cxEnableProcessWindows() {
   TEnablingScope scope;
   std::unique_ptr<std::vector<HWND>> list(state.DisabledWindows);
   state.DisabledWindows = nullptr;
+  // A count begun without disabling anything (cxDisableProcessWindows(false)) has no list.
+  if (!list) return;
   // A window given back its input may start a new disabling at once (its handler opens the
   // next modal step): the windows not yet given back then stay disabled, and that disabling
   // gives them back with its own.

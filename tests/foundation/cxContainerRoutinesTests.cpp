@@ -174,6 +174,11 @@ TEST(cxContainerRoutines, ProcessWindowsDisabledOnceAndEnabledByTheMatchingCall)
   // An unmatched call changes nothing.
   cxEnableProcessWindows();
   EXPECT_TRUE(IsWindowEnabled(a));
+  // A count begun without disabling (a bar edit that only keeps the count) ends as quietly.
+  cxDisableProcessWindows(false);
+  EXPECT_TRUE(IsWindowEnabled(a));
+  cxEnableProcessWindows();
+  EXPECT_TRUE(IsWindowEnabled(a));
   DestroyWindow(a);
   DestroyWindow(b);
 }
