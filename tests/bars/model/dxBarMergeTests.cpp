@@ -296,6 +296,25 @@ TEST_F(dxBarManagerMergeTest, UnmergingAManagerNeverMergedChangesNothing) {
   EXPECT_EQ(main->Bars()->Count(), 2);
 }
 
+// The child goes while merged, with its form (an MDI child closing) or alone:
+// its links leave the main form's toolbars, and the toolbar made for it goes.
+TEST_F(dxBarManagerMergeTest, AChildFreedWhileMergedTakesTheToolbarMadeForItAlong) {
+  for (const bool wholeForm : {true, false}) {
+    SCOPED_TRACE(wholeForm ? "the child's form" : "the child's manager");
+    if (!childForm) SetUp();
+    main->Merge(child, true);
+    ASSERT_EQ(main->Bars()->Count(), 2);
+    if (wholeForm)
+      childForm.reset();
+    else
+      TObject::Free(child);
+    EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+    EXPECT_EQ(main->Bars()->Count(), 1);
+    childForm.reset();
+    mainForm.reset();
+  }
+}
+
 // The customization form undoes every merge while the user customizes and
 // redoes it afterwards.
 TEST_F(dxBarManagerMergeTest, MergesAreUndoneForCustomizingAndMadeAgainAfterwards) {
