@@ -315,6 +315,28 @@ TEST_F(dxBarManagerMergeTest, AChildFreedWhileMergedTakesTheToolbarMadeForItAlon
   }
 }
 
+// A toolbar reset to its design while another manager's toolbar is merged
+// into it keeps that toolbar's commands, also where the main form has an item
+// of the same name (two forms named their items alike).
+TEST_F(dxBarManagerMergeTest, AToolbarResetWhileMergedKeepsTheOtherManagersCommands) {
+  for (const bool nameClash : {false, true}) {
+    SCOPED_TRACE(nameClash ? "an item of the same name on the main form" : "no item of that name");
+    if (!mainForm) SetUp();
+    if (nameClash) main->AddButton()->SetName(L"cEdit");
+    main->SaveDesignedState();
+    main->Merge(child, true);
+    TdxBarItem* edit = childMenu->ItemLinks()->Items(0)->Item();
+    menu->Reset();
+    ASSERT_EQ(menu->ItemLinks()->Count(), 3);
+    EXPECT_EQ(menu->ItemLinks()->Items(2)->Item(), edit);
+    main->Unmerge(child);
+    EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+    EXPECT_EQ(childMenu->ItemLinks()->Items(0)->Item(), edit);
+    childForm.reset();
+    mainForm.reset();
+  }
+}
+
 // The customization form undoes every merge while the user customizes and
 // redoes it afterwards.
 TEST_F(dxBarManagerMergeTest, MergesAreUndoneForCustomizingAndMadeAgainAfterwards) {
