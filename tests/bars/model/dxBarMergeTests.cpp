@@ -256,6 +256,17 @@ TEST_F(dxBarManagerMergeTest, MisuseRaisesBeforeAnythingChanges) {
   EXPECT_EQ(RaisedMessage([&] { main->Merge(child, true); }),
             L"One of the toolbars of the specified bar manager has merged toolbars");
   EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+  childMenu->Unmerge(inner);
+  TObject::Free(inner);
+  // A toolbar of the child's caption that is merged itself: refused before
+  // the child's other toolbars have merged.
+  TdxBar* tools = NewBar(main, L"Tools", {L"mTools"});
+  menu->Merge(tools);
+  EXPECT_EQ(RaisedMessage([&] { main->Merge(child, true); }),
+            L"You cannot merge a toolbar with a toolbar that is already merged");
+  EXPECT_EQ(childMenu->MergedWith(), nullptr);
+  EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp", L"mTools"}));
+  EXPECT_EQ(main->Bars()->Count(), 2);
 }
 
 TEST_F(dxBarManagerMergeTest, ToolbarsMergeByCaptionOrIntoNewToolbars) {
@@ -408,6 +419,18 @@ TEST_F(dxBarManagerMergeTest, ToolbarFreedWhileMergesAreSetAsideIsSkipped) {
   EXPECT_EQ(menu->MergeData()->SavedMergedBarCount(), 0);
   main->RestoreMergesAfterCustomizing();
   EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+}
+
+// The child goes while the user customizes: the toolbar made for its
+// toolbars, hidden meanwhile, goes too instead of coming back empty.
+TEST_F(dxBarManagerMergeTest, AChildFreedWhileMergesAreSetAsideTakesTheToolbarMadeForItAlong) {
+  main->Merge(child, true);
+  ASSERT_EQ(main->Bars()->Count(), 2);
+  main->MergeOrUnmergeBars(nullptr, true);
+  childForm.reset();
+  main->RestoreMergesAfterCustomizing();
+  EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+  EXPECT_EQ(main->Bars()->Count(), 1);
 }
 
 TEST_F(dxBarManagerMergeTest, OnMergeItemLinkChoosesWhereALinkGoes) {
