@@ -1,6 +1,8 @@
 // Merging one toolbar's links into another and taking them back.
 #include "tests/bars/model/dxBarTestSupport.h"
 
+#include "bars/model/dxBarSubItems.h"
+
 #include "foundation/cxClasses.h"
 #include "platform/core/Streams.h"
 #include "tests/support/GuardedHeap.h"
@@ -333,15 +335,30 @@ TEST_F(dxBarManagerMergeTest, AToolbarResetWhileMergedKeepsTheOtherManagersComma
   for (const bool nameClash : {false, true}) {
     SCOPED_TRACE(nameClash ? "an item of the same name on the main form" : "no item of that name");
     if (!mainForm) SetUp();
-    if (nameClash) main->AddButton()->SetName(L"cEdit");
+    // The child's menu also opens a sub-menu, named as one of the main form's.
+    TdxBarSubItem* childSub = child->AddSubItem();
+    childSub->SetName(L"sFile");
+    childSub->SetMergeOrder(200);
+    childSub->ItemLinks()->Add(child->AddButton())->Item()->SetName(L"cOpen");
+    childMenu->ItemLinks()->Add(childSub);
+    if (nameClash) {
+      main->AddButton()->SetName(L"cEdit");
+      TdxBarSubItem* mainSub = main->AddSubItem();
+      mainSub->SetName(L"sFile");
+      mainSub->ItemLinks()->Add(main->AddButton())->Item()->SetName(L"mNew");
+    }
     main->SaveDesignedState();
     main->Merge(child, true);
     TdxBarItem* edit = childMenu->ItemLinks()->Items(0)->Item();
     menu->Reset();
-    ASSERT_EQ(menu->ItemLinks()->Count(), 3);
+    ASSERT_EQ(menu->ItemLinks()->Count(), 4);
     EXPECT_EQ(menu->ItemLinks()->Items(2)->Item(), edit);
+    EXPECT_EQ(menu->ItemLinks()->Items(3)->Item(), childSub);
+    EXPECT_EQ(LinkNames(childSub->ItemLinks()->Count(), [&](int i) { return childSub->ItemLinks()->Items(i); }),
+              (NameList{L"cOpen"}));
     main->Unmerge(child);
     EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+    EXPECT_EQ(Links(childMenu), (NameList{L"cEdit", L"sFile"}));
     EXPECT_EQ(childMenu->ItemLinks()->Items(0)->Item(), edit);
     childForm.reset();
     mainForm.reset();
