@@ -223,6 +223,10 @@ void TdxBarManager::RestoreMergesAfterCustomizing() {
         TObject::Free(bar);
         continue;
       }
+      // Only a toolbar set aside comes back as it was: one made while the user
+      // customized (a child activated meanwhile) was never put aside, and
+      // stays as it is.
+      if (!bar->Hidden()) continue;
       bar->SetHidden(false);
       if (self && StillInManager(this, bar))
         bar->SetVisible(bar->MergeData()->CreatedByMergingBarVisibleBeforeCustomization);

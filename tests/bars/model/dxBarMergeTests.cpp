@@ -438,6 +438,19 @@ TEST_F(dxBarManagerMergeTest, ToolbarFreedWhileMergesAreSetAsideIsSkipped) {
   EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
 }
 
+// A child merged while the user customizes (activated meanwhile): the toolbar
+// made for it was never set aside, and stays shown afterwards.
+TEST_F(dxBarManagerMergeTest, AToolbarMadeWhileMergesAreSetAsideStaysShown) {
+  main->MergeOrUnmergeBars(nullptr, true);
+  main->Merge(child, true);
+  ASSERT_EQ(main->Bars()->Count(), 2);
+  TdxBar* made = main->Bars()->Items(1);
+  main->RestoreMergesAfterCustomizing();
+  EXPECT_TRUE(made->Visible());
+  EXPECT_EQ(Links(made), (NameList{L"cCut", L"cPaste"}));
+  EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp", L"cEdit"}));
+}
+
 // The child goes while the user customizes: the toolbar made for its
 // toolbars, hidden meanwhile, goes too instead of coming back empty.
 TEST_F(dxBarManagerMergeTest, AChildFreedWhileMergesAreSetAsideTakesTheToolbarMadeForItAlong) {
