@@ -646,9 +646,11 @@ void TdxBarItemLink::Assign(TPersistent* ASource) {
   TComponent* target = Owner() ? Owner()->Owner() : nullptr;
   const bool updating = (manager && manager->ComponentState().Contains(csUpdating)) ||
                         (target && target->ComponentState().Contains(csUpdating));
-  if (item && manager && manager->IsResettingToolbar()) {
+  if (item && manager && manager->IsResettingToolbar() && item->BarManager() == manager) {
     // A toolbar taking its designed state back finds its items on the form
-    // by name: the designed snapshot knows them only by name.
+    // by name: the designed snapshot knows them only by name. An item of
+    // another manager comes from a toolbar merged into this one, and is
+    // neither on this form nor in its snapshot.
     TComponent* form = manager->Owner();
     item = form ? dynamic_cast<TdxBarItem*>(form->FindComponent(item->Name())) : nullptr;
   } else if (item && updating && manager) {

@@ -1134,9 +1134,12 @@ bool TdxBarManager::ResetToolBarToDesign(TdxBar* ABar) {
     if (!alive) return;
     dxBarReloadLinkSettings(ABar->ItemLinks(), FSavedState, section);
     if (!alive) return;
+    // Only this manager's items: one lent by a toolbar merged into this one
+    // is in neither the form nor its designed snapshot, which may hold an
+    // item of the same name whose links it would take.
     TWatchedObjects<TdxBarItem> items;
     for (int i = 0; i < ABar->ItemLinks()->Count(); ++i)
-      if (TdxBarItem* item = ABar->ItemLinks()->Items(i)->Item()) items.Add(item);
+      if (TdxBarItem* item = ABar->ItemLinks()->Items(i)->Item(); item && item->BarManager() == this) items.Add(item);
     for (TdxBarItem* item : items) {
       if (item) item->ResetFromSavedState(FSavedState, base);
       if (!alive) return;

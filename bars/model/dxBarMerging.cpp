@@ -118,6 +118,11 @@ void TdxBarManager::Merge(TdxBarManager* ABarManager, bool ACanCreateNewBar) {
   std::vector<TdxBar*> visible;
   for (TdxBar* bar : others)
     if (bar->Visible()) visible.push_back(bar);
+  // A toolbar of the same caption that is merged itself takes no toolbar in:
+  // refused here, before any toolbar has merged, not halfway through.
+  for (TdxBar* bar : visible)
+    if (TdxBar* target = BarByCaption(bar->Caption()); target && target->MergedWith())
+      throw EdxException(cxLookUpResourceString(&dxSBAR_CANTMERGEWITHMERGEDTOOLBAR));
   // Each merge and each toolbar made runs handlers (OnMergeItemLink, OnBarAdd,
   // the link events) that may free either form, this manager or a toolbar
   // still to come: the merge ends with this manager and skips what went.
@@ -212,6 +217,16 @@ void TdxBarManager::RestoreMergesAfterCustomizing() {
       if (!self || !StillInManager(this, bar) || !bar->CreatedByMerging()) continue;
       RemergeSaved(bar);
       if (!self || !StillInManager(this, bar)) continue;
+      // Every toolbar it held went meanwhile (a child closed while the user
+      // customized): it goes as it would have with them, not shown empty.
+      if (bar->MergedBarCount() == 0 && bar->ItemLinks()->Count() == 0) {
+        TObject::Free(bar);
+        continue;
+      }
+      // Only a toolbar set aside comes back as it was: one made while the user
+      // customized (a child activated meanwhile) was never put aside, and
+      // stays as it is.
+      if (!bar->Hidden()) continue;
       bar->SetHidden(false);
       if (self && StillInManager(this, bar))
         bar->SetVisible(bar->MergeData()->CreatedByMergingBarVisibleBeforeCustomization);

@@ -125,9 +125,13 @@ void TdxBar::BeforeDestruction() {
     TObjectWatch hostAlive(host);
     host->DetachMerged(this, false);
     if (!hostAlive) host = nullptr;
-    // A toolbar made by merging that this one leaves empty goes as well.
-    TComponent* form = manager ? manager->Owner() : nullptr;
-    const bool teardown = !manager || manager->IsDestroying() || (form && form->ComponentState().Contains(csDestroying));
+    // A toolbar made by merging that this one leaves empty goes as well, also
+    // when this toolbar goes with its own form (an MDI child closing), unless
+    // the host's manager is being torn down itself and frees it anyway.
+    TdxBarManager* hostManager = host ? host->BarManager() : nullptr;
+    TComponent* form = hostManager ? hostManager->Owner() : nullptr;
+    const bool teardown =
+        !hostManager || hostManager->IsDestroying() || (form && form->ComponentState().Contains(csDestroying));
     if (!teardown && host) host->DropIfEmptiedByUnmerge();
   }
   while (MergedBarCount() > 0) DetachMerged(FMergeData->MergedBars(MergedBarCount() - 1), true);

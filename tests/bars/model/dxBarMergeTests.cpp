@@ -1,6 +1,8 @@
 // Merging one toolbar's links into another and taking them back.
 #include "tests/bars/model/dxBarTestSupport.h"
 
+#include "bars/model/dxBarSubItems.h"
+
 #include "foundation/cxClasses.h"
 #include "platform/core/Streams.h"
 #include "tests/support/GuardedHeap.h"
@@ -256,6 +258,17 @@ TEST_F(dxBarManagerMergeTest, MisuseRaisesBeforeAnythingChanges) {
   EXPECT_EQ(RaisedMessage([&] { main->Merge(child, true); }),
             L"One of the toolbars of the specified bar manager has merged toolbars");
   EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+  childMenu->Unmerge(inner);
+  TObject::Free(inner);
+  // A toolbar of the child's caption that is merged itself: refused before
+  // the child's other toolbars have merged.
+  TdxBar* tools = NewBar(main, L"Tools", {L"mTools"});
+  menu->Merge(tools);
+  EXPECT_EQ(RaisedMessage([&] { main->Merge(child, true); }),
+            L"You cannot merge a toolbar with a toolbar that is already merged");
+  EXPECT_EQ(childMenu->MergedWith(), nullptr);
+  EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp", L"mTools"}));
+  EXPECT_EQ(main->Bars()->Count(), 2);
 }
 
 TEST_F(dxBarManagerMergeTest, ToolbarsMergeByCaptionOrIntoNewToolbars) {
@@ -294,6 +307,62 @@ TEST_F(dxBarManagerMergeTest, UnmergingAManagerNeverMergedChangesNothing) {
   main->Unmerge(third);
   EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp", L"cEdit"}));
   EXPECT_EQ(main->Bars()->Count(), 2);
+}
+
+// The child goes while merged, with its form (an MDI child closing) or alone:
+// its links leave the main form's toolbars, and the toolbar made for it goes.
+TEST_F(dxBarManagerMergeTest, AChildFreedWhileMergedTakesTheToolbarMadeForItAlong) {
+  for (const bool wholeForm : {true, false}) {
+    SCOPED_TRACE(wholeForm ? "the child's form" : "the child's manager");
+    if (!childForm) SetUp();
+    main->Merge(child, true);
+    ASSERT_EQ(main->Bars()->Count(), 2);
+    if (wholeForm)
+      childForm.reset();
+    else
+      TObject::Free(child);
+    EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+    EXPECT_EQ(main->Bars()->Count(), 1);
+    childForm.reset();
+    mainForm.reset();
+  }
+}
+
+// A toolbar reset to its design while another manager's toolbar is merged
+// into it keeps that toolbar's commands, also where the main form has an item
+// of the same name (two forms named their items alike).
+TEST_F(dxBarManagerMergeTest, AToolbarResetWhileMergedKeepsTheOtherManagersCommands) {
+  for (const bool nameClash : {false, true}) {
+    SCOPED_TRACE(nameClash ? "an item of the same name on the main form" : "no item of that name");
+    if (!mainForm) SetUp();
+    // The child's menu also opens a sub-menu, named as one of the main form's.
+    TdxBarSubItem* childSub = child->AddSubItem();
+    childSub->SetName(L"sFile");
+    childSub->SetMergeOrder(200);
+    childSub->ItemLinks()->Add(child->AddButton())->Item()->SetName(L"cOpen");
+    childMenu->ItemLinks()->Add(childSub);
+    if (nameClash) {
+      main->AddButton()->SetName(L"cEdit");
+      TdxBarSubItem* mainSub = main->AddSubItem();
+      mainSub->SetName(L"sFile");
+      mainSub->ItemLinks()->Add(main->AddButton())->Item()->SetName(L"mNew");
+    }
+    main->SaveDesignedState();
+    main->Merge(child, true);
+    TdxBarItem* edit = childMenu->ItemLinks()->Items(0)->Item();
+    menu->Reset();
+    ASSERT_EQ(menu->ItemLinks()->Count(), 4);
+    EXPECT_EQ(menu->ItemLinks()->Items(2)->Item(), edit);
+    EXPECT_EQ(menu->ItemLinks()->Items(3)->Item(), childSub);
+    EXPECT_EQ(LinkNames(childSub->ItemLinks()->Count(), [&](int i) { return childSub->ItemLinks()->Items(i); }),
+              (NameList{L"cOpen"}));
+    main->Unmerge(child);
+    EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+    EXPECT_EQ(Links(childMenu), (NameList{L"cEdit", L"sFile"}));
+    EXPECT_EQ(childMenu->ItemLinks()->Items(0)->Item(), edit);
+    childForm.reset();
+    mainForm.reset();
+  }
 }
 
 // The customization form undoes every merge while the user customizes and
@@ -367,6 +436,31 @@ TEST_F(dxBarManagerMergeTest, ToolbarFreedWhileMergesAreSetAsideIsSkipped) {
   EXPECT_EQ(menu->MergeData()->SavedMergedBarCount(), 0);
   main->RestoreMergesAfterCustomizing();
   EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+}
+
+// A child merged while the user customizes (activated meanwhile): the toolbar
+// made for it was never set aside, and stays shown afterwards.
+TEST_F(dxBarManagerMergeTest, AToolbarMadeWhileMergesAreSetAsideStaysShown) {
+  main->MergeOrUnmergeBars(nullptr, true);
+  main->Merge(child, true);
+  ASSERT_EQ(main->Bars()->Count(), 2);
+  TdxBar* made = main->Bars()->Items(1);
+  main->RestoreMergesAfterCustomizing();
+  EXPECT_TRUE(made->Visible());
+  EXPECT_EQ(Links(made), (NameList{L"cCut", L"cPaste"}));
+  EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp", L"cEdit"}));
+}
+
+// The child goes while the user customizes: the toolbar made for its
+// toolbars, hidden meanwhile, goes too instead of coming back empty.
+TEST_F(dxBarManagerMergeTest, AChildFreedWhileMergesAreSetAsideTakesTheToolbarMadeForItAlong) {
+  main->Merge(child, true);
+  ASSERT_EQ(main->Bars()->Count(), 2);
+  main->MergeOrUnmergeBars(nullptr, true);
+  childForm.reset();
+  main->RestoreMergesAfterCustomizing();
+  EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp"}));
+  EXPECT_EQ(main->Bars()->Count(), 1);
 }
 
 TEST_F(dxBarManagerMergeTest, OnMergeItemLinkChoosesWhereALinkGoes) {
