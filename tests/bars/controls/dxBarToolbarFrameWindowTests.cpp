@@ -45,6 +45,20 @@ class TToolbarFrameTest : public TBarWindowTest {
     TBarWindowTest::SetUp();
     Manager->SetStyle(bmsFlat);
   }
+  // A floating toolbar's window framed for its painter's look: shown, with the
+  // look's content offsets between the window and its client area.
+  void ExpectFramedForItsLook(TdxBar* ABar) {
+    TdxBarControl* control = ControlOf(ABar);
+    ASSERT_NE(control, nullptr);
+    const HWND wnd = control->WindowHandle();
+    EXPECT_TRUE(IsWindowVisible(wnd));
+    const TRect window = WindowRect(wnd);
+    RECT client{};
+    GetClientRect(wnd, &client);
+    const TRect offsets = control->GetPainter()->GetToolbarContentOffsets(ABar, dsNone, false);
+    EXPECT_EQ(window.Width() - client.right, offsets.Left + offsets.Right);
+    EXPECT_EQ(window.Height() - client.bottom, offsets.Top + offsets.Bottom);
+  }
   // A floating toolbar at a screen place, as wide as its items in one row.
   TdxBar* AddFloating(std::initializer_list<const wchar_t*> ACaptions, TPoint APlace = TPoint(300, 300)) {
     // The form shows first: its floating toolbar then lies above it.
@@ -963,14 +977,7 @@ TEST_F(TToolbarFrameTest, AHandlerThatKeepsSwitchingTheLookLeavesOneLook) {
   TdxBarControl* control = ControlOf(bar);
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(control->GetPainter(), dxBarManagerPainter(Manager));
-  const HWND wnd = control->WindowHandle();
-  EXPECT_TRUE(IsWindowVisible(wnd));
-  const TRect window = WindowRect(wnd);
-  RECT client{};
-  GetClientRect(wnd, &client);
-  const TRect offsets = control->GetPainter()->GetToolbarContentOffsets(bar, dsNone, false);
-  EXPECT_EQ(window.Width() - client.right, offsets.Left + offsets.Right);
-  EXPECT_EQ(window.Height() - client.bottom, offsets.Top + offsets.Bottom);
+  ExpectFramedForItsLook(bar);
 }
 
 namespace {
@@ -1007,15 +1014,7 @@ TEST_F(TToolbarFrameTest, AToolbarFreedDuringALookChangeLeavesTheOthersInTheNewL
   ASSERT_EQ(TToolbarFreer::Doomed, nullptr) << "the handler ran";
   ASSERT_EQ(Manager->Bars()->Count(), 2);
   for (TdxBar* bar : {second, third}) {
-    TdxBarControl* control = ControlOf(bar);
-    ASSERT_NE(control, nullptr);
-    const HWND wnd = control->WindowHandle();
-    EXPECT_TRUE(IsWindowVisible(wnd));
-    const TRect window = WindowRect(wnd);
-    RECT client{};
-    GetClientRect(wnd, &client);
-    const TRect offsets = control->GetPainter()->GetToolbarContentOffsets(bar, dsNone, false);
-    EXPECT_EQ(window.Width() - client.right, offsets.Left + offsets.Right) << (bar == third ? "third" : "second");
-    EXPECT_EQ(window.Height() - client.bottom, offsets.Top + offsets.Bottom) << (bar == third ? "third" : "second");
+    SCOPED_TRACE(bar == third ? "third" : "second");
+    ExpectFramedForItsLook(bar);
   }
 }
