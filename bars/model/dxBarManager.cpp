@@ -644,13 +644,40 @@ int TdxBarManager::GetItemsByCategory(int ACategory, TList* AList) const {
   return AList->Count();
 }
 
+namespace {
+
+// The first number after ABaseName that none of the names AVisit hands over bears (at most
+// ACount of them), found in one pass: asking each list in turn for every candidate grew with
+// the square of the names for each new one. Names compare as component names do, without case.
+template <class TVisit>
+String FirstFreeNumberedName(const String& ABaseName, size_t ACount, TVisit AVisit) {
+  std::vector<bool> taken(ACount + 2, false);
+  const size_t base = ABaseName.size();
+  AVisit([&](const String& AName) {
+    if (AName.size() <= base || AName[base] == L'0' || AName.size() - base > 9) return;
+    if (!SameText(std::wstring_view(AName).substr(0, base), ABaseName)) return;
+    size_t n = 0;
+    for (size_t i = base; i < AName.size(); ++i) {
+      if (AName[i] < L'0' || AName[i] > L'9') return;
+      n = n * 10 + (AName[i] - L'0');
+    }
+    if (n < taken.size()) taken[n] = true;
+  });
+  size_t n = 1;
+  while (taken[n]) ++n;
+  return ABaseName + IntToStr(static_cast<Int64>(n));
+}
+
+}  // namespace
+
 String TdxBarManager::GetUniqueItemName(TClass AItemClass) const {
   const String base = String(AItemClass->Name).substr(1);
   if (IdxBarDesigner* designer = dxBarDesignerOf(const_cast<TdxBarManager*>(this))) return designer->UniqueName(base);
-  for (int n = 1;; ++n) {
-    const String name = base + IntToStr(n);
-    if (!(Owner() && Owner()->FindComponent(name)) && !GetItemByName(name)) return name;
-  }
+  const int owned = Owner() ? Owner()->ComponentCount() : 0;
+  return FirstFreeNumberedName(base, static_cast<size_t>(ItemCount()) + owned, [&](auto ANote) {
+    for (int i = 0; i < ItemCount(); ++i) ANote(Items(i)->Name());
+    for (int i = 0; i < owned; ++i) ANote(Owner()->Components(i)->Name());
+  });
 }
 
 TdxBarItem* TdxBarManager::GetItemByName(const String& AName) const {
@@ -689,27 +716,11 @@ TdxBar* TdxBarManager::BarByComponentName(const String& AName) const {
 String TdxBarManager::GetUniqueToolbarName(const String& ABaseName) const {
   if (IdxBarDesigner* designer = dxBarDesignerOf(const_cast<TdxBarManager*>(this)); designer && !LoadingFromForm())
     return designer->UniqueName(ABaseName);
-  // The first number after the base name that neither a toolbar nor a component of the
-  // owner bears, found in one pass over both: asking each in turn for every candidate grew
-  // with the square of the toolbars for each new one.
   const int owned = Owner() ? Owner()->ComponentCount() : 0;
-  std::vector<bool> taken(static_cast<size_t>(FBars->Count()) + owned + 2, false);
-  const size_t base = ABaseName.size();
-  auto note = [&](const String& AName) {
-    if (AName.size() <= base || AName[base] == L'0' || AName.size() - base > 9) return;
-    if (!SameText(std::wstring_view(AName).substr(0, base), ABaseName)) return;
-    size_t n = 0;
-    for (size_t i = base; i < AName.size(); ++i) {
-      if (AName[i] < L'0' || AName[i] > L'9') return;
-      n = n * 10 + (AName[i] - L'0');
-    }
-    if (n < taken.size()) taken[n] = true;
-  };
-  for (int i = 0; i < FBars->Count(); ++i) note(FBars->Items(i)->Name());
-  for (int i = 0; i < owned; ++i) note(Owner()->Components(i)->Name());
-  size_t n = 1;
-  while (taken[n]) ++n;
-  return ABaseName + IntToStr(static_cast<Int64>(n));
+  return FirstFreeNumberedName(ABaseName, static_cast<size_t>(FBars->Count()) + owned, [&](auto ANote) {
+    for (int i = 0; i < FBars->Count(); ++i) ANote(FBars->Items(i)->Name());
+    for (int i = 0; i < owned; ++i) ANote(Owner()->Components(i)->Name());
+  });
 }
 
 TdxBarItem* TdxBarManager::AddItem(TClass AItemClass) {
