@@ -29,6 +29,15 @@ struct TDefaultController {
   ~TDefaultController() { cxSetDefaultContainerStyleController(nullptr); }
 };
 
+// A change handler that frees whatever tells it of the change, counting the frees.
+struct TSenderFreer : TObject {
+  int Frees = 0;
+  void Free(TObject* Sender) {
+    ++Frees;
+    TObject::Free(Sender);
+  }
+};
+
 }  // namespace
 
 TEST(cxContainerStyles, StateBorderStyleTable) {
@@ -284,13 +293,6 @@ TEST(cxContainerStyleController, FontScaledOnceAlongTheChain) {
 // it reports: neither the controller nor the style goes on after it, and the
 // styles that use the controller fall back to the default one.
 TEST(cxContainerStyleController, AChangeHandlerThatFreesTheControllerEndsThere) {
-  struct TFreer : TObject {
-    int Frees = 0;
-    void Free(TObject* Sender) {
-      ++Frees;
-      TObject::Free(Sender);
-    }
-  };
   struct Case {
     const char* name;
     std::function<void(TcxContainerStyle*)> change;
@@ -308,8 +310,8 @@ TEST(cxContainerStyleController, AChangeHandlerThatFreesTheControllerEndsThere) 
     auto users = MakeStyles();
     auto* controller = Make<TcxStyleController>(nullptr);
     users->Style()->SetStyleController(controller);
-    TFreer freer;
-    controller->OnStyleChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+    TSenderFreer freer;
+    controller->OnStyleChanged = TNotifyEvent::Bind<&TSenderFreer::Free>(&freer);
     {
       TFreedMemoryKept kept;
       c.change(controller->Style());
@@ -322,20 +324,14 @@ TEST(cxContainerStyleController, AChangeHandlerThatFreesTheControllerEndsThere) 
 // Each style that uses a controller hears of the controller's change once, also when one
 // told before it frees its own style from its change handler (and so leaves the listeners).
 TEST(cxContainerStyleController, EveryListenerHearsOfAChangeWhenOneFreesItsStyle) {
-  struct TFreer : TObject {
-    int Frees = 0;
-    void Free(TObject* Sender) {
-      ++Frees;
-      TObject::Free(Sender);
-    }
-  } freer;
+  TSenderFreer freer;
   auto controller = MakeOwned<TcxStyleController>(nullptr);
   auto* freed = Make<TcxContainerStyle>(nullptr, csNormal, nullptr, false);
   Owned<TcxContainerStyle> kept[] = {MakeOwned<TcxContainerStyle>(nullptr, csNormal, nullptr, false),
                                      MakeOwned<TcxContainerStyle>(nullptr, csNormal, nullptr, false)};
   TChangeCounter counters[2];
   freed->SetStyleController(controller.get());
-  freed->OnChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  freed->OnChanged = TNotifyEvent::Bind<&TSenderFreer::Free>(&freer);
   for (int i = 0; i < 2; ++i) {
     kept[i]->SetStyleController(controller.get());
     kept[i]->OnChanged = counters[i].Event();
@@ -385,13 +381,6 @@ TEST(cxContainerStyleController, AStyleGivenTheControllerAsItGoesEndsOnTheDefaul
 // container hears at once: a handler that frees the style then ends the switch, whether
 // the style leaves the controller by itself or because the controller goes.
 TEST(cxContainerStyleController, AStyleFreedAsItsLookAndFeelLeavesTheControllerEndsThere) {
-  struct TFreer : TObject {
-    int Frees = 0;
-    void Free(TObject* Sender) {
-      ++Frees;
-      TObject::Free(Sender);
-    }
-  };
   for (bool controllerGoes : {false, true}) {
     SCOPED_TRACE(controllerGoes);
     TDefaultController defaults;
@@ -400,8 +389,8 @@ TEST(cxContainerStyleController, AStyleFreedAsItsLookAndFeelLeavesTheControllerE
     defaults.Controller->Style()->LookAndFeel()->SetKind(lfOffice11);
     auto* style = Make<TcxContainerStyle>(nullptr, csNormal, nullptr, false);
     style->SetStyleController(controller);
-    TFreer freer;
-    style->OnChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+    TSenderFreer freer;
+    style->OnChanged = TNotifyEvent::Bind<&TSenderFreer::Free>(&freer);
     {
       TFreedMemoryKept kept;
       if (controllerGoes)
@@ -421,17 +410,11 @@ TEST(cxContainerStyleController, AStyleFreedAsItsLookAndFeelLeavesTheControllerE
 // Restoring the controller's styles reports each style's change: a handler that frees the
 // controller ends the restore there.
 TEST(cxContainerStyleController, ARestoreWhoseChangeHandlerFreesTheControllerEndsThere) {
-  struct TFreer : TObject {
-    int Frees = 0;
-    void Free(TObject* Sender) {
-      ++Frees;
-      TObject::Free(Sender);
-    }
-  } freer;
+  TSenderFreer freer;
   auto* controller = Make<TcxStyleController>(nullptr);
   for (TcxContainerStateItem state : {csNormal, csActive, csDisabled, csHotTrack})
     controller->StyleOf(state)->SetColor(clTeal);
-  controller->OnStyleChanged = TNotifyEvent::Bind<&TFreer::Free>(&freer);
+  controller->OnStyleChanged = TNotifyEvent::Bind<&TSenderFreer::Free>(&freer);
   {
     TFreedMemoryKept kept;
     controller->RestoreStyles();
