@@ -188,20 +188,36 @@ TEST(cxImageComboBox, LayoutPlacesTheImageAndTheTextBesideIt) {
   }
 }
 
+namespace {
+
+// A white, borderless editor of AProperties laid out 160 x 24 and showing AValue, with the
+// bitmap it paints on.
+struct TImageComboView {
+  Owned<TcxEditStyle> Style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, false);
+  Owned<TcxImageComboBoxViewInfo> ViewInfo = MakeOwned<TcxImageComboBoxViewInfo>();
+  Owned<TcxImageComboBoxViewData> Data;
+  cnvtest::TCanvasBitmap Bitmap{160, 24, clWhite};
+  TImageComboView(TcxImageComboBoxProperties* AProperties, const Variant& AValue) {
+    Style->SetColor(clWhite);
+    Style->SetBorderStyle(ebsNone);
+    Data = MakeOwned<TcxImageComboBoxViewData>(AProperties, Style.get(), false);
+    Data->Calculate(TRect(0, 0, 160, 24), TPoint(-1, -1), cxmbNone, TShiftState(), ViewInfo.get(), false);
+    Data->EditValueToDrawValue(Bitmap.Canvas(), AValue, ViewInfo.get());
+  }
+};
+
+}  // namespace
+
 TEST(cxImageComboBox, TheEditorPaintsTheItemImageBesideItsDescription) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
   Owned<TComponent> owner = MakeOwned<TComponent>(nullptr);
   Owned<TcxImageComboBoxProperties> p = MakeOwned<TcxImageComboBoxProperties>(nullptr);
   p->SetImages(ImageComboImages(owner.get(), {clRed, clBlue}));
   ImageComboAddItem(p.get(), L"Walnut", Variant(1), 1);
-  Owned<TcxEditStyle> style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, false);
-  style->SetColor(clWhite);
-  style->SetBorderStyle(ebsNone);
-  Owned<TcxImageComboBoxViewInfo> viewInfo = MakeOwned<TcxImageComboBoxViewInfo>();
-  auto data = MakeOwned<TcxImageComboBoxViewData>(p.get(), style.get(), false);
-  cnvtest::TCanvasBitmap bitmap(160, 24, clWhite);
-  data->Calculate(TRect(0, 0, 160, 24), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
-  data->EditValueToDrawValue(bitmap.Canvas(), Variant(1), viewInfo.get());
+  TImageComboView view(p.get(), Variant(1));
+  auto& viewInfo = view.ViewInfo;
+  auto& data = view.Data;
+  cnvtest::TCanvasBitmap& bitmap = view.Bitmap;
   EXPECT_EQ(viewInfo->Text, L"Walnut");
   EXPECT_EQ(viewInfo->ImageIndex, 1);
   viewInfo->Paint(bitmap.Canvas());
@@ -237,14 +253,10 @@ TEST(cxImageComboBox, AListDestroyedWhileTheSettingsChangeIsNotDrawnFrom) {
   TImageList* images = ImageComboImages(nullptr, {clRed, clBlue});
   p->SetImages(images);
   ImageComboAddItem(p.get(), L"Walnut", Variant(1), 1);
-  Owned<TcxEditStyle> style = MakeOwned<TcxEditStyle>(nullptr, csNormal, nullptr, false);
-  style->SetColor(clWhite);
-  style->SetBorderStyle(ebsNone);
-  Owned<TcxImageComboBoxViewInfo> viewInfo = MakeOwned<TcxImageComboBoxViewInfo>();
-  auto data = MakeOwned<TcxImageComboBoxViewData>(p.get(), style.get(), false);
-  cnvtest::TCanvasBitmap bitmap(160, 24, clWhite);
-  data->Calculate(TRect(0, 0, 160, 24), TPoint(-1, -1), cxmbNone, TShiftState(), viewInfo.get(), false);
-  data->EditValueToDrawValue(bitmap.Canvas(), Variant(1), viewInfo.get());
+  TImageComboView view(p.get(), Variant(1));
+  auto& viewInfo = view.ViewInfo;
+  auto& data = view.Data;
+  cnvtest::TCanvasBitmap& bitmap = view.Bitmap;
   const TPoint centre{(viewInfo->ImageRect.Left + viewInfo->ImageRect.Right) / 2,
                       (viewInfo->ImageRect.Top + viewInfo->ImageRect.Bottom) / 2};
   viewInfo->Paint(bitmap.Canvas());
