@@ -62,8 +62,8 @@ TdxBarCategoryData* TdxBarManagerCategories::NeedData(int AIndex) {
   if (AIndex < 0 || AIndex >= Count()) return nullptr;
   TdxBarCategoryData* data = Data(AIndex);
   if (!data) {
-    // Data made with the defaults changes nothing of the design: the host's designer is
-    // not told (its answer may free the designed form, with this list and the data).
+    // Data made with the defaults changes nothing of the list: neither its handlers nor
+    // the host's designer are told (either may free the designed form, with this list).
     data = Make<TdxBarCategoryData>();
     FMakingData = true;
     TFinally done{[this] { FMakingData = false; }};
@@ -97,11 +97,16 @@ void TdxBarManagerCategories::PutObject(int AIndex, TObject* AObject) {
   TObject::Free(old);
 }
 
+void TdxBarManagerCategories::Changing() {
+  if (!FMakingData) TStringList::Changing();
+}
+
 void TdxBarManagerCategories::Changed() {
+  if (FMakingData) return;
   // OnChange is the application's: it may free the manager with this list.
   TObjectWatch self(this);
   TStringList::Changed();
-  if (self && UpdateCount() == 0 && !FMakingData) FBarManager->SignalDesignerModified();
+  if (self && UpdateCount() == 0) FBarManager->SignalDesignerModified();
 }
 
 void TdxBarManagerCategories::Assign(TPersistent* ASource) {
@@ -139,12 +144,18 @@ void TdxBarManagerCategories::Delete(int AIndex) {
   // another item of the category, or the manager (and this list) with its
   // form: an item that went is passed over, and the deletion ends with the
   // manager.
+  // A handler may also add or delete other categories, moving this one: it is
+  // found again by its data, and the deletion ends if a handler deleted it.
   TObjectWatch manager(FBarManager);
+  TdxBarCategoryData* own = NeedData(AIndex);
+  TObjectWatch ownAlive(own);
   for (TdxBarItem* item : TWatchedObjects<TdxBarItem>(ItemsOf(FBarManager, AIndex))) {
     if (item) TObject::Free(item);
     if (!manager) return;
   }
-  if (AIndex >= Count()) return;
+  if (!ownAlive) return;
+  AIndex = IndexOfObject(own);
+  if (AIndex < 0) return;
   for (int c = AIndex + 1; c < Count(); ++c)
     for (TdxBarItem* item : ItemsOf(FBarManager, c)) item->FCategory = c - 1;
   TObject* data = TStringList::GetObject(AIndex);

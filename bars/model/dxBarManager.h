@@ -96,6 +96,9 @@ class TdxBarManagerCategories : public TStringList {
   // Every insertion (Insert, and Add of a sorted list) moves the items of
   // the later categories up.
   void InsertItem(int AIndex, const String& S, TObject* AObject) override;
+  // Making a category's data holds its defaults: nothing of the list changes, so
+  // neither OnChanging nor OnChange is told (either may free the manager).
+  void Changing() override;
   void Changed() override;
 
  private:

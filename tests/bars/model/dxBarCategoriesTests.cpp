@@ -280,4 +280,54 @@ TEST(dxBarCategoriesFreeing, AHandlerThatFreesTheFormAsACategoryGoesEndsTheDelet
   }
 }
 
+// A handler run as a category's commands go may delete another category before
+// it, moving the one being deleted: that one goes, not the one now at its
+// old place; and one the handler deleted itself is not deleted twice.
+TEST(dxBarCategoriesFreeing, AHandlerThatDeletesAnotherCategoryLeavesTheRightOnes) {
+  struct TDeleter : TObject {
+    TdxBarManager* Manager = nullptr;
+    int Category = -1;
+    int Calls = 0;
+    void Link(TdxBarManager*, TdxBarItemLink*) {
+      if (Calls++ == 0) Manager->Categories()->Delete(Category);
+    }
+  };
+  const struct {
+    const char* what;
+    int deletedByHandler;
+    const wchar_t* left;
+  } cases[] = {{"an earlier one", 1, L"Default|Tools"},
+               {"a later one", 3, L"Default|Edit"},
+               {"the same one", 2, L"Default|Edit|Tools"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeapGuard guard;
+    TBarTestForm* form = Make<TBarTestForm>(nullptr);
+    TdxBarManager* manager = Make<TdxBarManager>(form);
+    manager->Categories()->Clear();
+    for (const wchar_t* name : {L"Default", L"Edit", L"Files", L"Tools"}) manager->Categories()->Add(name);
+    TdxBar* bar = manager->AddToolBar();
+    for (int i = 0; i < 2; ++i) {
+      TdxBarItem* item = manager->AddButton();
+      item->SetCategory(2);
+      bar->ItemLinks()->Add(item);
+    }
+    TdxBarItem* tool = manager->AddButton();
+    tool->SetCategory(3);
+    TDeleter deleter;
+    deleter.Manager = manager;
+    deleter.Category = c.deletedByHandler;
+    manager->OnItemLinkDelete = TdxBarItemLinkEvent::Bind<&TDeleter::Link>(&deleter);
+    manager->Categories()->Delete(2);
+    String left;
+    for (int i = 0; i < manager->Categories()->Count(); ++i)
+      left += (i ? L"|" : L"") + (*manager->Categories())[i];
+    EXPECT_EQ(left, String(c.left));
+    if (c.deletedByHandler != 3) {
+      EXPECT_EQ((*manager->Categories())[tool->Category()], L"Tools");
+    }
+    TObject::Free(form);
+  }
+}
+
 }  // namespace
