@@ -280,7 +280,9 @@ void TdxBarManager::ImageOptionsChanged(TObject*) {
 
 // The glyph size followed already (TdxBarImageOptions::DoLargeIconsChange);
 // the designer and an open customization form show the option.
+// Either may hear the host's designer, whose answer may free the form with this manager.
 void TdxBarManager::LargeIconsChanged(TObject*) {
+  TObjectWatch self(this);
   MenuOptionChanged();
-  ImageOptionsChanged(nullptr);
+  if (self) ImageOptionsChanged(nullptr);
 }

@@ -1078,7 +1078,10 @@ void TdxBarManager::SetHideFloatingBarsWhenInactive(bool AValue) {
 
 // Menu options the designer and an open customization form show.
 void TdxBarManager::MenuOptionChanged() {
+  // The host's designer, told first, may free the form with this manager.
+  TObjectWatch self(this);
   SignalDesignerModified();
+  if (!self) return;
   if (IdxBarDesignController* controller = dxBarDesignControllerSlot()) controller->UpdateCustomizationFormOptions();
 }
 

@@ -1109,11 +1109,12 @@ TEST(TdxBarDesignControllerTest, AViewLevelEntryWhoseDesignerFreesTheFormEndsThe
 TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
   enum TWay {
     wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange, wyCategoryHidden,
-    wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed, wySelectedLinkDeleted, wySelectedCommandDeleted
+    wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed, wySelectedLinkDeleted, wySelectedCommandDeleted,
+    wyLargeIcons, wyMenuOption
   };
   for (TWay way : {wyCategory, wyRow, wyHide, wyFloatLeft, wyDockedLeft, wyCategoryMove, wyCategoryExchange,
                    wyCategoryHidden, wyCategoryDeleted, wyEmptyCategoryDeleted, wyCommandFreed, wySelectedLinkDeleted,
-                   wySelectedCommandDeleted}) {
+                   wySelectedCommandDeleted, wyLargeIcons, wyMenuOption}) {
     SCOPED_TRACE(static_cast<int>(way));
     THeapGuard guard;
     TDesignControllerBars w({L"A", L"B"});
@@ -1142,6 +1143,8 @@ TEST(TdxBarDesignControllerTest, AChangeWhoseDesignerFreesTheFormEndsThere) {
       // The popup's "Delete Link" and "Delete Item".
       case wySelectedLinkDeleted: w.Controller()->DeleteSelectedObjects(false, false); break;
       case wySelectedCommandDeleted: w.Controller()->DeleteSelectedObjects(true, false); break;
+      case wyLargeIcons: manager->ImageOptions()->SetLargeIcons(true); break;
+      case wyMenuOption: manager->SetShowHint(false); break;
     }
     PumpQueuedMessages();
     EXPECT_FALSE(w.FormAlive);
