@@ -109,6 +109,13 @@ class TdxBarControlsActiveMenus : public IdxBarActiveMenus {
   void HideAll() override {
     if (TCustomdxBarControl* active = Active()) active->HideAll();
   }
+  void LeftButtonReleased(HWND AWnd, bool ANonClient) override {
+    TCustomdxBarControl* active = Active();
+    // The bar's own client release is its own to handle (it may click).
+    if (!active || (!ANonClient && AWnd == active->BarWindow()) || (AWnd != active->BarWindow() && OwnerOf(AWnd)))
+      return;
+    active->EndPressedModeWithoutClick();
+  }
   bool ShouldHideOnFocusChange(HWND AFocusedWnd) override {
     TCustomdxBarControl* active = Active();
     if (!active || OwnerOf(AFocusedWnd)) return false;
@@ -1241,9 +1248,11 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
   TdxBarItemControl* captured = FClickedControl;
   if (captured && GetCapture() == WindowHandle()) ReleaseCapture();
   const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+  bool reachedItem = false;
   if (ClientRect().Contains(p) && FIsActive) {
     TdxBarItemControl* control = ItemAtPos(p);
     if (control && !IsCustomizing() && control->AcceptsMouse()) {
+      reachedItem = true;
       if (control->Enabled() && control == SelectedControl()) {
         // A control with a window gets its release too: the press went into the window.
         if (auto* window = dynamic_cast<TdxBarWinControl*>(control)) window->PassMouseMessage(WindowHandle(), Message);
@@ -1256,6 +1265,18 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
     }
   }
   if (captured && self.Alive()) HideAll();
+  if (!reachedItem && self.Alive()) EndPressedModeWithoutClick();
+}
+
+void TCustomdxBarControl::EndPressedModeWithoutClick() {
+  // A pressed mode left behind would keep the toolbar in menu mode after the
+  // press went nowhere: the keys typed next would move its selection and
+  // click its items, and the other bars would not hear the mouse. An open
+  // drop-down keeps the mode: its menu goes on with the press.
+  if (!FIsDowned || !FIsActive || Kind() != bkBarControl || IsCustomizing()) return;
+  if (TdxBarItemControl* selected = SelectedControl(); selected && selected->IsDroppedDown()) return;
+  FIsDowned = false;
+  HideAll();
 }
 
 void TCustomdxBarControl::Paint() {

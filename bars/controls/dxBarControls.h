@@ -332,6 +332,9 @@ class TCustomdxBarControl : public TCustomControl,
   void SetIsActive(bool AValue);
   bool IsDowned() const { return FIsDowned; }
   void SetIsDowned(bool AValue) { FIsDowned = AValue; }
+  // The left button came up where no item took the press (off the items, or
+  // over another window): the toolbar's pressed mode ends with the press.
+  void EndPressedModeWithoutClick();
   virtual bool IsCustomizing();
   bool IsFocused();
   void BarGetFocus(TdxBarItemControl* ASelectedItem) { EnterBarFocus(ASelectedItem); }

@@ -211,7 +211,10 @@ TdxBarControl::~TdxBarControl() {
 void TdxBarControl::BeforeDestruction() {
   TCustomdxBarControl::BeforeDestruction();
   StopMoreButtonsHintTimer();
-  CancelMDIButtons();
+  // The hold of an MDI button is shared by every toolbar but belongs to the one
+  // that has the mouse: another one going leaves it to that one's release.
+  if (!dxBarMDIButtonPressState().Pressed || (HandleAllocated() && GetCapture() == WindowHandle()))
+    CancelMDIButtons();
 }
 
 void TdxBarControl::SetDockControl(TdxDockControl* AValue) {

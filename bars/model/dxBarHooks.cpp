@@ -329,6 +329,9 @@ bool MouseHook(int ACode, UINT AMessage, const MOUSEHOOKSTRUCT& AInfo) {
   if (AMessage == WM_MOUSEWHEEL && menus && menus->ActiveWindow() && !menus->EditHasFocus() &&
       !menus->AllowsMouseWheel())
     return true;
+  // Also where another window took the mouse meanwhile: the press is over.
+  if ((AMessage == WM_LBUTTONUP || AMessage == WM_NCLBUTTONUP) && menus && menus->ActiveWindow())
+    menus->LeftButtonReleased(AInfo.hwnd, AMessage == WM_NCLBUTTONUP);
   if (GetCapture() == AInfo.hwnd && AMessage != WM_RBUTTONUP) return false;
   TAimedMouseMessage msg{AMessage, AInfo.hwnd, static_cast<int>(AInfo.wHitTestCode), AInfo.pt};
   AimAtCustomizedOwner(msg);

@@ -88,6 +88,9 @@ class IdxBarActiveMenus {
   virtual bool IsOnSelectedWindowItem(HWND /*AWnd*/, const POINT& /*AScreenPoint*/) { return false; }
   // Closes the active bar control's chain.
   virtual void HideAll() = 0;
+  // The left button came up over a window (in its frame with ANonClient):
+  // a press the active toolbar took and no item clicked ends there.
+  virtual void LeftButtonReleased(HWND /*AWnd*/, bool /*ANonClient*/) {}
   // Whether the chain closes when the focus goes to that window.
   virtual bool ShouldHideOnFocusChange(HWND AFocusedWnd) = 0;
   // Whether the active control closes when its form's mode is cancelled.

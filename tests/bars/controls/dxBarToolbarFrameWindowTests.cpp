@@ -474,6 +474,34 @@ TEST_F(TToolbarFrameTest, CloseButtonHeldWhenAnotherWindowTakesTheMouseLetsGo) {
   Manager->OnCloseButtonClick = nullptr;
 }
 
+// The hold is the toolbar's that has the mouse: another toolbar going meanwhile (the
+// program hides one as the user holds the button) neither ends it nor leaves the
+// mouse held by the menu bar after the release.
+TEST_F(TToolbarFrameTest, CloseButtonHeldWhileAnotherToolbarGoesClicksOnRelease) {
+  Manager->SetShowCloseButton(true);
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  bar->SetIsMainMenu(true);
+  TdxBar* going = AddToolbar({L"封边带"}, dsBottom);
+  TdxBar* other = AddToolbar({L"材料库", L"五金件"}, dsBottom);
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_TRUE(control->HasMDIArea());
+  TBarCloseWatch watch;
+  Manager->OnCloseButtonClick = TNotifyEvent::Bind<&TBarCloseWatch::CloseButtonClick>(&watch);
+  const TPoint button = control->ClientToScreen(Center(control->GetMDIButtonRect(mdibClose)));
+  MouseMoveTo(button);
+  MouseDown(button);
+  ASSERT_EQ(control->WindowHandle(), GetCapture());
+  TObject::Free(going);
+  EXPECT_TRUE(dxBarMDIButtonPressState().Pressed);
+  EXPECT_EQ(4, control->MDIButtonDrawState(mdibClose)) << "drawn held";
+  MouseUp(button);
+  EXPECT_EQ(1, watch.CloseButtonClicks);
+  EXPECT_EQ(nullptr, GetCapture());
+  Click(ScreenCenter(other, 1));
+  EXPECT_EQ(Form->Clicks, (std::vector<TdxBarItem*>{other->ItemLinks()->Items(1)->Item()}));
+  Manager->OnCloseButtonClick = nullptr;
+}
+
 // A manager of the program's own that hears its events through the
 // manager's dispatchers, as a descendant may.
 class TDispatchLogManager : public TdxBarManager {

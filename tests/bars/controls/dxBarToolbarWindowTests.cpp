@@ -401,6 +401,49 @@ TEST_F(TBarWindowTest, ReleaseDecidesWhichButtonClicks) {
   EXPECT_FALSE(ControlOf(bar)->IsActive());
 }
 
+// A press that the user takes back, released off the items (elsewhere on the
+// form, or on the toolbar where no item is), ends the toolbar's mode with it:
+// the other toolbars hot-track again, and the keys typed afterwards are the
+// form's, not arrows and Enter that click a command of the toolbar.
+TEST_F(TBarWindowTest, APressReleasedOffTheItemsEndsTheToolbarsMode) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBar* other = AddToolbar({L"五金件"}, dsBottom);
+  TdxBarControl* control = ControlOf(bar);
+  // The gap of a group's beginning is toolbar with no item.
+  bar->ItemLinks()->Items(1)->SetBeginGroup(true);
+  SettleActivation();
+  const TRect first = bar->ItemLinks()->Items(0)->ItemRect(), second = bar->ItemLinks()->Items(1)->ItemRect();
+  const TPoint emptyPart = control->ClientToScreen(TPoint((first.Right + second.Left) / 2, (first.Top + first.Bottom) / 2));
+  ASSERT_EQ(nullptr, control->ItemAtPos(control->ScreenToClient(emptyPart)));
+  const TPoint onForm = Form->ClientToScreen(TPoint(300, 150));
+  const struct {
+    const char* Where;
+    TPoint At;
+    bool FormTakesTheMouse;
+  } releases[] = {{"on the form", onForm, false},
+                  {"on the toolbar off its items", emptyPart, false},
+                  {"to the form that took the mouse meanwhile", ScreenCenter(bar, 0), true}};
+  for (const auto& release : releases) {
+    SCOPED_TRACE(release.Where);
+    MouseMoveTo(ScreenCenter(bar, 0));
+    MouseDown(ScreenCenter(bar, 0));
+    ASSERT_TRUE(control->IsDowned());
+    if (release.FormTakesTheMouse) SetCapture(Form->Handle());
+    MouseMoveTo(release.At);
+    MouseUp(release.At);
+    if (release.FormTakesTheMouse) ReleaseCapture();
+    EXPECT_FALSE(control->IsActive());
+    EXPECT_FALSE(control->IsDowned());
+    EXPECT_EQ(nullptr, dxBarActiveBarControl());
+    MouseMoveTo(ScreenCenter(other, 0));
+    EXPECT_EQ(0, ButtonControl(other, 0)->HotPartIndex());
+    TypeKey(VK_RIGHT);
+    TypeKey(VK_RETURN);
+    EXPECT_TRUE(Form->Clicks.empty());
+    MouseMoveTo(onForm);
+  }
+}
+
 TEST_F(TBarWindowTest, ClickHandlerThatFreesTheFormEndsCleanly) {
   struct TFreeingHandler : TObject {
     TBarWindowForm** Form;
