@@ -186,7 +186,11 @@ void TcxCustomInnerListBox::DblClick() {
 }
 
 bool TcxCustomInnerListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  if (FContainer && static_cast<TControl*>(FContainer)->DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (!FContainer) return TListBox::DoMouseWheel(Shift, WheelDelta, MousePos);
+  // The container's OnMouseWheel may free this list box and leave the wheel
+  // unhandled: the wheel is then taken, and nothing of the list box is read.
+  TObjectWatch guard(this);
+  if (static_cast<TControl*>(FContainer)->DoMouseWheel(Shift, WheelDelta, MousePos) || !guard.Alive()) return true;
   return TListBox::DoMouseWheel(Shift, WheelDelta, MousePos);
 }
 

@@ -326,3 +326,32 @@ TEST(cxContainerInnerListBox, AMouseDownThatFreesTheListOrItsContainerEndsTheDra
       EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
     }
 }
+
+// The wheel goes to the container first: its OnMouseWheel may free the list
+// box without taking the wheel. The wheel is then taken, and the freed list
+// box does not scroll.
+TEST(cxContainerInnerListBox, AContainerWheelHandlerThatFreesTheListTakesTheWheel) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Wheel(TObject*, TShiftState, int, TPoint, bool&) { TObject::Free(std::exchange(Victim, nullptr)); }
+  };
+  THeapGuard guard;
+  const long faults = FaultsRaised();
+  THostedList t;
+  t.List->SetFocus();
+  PumpQueuedMessages();
+  TFreer freer;
+  freer.Victim = t.List;
+  t.Container->OnMouseWheel = TMouseWheelEvent::Bind<&TFreer::Wheel>(&freer);
+  const TPoint at = t.List->ClientToScreen(TPoint(20, 20));
+  cxmouse::Give({cxmouse::At(at)});
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  in.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+  cxtest::SendInputs({in});
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Victim, nullptr);
+  EXPECT_EQ(t.Container->InnerControl(), nullptr);
+  EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+}
