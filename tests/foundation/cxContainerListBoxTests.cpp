@@ -355,3 +355,26 @@ TEST(cxContainerInnerListBox, AContainerWheelHandlerThatFreesTheListTakesTheWhee
   EXPECT_EQ(t.Container->InnerControl(), nullptr);
   EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
 }
+
+// The painted horizontal bar's thumb dragged by the user scrolls the list
+// sideways as it moves, and stays where it is let go.
+TEST(cxContainerInnerListBox, DraggingThePaintedHorizontalThumbScrollsTheList) {
+  THostedList t;
+  SendMessageW(t.List->WindowHandle(), LB_SETHORIZONTALEXTENT, 2000, 0);
+  PumpQueuedMessages();
+  TcxScrollBar* bar = t.List->HScrollBar();
+  ASSERT_TRUE(bar && bar->Visible());
+  const TRect thumb = bar->ViewInfo()->ThumbnailRect();
+  const TPoint grab = bar->ClientToScreen(TPoint((thumb.Left + thumb.Right) / 2, bar->Height() / 2));
+  const auto native = [&] { return GetScrollPos(t.List->WindowHandle(), SB_HORZ); };
+  cxmouse::Give({cxmouse::At(grab), cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+  cxmouse::Give({cxmouse::At(TPoint(grab.X + 20, grab.Y))});
+  PumpQueuedMessages();
+  EXPECT_GT(native(), 0);
+  EXPECT_EQ(bar->Position(), native());
+  cxmouse::Give({cxmouse::At(TPoint(grab.X + bar->Width(), grab.Y))});
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+  PumpQueuedMessages();
+  EXPECT_EQ(bar->Position(), bar->Max() - bar->PageSize() + 1);
+  EXPECT_EQ(native(), bar->Position());
+}
