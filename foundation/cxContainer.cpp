@@ -393,11 +393,13 @@ bool TcxContainer::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton, TShift
   const bool hotTrack = (AShift * kNoHotTrackShift).Empty() && CurrentStateStyle()->HotTrack();
   const TcxContainerLook before = CurrentLook();
   RecalcViewInfo(AMousePos, hotTrack);
-  // The inner control's OnResize, as it is laid out, may free the container.
+  // The inner control's OnResize, as it is laid out or takes a font of another
+  // height, may free the container.
   TObjectWatch alive(this);
   AlignInnerControl();
   if (!alive) return true;
   ApplyStyleToInnerControl();
+  if (!alive) return true;
   ApplyWindowRegion();
   if (HandleAllocated() && (!FMouseRefresh || LookChangedByMouse(before))) {
     if (FInnerControl)
@@ -915,8 +917,9 @@ void TcxContainer::AlignInnerControl() {
 
 void TcxContainer::ApplyStyleToInnerControl() {
   if (!FInnerControl) return;
+  TObjectWatch alive(this);
   FInnerControl->SetColor(FViewInfo->BackgroundColor());
-  FInnerControl->Font()->Assign(StyledFont());
+  if (alive && FInnerControl) FInnerControl->Font()->Assign(StyledFont());
 }
 
 TcxContainerInnerControlBounds TcxContainer::CalcChildVisiblePart(const TRect& AAlignRect, TWinControl* AChild) {

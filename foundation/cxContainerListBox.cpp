@@ -186,7 +186,11 @@ void TcxCustomInnerListBox::DblClick() {
 }
 
 bool TcxCustomInnerListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  if (FContainer && static_cast<TControl*>(FContainer)->DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (!FContainer) return TListBox::DoMouseWheel(Shift, WheelDelta, MousePos);
+  // The container's OnMouseWheel may free this list box and leave the wheel
+  // unhandled: the wheel is then taken, and nothing of the list box is read.
+  TObjectWatch guard(this);
+  if (static_cast<TControl*>(FContainer)->DoMouseWheel(Shift, WheelDelta, MousePos) || !guard.Alive()) return true;
   return TListBox::DoMouseWheel(Shift, WheelDelta, MousePos);
 }
 
@@ -340,7 +344,11 @@ void TcxCustomInnerListBox::SetExternalScrollBarsParameters() {
 
 void TcxCustomInnerListBox::HScrollHandler(TObject*, TScrollCode ScrollCode, int& ScrollPos) {
   if (!FHScrollBar || !FHScrollBar->HandleAllocated() || !HandleAllocated()) return;
-  CallWindowProcW(DefWndProc(), WindowHandle(), WM_HSCROLL, MAKEWPARAM(ScrollCode, ScrollPos),
+  // The system list box follows a thumb being dragged from its own native bar's track
+  // position, which the painted bar never moves: the thumb dragged here is given as a
+  // position, which the list box takes from the message.
+  const WORD code = ScrollCode == scTrack ? SB_THUMBPOSITION : static_cast<WORD>(ScrollCode);
+  CallWindowProcW(DefWndProc(), WindowHandle(), WM_HSCROLL, MAKEWPARAM(code, ScrollPos),
                   reinterpret_cast<LPARAM>(FHScrollBar->WindowHandle()));
   FHScrollBar->SetPosition(GetScrollPos(WindowHandle(), SB_HORZ));
 }

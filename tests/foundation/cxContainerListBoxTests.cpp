@@ -326,3 +326,55 @@ TEST(cxContainerInnerListBox, AMouseDownThatFreesTheListOrItsContainerEndsTheDra
       EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
     }
 }
+
+// The wheel goes to the container first: its OnMouseWheel may free the list
+// box without taking the wheel. The wheel is then taken, and the freed list
+// box does not scroll.
+TEST(cxContainerInnerListBox, AContainerWheelHandlerThatFreesTheListTakesTheWheel) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Wheel(TObject*, TShiftState, int, TPoint, bool&) { TObject::Free(std::exchange(Victim, nullptr)); }
+  };
+  THeapGuard guard;
+  const long faults = FaultsRaised();
+  THostedList t;
+  t.List->SetFocus();
+  PumpQueuedMessages();
+  TFreer freer;
+  freer.Victim = t.List;
+  t.Container->OnMouseWheel = TMouseWheelEvent::Bind<&TFreer::Wheel>(&freer);
+  const TPoint at = t.List->ClientToScreen(TPoint(20, 20));
+  cxmouse::Give({cxmouse::At(at)});
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  in.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+  cxtest::SendInputs({in});
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Victim, nullptr);
+  EXPECT_EQ(t.Container->InnerControl(), nullptr);
+  EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+}
+
+// The painted horizontal bar's thumb dragged by the user scrolls the list
+// sideways as it moves, and stays where it is let go.
+TEST(cxContainerInnerListBox, DraggingThePaintedHorizontalThumbScrollsTheList) {
+  THostedList t;
+  SendMessageW(t.List->WindowHandle(), LB_SETHORIZONTALEXTENT, 2000, 0);
+  PumpQueuedMessages();
+  TcxScrollBar* bar = t.List->HScrollBar();
+  ASSERT_TRUE(bar && bar->Visible());
+  const TRect thumb = bar->ViewInfo()->ThumbnailRect();
+  const TPoint grab = bar->ClientToScreen(TPoint((thumb.Left + thumb.Right) / 2, bar->Height() / 2));
+  const auto native = [&] { return GetScrollPos(t.List->WindowHandle(), SB_HORZ); };
+  cxmouse::Give({cxmouse::At(grab), cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+  cxmouse::Give({cxmouse::At(TPoint(grab.X + 20, grab.Y))});
+  PumpQueuedMessages();
+  EXPECT_GT(native(), 0);
+  EXPECT_EQ(bar->Position(), native());
+  cxmouse::Give({cxmouse::At(TPoint(grab.X + bar->Width(), grab.Y))});
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+  PumpQueuedMessages();
+  EXPECT_EQ(bar->Position(), bar->Max() - bar->PageSize() + 1);
+  EXPECT_EQ(native(), bar->Position());
+}

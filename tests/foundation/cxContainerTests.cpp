@@ -767,6 +767,32 @@ TEST(cxContainerInnerControl, AnInnerResizeThatFreesTheContainerEndsTheRefresh) 
   EXPECT_FALSE(IsWindow(wnd));
 }
 
+// The state update gives the inner control the styled font: a single-line
+// edit takes the new font's height, and its OnResize may free the container.
+TEST(cxContainerInnerControl, AnInnerResizeToANewFontThatFreesTheContainerEndsTheRefresh) {
+  struct TFreer : TObject {
+    TObject* Container = nullptr;
+    void Resize(TObject*) { TObject::Free(std::exchange(Container, nullptr)); }
+  };
+  THeapGuard guard;
+  TContainerOnForm t;
+  auto* inner = Make<TEdit>(t.Container);
+  inner->SetParent(t.Container);
+  t.Container->SetInnerControl(inner);
+  t.Container->ShortRefreshContainer(false);
+  PumpQueuedMessages();
+  const HWND wnd = t.Container->Handle();
+  TFreer freer;
+  freer.Container = t.Container;
+  inner->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+  TObjectPtr<TFont> font(Make<TFont>());
+  font->SetSize(24);
+  t.Container->Style()->SetFont(font.get());
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Container, nullptr);
+  EXPECT_FALSE(IsWindow(wnd));
+}
+
 // Bringing a container's paint up to date (the program's Update, a drag's
 // start) runs its paint, whose handler may free the container (its inner
 // control with it) or the form.
