@@ -184,7 +184,11 @@ bool ClickAccelLink(TdxBarItemLink* ALink, Word AKey, TShiftState AShift) {
 }
 
 bool ShortCutOrAccel(TdxBarManager* AManager, Word AKey, LPARAM AKeyData) {
+  // The walk for the shortcut may free the manager the key came to (an action's update handler
+  // freeing the frame it sits on): its accelerators went with it.
+  TObjectWatch manager(AManager);
   if (AManager->ExecuteShortCut(dxBarShortCutFromKey(AKey, AKeyData))) return true;
+  if (!manager) return false;
   if (!KeyHeld(VK_MENU)) return false;
   const TShiftState shift = CurrentShift() - ssAlt;
   TdxBarItemLink* link = AManager->FindAccelLink(AKey, shift);
@@ -381,8 +385,11 @@ bool TdxBarManager::ExecuteShortCut(Word AShortCut) {
         if (manager->PopupMenuLinks()->RunShortCut(ControlOfWindow(GetFocus()), AShortCut)) return true;
         break;
       }
-  for (TdxBarManager* m : ManagersOfForm(this))
-    if (ManagerRunsShortCut(m, AShortCut)) return true;
+  // An action's update handler, asked whether its item is enabled, may free another manager of
+  // the form (a frame with its own toolbars): the walk goes on past the ones that went.
+  const TWatchedObjects<TdxBarManager> managers(ManagersOfForm(this));
+  for (TdxBarManager* m : managers)
+    if (m && ManagerRunsShortCut(m, AShortCut)) return true;
   return false;
 }
 

@@ -2,9 +2,13 @@
 // MDI child or from another form, and the keys the bars must leave alone.
 #include "tests/bars/model/dxBarFakeNavigation.h"
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
+
+#include "platform/gui/ActnList.h"
+#include "platform/gui/ExtCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +259,46 @@ TEST_F(dxBarKeyboardTest, AHandlerThatRunsTheMessageLoopRunsOnceForItsKey) {
     }
   }
   dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
+}
+
+// An action's update handler, asked during the search for a shortcut's item,
+// frees a panel that carries a manager of its own: the search goes on past
+// it, and Alt's accelerators are not looked for in the manager that went.
+TEST_F(dxBarKeyboardTest, AShortCutSearchSurvivesAManagerFreedOnTheWay) {
+  struct TPanelFreer : TObject {
+    TPanel* Panel = nullptr;
+    void Update(TObject*) { TObject::Free(std::exchange(Panel, nullptr)); }
+  };
+  const struct {
+    const char* what;
+    bool focusPanel;
+    TKeys keys;
+  } cases[] = {
+      {"form's manager first, Ctrl+Q", false, {{VK_CONTROL, false}, {'Q', false}, {'Q', true}, {VK_CONTROL, true}}},
+      {"panel's manager first, Alt+Q", true, {{VK_MENU, false}, {'Q', false}, {'Q', true}, {VK_MENU, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TObjectPtr<TKeyLogForm> form(Make<TKeyLogForm>(nullptr));
+    form->SetBounds(60, 60, 300, 200);
+    TdxBarManager* manager = Make<TdxBarManager>(form.get());
+    TPanelFreer freer;
+    freer.Panel = Make<TPanel>(form.get());
+    freer.Panel->SetParent(form.get());
+    freer.Panel->SetBounds(10, 60, 200, 80);
+    TdxBarManager* panelManager = Make<TdxBarManager>(freer.Panel);
+    AddShortCutButton(panelManager, kCtrlP, form.get());
+    auto* action = Make<TAction>(form.get());
+    action->SetActionList(Make<TActionList>(form.get()));
+    action->OnUpdate = TNotifyEvent::Bind<&TPanelFreer::Update>(&freer);
+    AddShortCutButton(manager, kCtrlP, form.get())->SetAction(action);
+    form->Show();
+    ActivateAndFocus(form->Handle(), c.focusPanel ? freer.Panel->Handle() : form->Handle());
+    TFreedMemoryKept kept;
+    SendKeysThroughHook(marker, c.keys);
+    EXPECT_EQ(freer.Panel, nullptr);
+    EXPECT_EQ(form->ExitClicks, 0);
+  }
 }
 
 }  // namespace
