@@ -27,6 +27,10 @@ struct TKeyState {
   bool MenuKeyPending = false;
   bool KeysBlocked = false;
   bool DirectKeyCall = false;
+  // Alt was held while the bars ran a command for a key: its release is theirs too. The window
+  // never saw the key the command took, and would take a lone Alt's release for the system's
+  // menu key and start the window menu's loop, which then eats the user's next keys.
+  bool AltReleaseOwed = false;
   // The key message the hook is handling. The system calls the hook before
   // it takes the message from the queue: a handler that runs the message
   // loop meanwhile meets the very same message again.
@@ -266,6 +270,18 @@ bool ActiveBarKey(Word AKey, LPARAM AKeyData) {
   return true;
 }
 
+bool OwedAltRelease(Word AKey, LPARAM AKeyData) {
+  TKeyState& k = Keys();
+  if (AKey != VK_MENU || !k.AltReleaseOwed) return false;
+  if (IsDown(AKeyData)) {
+    // A fresh press (not the held key repeating) owes nothing yet.
+    if ((AKeyData & 0x40000000) == 0) k.AltReleaseOwed = false;
+    return false;
+  }
+  k.AltReleaseOwed = false;
+  return true;
+}
+
 bool MenuKey(Word AKey, LPARAM AKeyData) {
   TKeyState& k = Keys();
   const TKeyManager found = ManagerForKey(AKey == VK_MENU || AKey == VK_F10);
@@ -281,7 +297,9 @@ bool MenuKey(Word AKey, LPARAM AKeyData) {
       return false;
     }
     EndKeyTipsWaiting(false);
-    return ShortCutOrAccel(manager, AKey, AKeyData);
+    const bool ran = ShortCutOrAccel(manager, AKey, AKeyData);
+    if (ran && KeyHeld(VK_MENU)) Keys().AltReleaseOwed = true;
+    return ran;
   }
   const bool f10 = AKey == VK_F10 && manager->UseF10ForMenu() && !KeyHeld(VK_SHIFT) && !KeyHeld(VK_CONTROL) &&
                    !KeyHeld(VK_MENU);
@@ -326,7 +344,7 @@ LRESULT CALLBACK dxBarKeyboardHookProc(int ACode, WPARAM AWParam, LPARAM ALParam
     const TKeyState::TInHand outer = std::exchange(k.InHand, {!k.DirectKeyCall, AWParam, ALParam});
     TFinally restore{[&k, outer] { k.InHand = outer; }};
     const Word key = static_cast<Word>(AWParam);
-    return ActiveBarKey(key, ALParam) || (!GetCapture() && MenuKey(key, ALParam));
+    return OwedAltRelease(key, ALParam) || ActiveBarKey(key, ALParam) || (!GetCapture() && MenuKey(key, ALParam));
   });
   // A direct call comes from a bar's edit, which swallows the key itself
   // when told it was consumed: it gets the answer and no further hook runs.
