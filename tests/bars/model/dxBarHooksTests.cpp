@@ -65,6 +65,34 @@ TEST(dxBarHooks, SettingChangeOfTheNonClientMetricsAppliesTheSystemFont) {
 }
 
 
+// A form-wide message goes on to the managers of the form's panels; one of
+// them freeing its own panel as it handles it leaves the next one its turn.
+TEST(dxBarHooks, AFormWideMessageReachesEveryPanelManagerWhenOneOfThemGoes) {
+  TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+  Make<TdxBarManager>(form.get());
+  struct TPanelHandler : TObject {
+    TPanel* Panel = nullptr;
+    bool FreesPanel = false;
+    int Calls = 0;
+    void Changed(TObject*, const void*) {
+      ++Calls;
+      if (FreesPanel) TObject::Free(std::exchange(Panel, nullptr));
+    }
+  } first, second;
+  first.FreesPanel = true;
+  for (TPanelHandler* handler : {&first, &second}) {
+    handler->Panel = Make<TPanel>(form.get());
+    handler->Panel->SetParent(form.get());
+    Make<TdxBarManager>(handler->Panel)->SystemFontChangedHandlers()->Add(
+        TcxEventHandler::Bind<&TPanelHandler::Changed>(handler));
+  }
+  first.Panel->HandleNeeded();
+  second.Panel->HandleNeeded();
+  SendMessageW(form->Handle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+  EXPECT_EQ(first.Panel, nullptr);
+  EXPECT_EQ(second.Calls, 1);
+}
+
 TEST(dxBarHooks, JoiningAndLeavingManagersAreAnnounced) {
   static std::vector<std::pair<TdxBarManager*, bool>> seen;
   seen.clear();
