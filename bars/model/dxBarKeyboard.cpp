@@ -25,6 +25,9 @@ struct TKeyState {
   bool HandledKey = false;
   Word HandledKeyCode = 0;
   bool MenuKeyPending = false;
+  // F10 went down as a plain menu key, and no other key since: its release enters menu mode. Kept
+  // apart from MenuKeyPending, which key tips brought up by a held F10 clear.
+  bool PlainF10Down = false;
   bool KeysBlocked = false;
   bool DirectKeyCall = false;
   // Alt was held while the bars ran a command for a key: its release is theirs too. The window
@@ -284,6 +287,7 @@ bool OwedAltRelease(Word AKey, LPARAM AKeyData) {
 
 bool MenuKey(Word AKey, LPARAM AKeyData) {
   TKeyState& k = Keys();
+  if (AKey == VK_F10 && IsDown(AKeyData)) k.PlainF10Down = false;
   const TKeyManager found = ManagerForKey(AKey == VK_MENU || AKey == VK_F10);
   TdxBarManager* manager = found.Manager;
   if (!manager) return false;
@@ -293,16 +297,20 @@ bool MenuKey(Word AKey, LPARAM AKeyData) {
     if (IsPlainMenuKey(manager, AKey) && !(k.HandledKey && k.HandledKeyCode == AKey)) {
       manager->HideHint();
       k.MenuKeyPending = true;
+      k.PlainF10Down = AKey == VK_F10;
       if (rootHasKeyTips) navigation->BeginKeyTipsWaiting(found.KeyTipRoot);
       return false;
     }
     EndKeyTipsWaiting(false);
+    k.PlainF10Down = false;
     const bool ran = ShortCutOrAccel(manager, AKey, AKeyData);
     if (ran && KeyHeld(VK_MENU)) Keys().AltReleaseOwed = true;
     return ran;
   }
-  const bool f10 = AKey == VK_F10 && manager->UseF10ForMenu() && !KeyHeld(VK_SHIFT) && !KeyHeld(VK_CONTROL) &&
-                   !KeyHeld(VK_MENU);
+  // Only the release of a plain press: Shift+F10 (a context menu) or Ctrl+F10 whose modifier went
+  // up first is no menu key.
+  const bool f10 = AKey == VK_F10 && std::exchange(k.PlainF10Down, false) && manager->UseF10ForMenu() &&
+                   !KeyHeld(VK_SHIFT) && !KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU);
   // Without a navigation controller the key keeps its system meaning (the window menu).
   if (((AKey == VK_MENU && k.MenuKeyPending) || f10) && navigation) {
     k.MenuKeyPending = false;

@@ -156,6 +156,8 @@ TEST_F(dxBarInputTest, AltAndF10AloneEnterMenuMode) {
       {"F10", {{VK_F10, false}, {VK_F10, true}}, true, true},
       {"F10 switched off", {{VK_F10, false}, {VK_F10, true}}, false, false},
       {"Shift+F10", {{VK_SHIFT, false}, {VK_F10, false}, {VK_F10, true}, {VK_SHIFT, true}}, true, false},
+      {"Shift+F10, Shift up first", {{VK_SHIFT, false}, {VK_F10, false}, {VK_SHIFT, true}, {VK_F10, true}}, true, false},
+      {"Ctrl+F10, Ctrl up first", {{VK_CONTROL, false}, {VK_F10, false}, {VK_CONTROL, true}, {VK_F10, true}}, true, false},
   };
   for (const auto& c : cases) {
     manager->SetUseF10ForMenu(c.useF10);
@@ -465,7 +467,12 @@ TEST_F(dxBarInputTest, PlainMenuKeyWaitsForKeyTipsAndShowsThemOnRelease) {
     std::vector<String> Log;
     TObject* KeyTipRootForWindow(HWND) override { return &Root; }
     bool RootHasKeyTips(TObject*) override { return true; }
-    void BeginKeyTipsWaiting(TObject* ARoot) override { Log.push_back(ARoot == &Root ? L"wait" : L"?"); }
+    void BeginKeyTipsWaiting(TObject* ARoot) override {
+      Log.push_back(ARoot == &Root ? L"wait" : L"?");
+      // The wait ran out while the key was held: the tips came up and the menu key is no longer pending.
+      if (WaitRunsOut) dxBarSetMenuKeyPending(false);
+    }
+    bool WaitRunsOut = false;
     void EndKeyTipsWaiting(bool AShow) override { Log.push_back(AShow ? L"show" : L"end"); }
   } tips;
   TScopedHook<IdxBarNavigation*> keyTipSeam(dxBarNavigation(), &tips);
@@ -503,6 +510,10 @@ TEST_F(dxBarInputTest, PlainMenuKeyWaitsForKeyTipsAndShowsThemOnRelease) {
   ASSERT_GE(tips.Log.size(), 2u);
   EXPECT_EQ(tips.Log[0], L"wait");
   EXPECT_EQ(tips.Log[1], L"end");
+  // F10 held until its key tips came up still enters menu mode as it goes up.
+  tips.WaitRunsOut = true;
+  ASSERT_TRUE(sendKeys({{VK_F10, false}, {VK_F10, true}}));
+  EXPECT_EQ(tips.Selected, manager);
 }
 
 
