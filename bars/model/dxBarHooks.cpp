@@ -76,12 +76,17 @@ void DispatchToManagers(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
     const HWND parent = GetParent(AWnd);
     if (parent && IsWindowVisible(parent)) manager = ManagerOfWindow(parent);
   }
+  TObjectWatch found(manager);
   if (manager) manager->HandleOwnerWindowMessage(AWnd, AMsg, AWParam, ALParam);
   if (!dxBarIsFormWideMessage(AMsg)) return;
+  // A manager's handling may run user code (a font-change handler) that frees managers, its own
+  // among them: the walk goes over the managers there were, past the ones that went, and skips
+  // none of those that stay.
   TdxBarManagerList* list = dxBarManagerList();
-  for (int i = 0; list && i < list->Count(); ++i) {
-    TdxBarManager* other = list->ManagerAt(i);
-    if (other == manager) continue;
+  TWatchedObjects<TdxBarManager> managers;
+  for (int i = 0; list && i < list->Count(); ++i) managers.Add(list->ManagerAt(i));
+  for (TdxBarManager* other : managers) {
+    if (!other || (found && other == manager)) continue;
     TWinControl* owner = other->OwnerControl();
     if (!owner || !owner->HandleAllocated() || owner->Handle() == AWnd) continue;
     if (!IsWindowOrAncestor(AWnd, owner->Handle()) || !other->TopLevelForm()) continue;

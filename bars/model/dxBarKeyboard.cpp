@@ -25,8 +25,15 @@ struct TKeyState {
   bool HandledKey = false;
   Word HandledKeyCode = 0;
   bool MenuKeyPending = false;
+  // F10 went down as a plain menu key, and no other key since: its release enters menu mode. Kept
+  // apart from MenuKeyPending, which key tips brought up by a held F10 clear.
+  bool PlainF10Down = false;
   bool KeysBlocked = false;
   bool DirectKeyCall = false;
+  // Alt was held while the bars ran a command for a key: its release is theirs too. The window
+  // never saw the key the command took, and would take a lone Alt's release for the system's
+  // menu key and start the window menu's loop, which then eats the user's next keys.
+  bool AltReleaseOwed = false;
   // The key message the hook is handling. The system calls the hook before
   // it takes the message from the queue: a handler that runs the message
   // loop meanwhile meets the very same message again.
@@ -184,7 +191,11 @@ bool ClickAccelLink(TdxBarItemLink* ALink, Word AKey, TShiftState AShift) {
 }
 
 bool ShortCutOrAccel(TdxBarManager* AManager, Word AKey, LPARAM AKeyData) {
+  // The walk for the shortcut may free the manager the key came to (an action's update handler
+  // freeing the frame it sits on): its accelerators went with it.
+  TObjectWatch manager(AManager);
   if (AManager->ExecuteShortCut(dxBarShortCutFromKey(AKey, AKeyData))) return true;
+  if (!manager) return false;
   if (!KeyHeld(VK_MENU)) return false;
   const TShiftState shift = CurrentShift() - ssAlt;
   TdxBarItemLink* link = AManager->FindAccelLink(AKey, shift);
@@ -262,8 +273,21 @@ bool ActiveBarKey(Word AKey, LPARAM AKeyData) {
   return true;
 }
 
+bool OwedAltRelease(Word AKey, LPARAM AKeyData) {
+  TKeyState& k = Keys();
+  if (AKey != VK_MENU || !k.AltReleaseOwed) return false;
+  if (IsDown(AKeyData)) {
+    // A fresh press (not the held key repeating) owes nothing yet.
+    if ((AKeyData & 0x40000000) == 0) k.AltReleaseOwed = false;
+    return false;
+  }
+  k.AltReleaseOwed = false;
+  return true;
+}
+
 bool MenuKey(Word AKey, LPARAM AKeyData) {
   TKeyState& k = Keys();
+  if (AKey == VK_F10 && IsDown(AKeyData)) k.PlainF10Down = false;
   const TKeyManager found = ManagerForKey(AKey == VK_MENU || AKey == VK_F10);
   TdxBarManager* manager = found.Manager;
   if (!manager) return false;
@@ -273,14 +297,20 @@ bool MenuKey(Word AKey, LPARAM AKeyData) {
     if (IsPlainMenuKey(manager, AKey) && !(k.HandledKey && k.HandledKeyCode == AKey)) {
       manager->HideHint();
       k.MenuKeyPending = true;
+      k.PlainF10Down = AKey == VK_F10;
       if (rootHasKeyTips) navigation->BeginKeyTipsWaiting(found.KeyTipRoot);
       return false;
     }
     EndKeyTipsWaiting(false);
-    return ShortCutOrAccel(manager, AKey, AKeyData);
+    k.PlainF10Down = false;
+    const bool ran = ShortCutOrAccel(manager, AKey, AKeyData);
+    if (ran && KeyHeld(VK_MENU)) Keys().AltReleaseOwed = true;
+    return ran;
   }
-  const bool f10 = AKey == VK_F10 && manager->UseF10ForMenu() && !KeyHeld(VK_SHIFT) && !KeyHeld(VK_CONTROL) &&
-                   !KeyHeld(VK_MENU);
+  // Only the release of a plain press: Shift+F10 (a context menu) or Ctrl+F10 whose modifier went
+  // up first is no menu key.
+  const bool f10 = AKey == VK_F10 && std::exchange(k.PlainF10Down, false) && manager->UseF10ForMenu() &&
+                   !KeyHeld(VK_SHIFT) && !KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU);
   // Without a navigation controller the key keeps its system meaning (the window menu).
   if (((AKey == VK_MENU && k.MenuKeyPending) || f10) && navigation) {
     k.MenuKeyPending = false;
@@ -322,7 +352,7 @@ LRESULT CALLBACK dxBarKeyboardHookProc(int ACode, WPARAM AWParam, LPARAM ALParam
     const TKeyState::TInHand outer = std::exchange(k.InHand, {!k.DirectKeyCall, AWParam, ALParam});
     TFinally restore{[&k, outer] { k.InHand = outer; }};
     const Word key = static_cast<Word>(AWParam);
-    return ActiveBarKey(key, ALParam) || (!GetCapture() && MenuKey(key, ALParam));
+    return OwedAltRelease(key, ALParam) || ActiveBarKey(key, ALParam) || (!GetCapture() && MenuKey(key, ALParam));
   });
   // A direct call comes from a bar's edit, which swallows the key itself
   // when told it was consumed: it gets the answer and no further hook runs.
@@ -381,8 +411,11 @@ bool TdxBarManager::ExecuteShortCut(Word AShortCut) {
         if (manager->PopupMenuLinks()->RunShortCut(ControlOfWindow(GetFocus()), AShortCut)) return true;
         break;
       }
-  for (TdxBarManager* m : ManagersOfForm(this))
-    if (ManagerRunsShortCut(m, AShortCut)) return true;
+  // An action's update handler, asked whether its item is enabled, may free another manager of
+  // the form (a frame with its own toolbars): the walk goes on past the ones that went.
+  const TWatchedObjects<TdxBarManager> managers(ManagersOfForm(this));
+  for (TdxBarManager* m : managers)
+    if (m && ManagerRunsShortCut(m, AShortCut)) return true;
   return false;
 }
 

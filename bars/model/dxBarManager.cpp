@@ -361,6 +361,8 @@ void TdxBarManager::ReadState(TReader* AReader) {
 
 void TdxBarManager::Loaded() {
   TComponent::Loaded();
+  // The font read with the definition, scaled now that Scaled is known (see FontChanged).
+  if (FScaled && !FUseSystemFont) ApplySystemFont();
   // Inside an update bracket the work waits for the bracket to close
   // (EndUpdate runs it), so that the links still find their items.
   if (IsUpdateLocked()) {
@@ -1220,7 +1222,9 @@ void WatchPopupMenus(const TdxBarManager* AManager, TWatchedObjects<TdxBarCustom
 
 void TdxBarManager::FontChanged(TObject*) {
   if (!FInternalFontChange) FUseSystemFont = false;
-  if (FScaled) {
+  // While a definition is read, Scaled comes after Font: a font stored unscaled would lose its
+  // height to the system's before the manager learns it is not scaled. Loaded scales it then.
+  if (FScaled && !IsLoading()) {
     NONCLIENTMETRICSW metrics;
     if (NonClientMetrics(metrics)) {
       const TNotifyEvent handler = FFont->OnChange;

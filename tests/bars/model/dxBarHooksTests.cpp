@@ -65,6 +65,34 @@ TEST(dxBarHooks, SettingChangeOfTheNonClientMetricsAppliesTheSystemFont) {
 }
 
 
+// A form-wide message goes on to the managers of the form's panels; one of
+// them freeing its own panel as it handles it leaves the next one its turn.
+TEST(dxBarHooks, AFormWideMessageReachesEveryPanelManagerWhenOneOfThemGoes) {
+  TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+  Make<TdxBarManager>(form.get());
+  struct TPanelHandler : TObject {
+    TPanel* Panel = nullptr;
+    bool FreesPanel = false;
+    int Calls = 0;
+    void Changed(TObject*, const void*) {
+      ++Calls;
+      if (FreesPanel) TObject::Free(std::exchange(Panel, nullptr));
+    }
+  } first, second;
+  first.FreesPanel = true;
+  for (TPanelHandler* handler : {&first, &second}) {
+    handler->Panel = Make<TPanel>(form.get());
+    handler->Panel->SetParent(form.get());
+    Make<TdxBarManager>(handler->Panel)->SystemFontChangedHandlers()->Add(
+        TcxEventHandler::Bind<&TPanelHandler::Changed>(handler));
+  }
+  first.Panel->HandleNeeded();
+  second.Panel->HandleNeeded();
+  SendMessageW(form->Handle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+  EXPECT_EQ(first.Panel, nullptr);
+  EXPECT_EQ(second.Calls, 1);
+}
+
 TEST(dxBarHooks, JoiningAndLeavingManagersAreAnnounced) {
   static std::vector<std::pair<TdxBarManager*, bool>> seen;
   seen.clear();
@@ -128,6 +156,8 @@ TEST_F(dxBarInputTest, AltAndF10AloneEnterMenuMode) {
       {"F10", {{VK_F10, false}, {VK_F10, true}}, true, true},
       {"F10 switched off", {{VK_F10, false}, {VK_F10, true}}, false, false},
       {"Shift+F10", {{VK_SHIFT, false}, {VK_F10, false}, {VK_F10, true}, {VK_SHIFT, true}}, true, false},
+      {"Shift+F10, Shift up first", {{VK_SHIFT, false}, {VK_F10, false}, {VK_SHIFT, true}, {VK_F10, true}}, true, false},
+      {"Ctrl+F10, Ctrl up first", {{VK_CONTROL, false}, {VK_F10, false}, {VK_CONTROL, true}, {VK_F10, true}}, true, false},
   };
   for (const auto& c : cases) {
     manager->SetUseF10ForMenu(c.useF10);
@@ -437,7 +467,12 @@ TEST_F(dxBarInputTest, PlainMenuKeyWaitsForKeyTipsAndShowsThemOnRelease) {
     std::vector<String> Log;
     TObject* KeyTipRootForWindow(HWND) override { return &Root; }
     bool RootHasKeyTips(TObject*) override { return true; }
-    void BeginKeyTipsWaiting(TObject* ARoot) override { Log.push_back(ARoot == &Root ? L"wait" : L"?"); }
+    void BeginKeyTipsWaiting(TObject* ARoot) override {
+      Log.push_back(ARoot == &Root ? L"wait" : L"?");
+      // The wait ran out while the key was held: the tips came up and the menu key is no longer pending.
+      if (WaitRunsOut) dxBarSetMenuKeyPending(false);
+    }
+    bool WaitRunsOut = false;
     void EndKeyTipsWaiting(bool AShow) override { Log.push_back(AShow ? L"show" : L"end"); }
   } tips;
   TScopedHook<IdxBarNavigation*> keyTipSeam(dxBarNavigation(), &tips);
@@ -475,6 +510,10 @@ TEST_F(dxBarInputTest, PlainMenuKeyWaitsForKeyTipsAndShowsThemOnRelease) {
   ASSERT_GE(tips.Log.size(), 2u);
   EXPECT_EQ(tips.Log[0], L"wait");
   EXPECT_EQ(tips.Log[1], L"end");
+  // F10 held until its key tips came up still enters menu mode as it goes up.
+  tips.WaitRunsOut = true;
+  ASSERT_TRUE(sendKeys({{VK_F10, false}, {VK_F10, true}}));
+  EXPECT_EQ(tips.Selected, manager);
 }
 
 

@@ -2,9 +2,13 @@
 // MDI child or from another form, and the keys the bars must leave alone.
 #include "tests/bars/model/dxBarFakeNavigation.h"
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
+
+#include "platform/gui/ActnList.h"
+#include "platform/gui/ExtCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +23,12 @@ class TKeyLogForm : public TBarTestForm {
   explicit TKeyLogForm(TComponent* AOwner) : TBarTestForm(AOwner) {}
   void WndProc(TMessage& Message) override {
     if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) Downs.push_back(static_cast<Word>(Message.WParam));
+    if (Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == SC_KEYMENU) ++KeyMenus;
     TBarTestForm::WndProc(Message);
   }
   std::vector<Word> Downs;
+  // The system's menu key: a lone Alt's release, as the window's default handling takes it.
+  int KeyMenus = 0;
 };
 
 // A thread keyboard hook set after the bars' one, so it sees every key first:
@@ -255,6 +262,94 @@ TEST_F(dxBarKeyboardTest, AHandlerThatRunsTheMessageLoopRunsOnceForItsKey) {
     }
   }
   dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
+}
+
+// A command run for a key while Alt is held (an accelerator, an Alt shortcut)
+// took the key the window never saw: the window would take Alt's release for
+// a lone Alt and start the window menu's loop, which eats the next keys. The
+// release is the bars' too, whichever of the two keys goes up first.
+TEST_F(dxBarKeyboardTest, AltReleasedAfterACommandItRanIsNoMenuKey) {
+  TScopedHook<TdxBarToolbarControlFactory> windows(
+      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFakeBarControl>(); });
+  dxBarAddItemClassToRegistry(TdxBarButton::StaticClass(), TTestItemControl::StaticClass());
+  {
+    TObjectPtr<TKeyLogForm> form(Make<TKeyLogForm>(nullptr));
+    form->SetBounds(60, 60, 300, 200);
+    TdxBarManager* manager = Make<TdxBarManager>(form.get());
+    AddShortCutButton(manager, static_cast<TShortCut>(0x8000 | 'P'), form.get());
+    TdxBar* bar = manager->Bars()->Items(0);
+    TdxBarButton* entry = manager->AddButton();
+    entry->SetCaption(L"&File");
+    entry->SetPaintStyle(psCaption);
+    entry->OnClick = TNotifyEvent::Bind<&TBarTestForm::btnExitClick>(form.get());
+    bar->ItemLinks()->Add(entry);
+    for (int i = 0; i < bar->ItemLinks()->Count(); ++i) {
+      bar->ItemLinks()->Items(i)->CreateControl();
+      bar->ItemLinks()->Items(i)->SetItemRect(Bounds(i * 25, 0, 25, 20));
+    }
+    form->Show();
+    ActivateAndFocus(form->Handle(), form->Handle());
+    const struct {
+      const char* what;
+      TKeys keys;
+    } cases[] = {
+        {"accelerator, Alt up last", {{VK_MENU, false}, {'F', false}, {'F', true}, {VK_MENU, true}}},
+        {"accelerator, Alt up first", {{VK_MENU, false}, {'F', false}, {VK_MENU, true}, {'F', true}}},
+        {"Alt shortcut, Alt up first", {{VK_MENU, false}, {'P', false}, {VK_MENU, true}, {'P', true}}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      form->ExitClicks = form->KeyMenus = 0;
+      SendKeysThroughHook(marker, c.keys);
+      EXPECT_EQ(form->ExitClicks, 1);
+      EXPECT_EQ(form->KeyMenus, 0);
+    }
+    // Alt alone afterwards is the menu key again.
+    navigation.Selected = nullptr;
+    SendKeysThroughHook(marker, {{VK_MENU, false}, {VK_MENU, true}});
+    EXPECT_EQ(navigation.Selected, manager);
+  }
+  dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
+}
+
+// An action's update handler, asked during the search for a shortcut's item,
+// frees a panel that carries a manager of its own: the search goes on past
+// it, and Alt's accelerators are not looked for in the manager that went.
+TEST_F(dxBarKeyboardTest, AShortCutSearchSurvivesAManagerFreedOnTheWay) {
+  struct TPanelFreer : TObject {
+    TPanel* Panel = nullptr;
+    void Update(TObject*) { TObject::Free(std::exchange(Panel, nullptr)); }
+  };
+  const struct {
+    const char* what;
+    bool focusPanel;
+    TKeys keys;
+  } cases[] = {
+      {"form's manager first, Ctrl+Q", false, {{VK_CONTROL, false}, {'Q', false}, {'Q', true}, {VK_CONTROL, true}}},
+      {"panel's manager first, Alt+Q", true, {{VK_MENU, false}, {'Q', false}, {'Q', true}, {VK_MENU, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TObjectPtr<TKeyLogForm> form(Make<TKeyLogForm>(nullptr));
+    form->SetBounds(60, 60, 300, 200);
+    TdxBarManager* manager = Make<TdxBarManager>(form.get());
+    TPanelFreer freer;
+    freer.Panel = Make<TPanel>(form.get());
+    freer.Panel->SetParent(form.get());
+    freer.Panel->SetBounds(10, 60, 200, 80);
+    TdxBarManager* panelManager = Make<TdxBarManager>(freer.Panel);
+    AddShortCutButton(panelManager, kCtrlP, form.get());
+    auto* action = Make<TAction>(form.get());
+    action->SetActionList(Make<TActionList>(form.get()));
+    action->OnUpdate = TNotifyEvent::Bind<&TPanelFreer::Update>(&freer);
+    AddShortCutButton(manager, kCtrlP, form.get())->SetAction(action);
+    form->Show();
+    ActivateAndFocus(form->Handle(), c.focusPanel ? freer.Panel->Handle() : form->Handle());
+    TFreedMemoryKept kept;
+    SendKeysThroughHook(marker, c.keys);
+    EXPECT_EQ(freer.Panel, nullptr);
+    EXPECT_EQ(form->ExitClicks, 0);
+  }
 }
 
 }  // namespace

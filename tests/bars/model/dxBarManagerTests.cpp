@@ -559,6 +559,8 @@ TEST(dxBarManagerStream, PublishedPropertiesRoundTrip) {
   manager->SetUseF10ForMenu(false);
   manager->SetUseFullReset(true);
   manager->SetWaitForDockingTime(40);
+  // Not scaled, a font of its own keeps the height it was given.
+  manager->Font()->SetHeight(-27);
   manager->OnCloseButtonClick = TNotifyEvent::Bind<&TBarTestForm::btnExitClick>(form.get());
   manager->OnBarClose = TdxBarEvent::Bind<&TBarTestForm::BarEvent>(form.get());
   // Reading the layout files named above finds none: the form still loads.
@@ -601,6 +603,8 @@ TEST(dxBarManagerStream, PublishedPropertiesRoundTrip) {
   EXPECT_FALSE(read->UseF10ForMenu());
   EXPECT_TRUE(read->UseFullReset());
   EXPECT_EQ(read->WaitForDockingTime(), 40);
+  EXPECT_FALSE(read->UseSystemFont());
+  EXPECT_EQ(read->Font()->Height(), -27);
   read->DoCloseButtonClick();
   read->DoBarClose(nullptr);
   EXPECT_EQ(copy->ExitClicks, 1);
@@ -615,6 +619,32 @@ TEST(dxBarManagerStream, PublishedPropertiesRoundTrip) {
   // Except UseSystemFont, which has no default: a definition read back
   // replaces its stored font by the system's.
   EXPECT_NE(defaults.find(L"UseSystemFont = True"), String::npos);
+}
+
+// A definition whose font has a height of its own and that leaves Scaled at
+// its default: read back, the font takes the system menu font's height.
+TEST(dxBarManagerStream, AStoredFontOfAScaledManagerTakesTheSystemHeight) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+  ASSERT_NE(metrics.lfMenuFont.lfHeight, -27);
+  TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+  form->SetName(L"Form1");
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->SetName(L"BarManager");
+  manager->SetScaled(false);
+  manager->Font()->SetHeight(-27);
+  const String written = stdtest::WriteDefinition(form.get());
+  std::string text(written.begin(), written.end());
+  const size_t scaled = text.find("Scaled = False");
+  ASSERT_NE(scaled, std::string::npos);
+  text.erase(scaled, std::string("Scaled = False").size());
+  TObjectPtr<TBarTestForm> copy(ReadBarForm(text));
+  TdxBarManager* read = ManagerOf(copy.get());
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->Scaled());
+  EXPECT_FALSE(read->UseSystemFont());
+  EXPECT_EQ(read->Font()->Height(), metrics.lfMenuFont.lfHeight);
 }
 
 // A dock with a window of its own that records what the manager asks of it.
