@@ -858,11 +858,13 @@ bool TcxCustomEdit::IsClearOrClickKey(Word Key, TShiftState Shift) {
   return shortCut == ActiveProperties()->ClearKey() || (HasDefaultButton() && shortCut == ActiveProperties()->ClickKey());
 }
 
+// A disabled default button keeps its key (nothing else is typed by it) but
+// runs nothing, as a click on it runs nothing.
 void TcxCustomEdit::ClickDefaultButton() {
   TcxEditButtons* buttons = ActiveProperties()->Buttons();
   for (int i = 0; i < buttons->Count(); ++i)
     if (buttons->Items(i)->Visible() && buttons->Items(i)->Default()) {
-      FireButtonClick(i);
+      if (buttons->Items(i)->Enabled()) FireButtonClick(i);
       return;
     }
 }

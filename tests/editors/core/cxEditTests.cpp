@@ -355,6 +355,10 @@ TEST(cxCustomEdit, ClickKeyClicksTheDefaultButtonOnly) {
   button->SetDefault(true);
   f.Key(VK_RETURN, true);
   EXPECT_EQ(f.Events.Clicks, 1);
+  // A disabled button runs nothing, whichever key asks for it.
+  button->SetEnabled(false);
+  f.Key(VK_RETURN, true);
+  EXPECT_EQ(f.Events.Clicks, 1);
 }
 
 TEST(cxCustomEdit, TabMovesTheFocusUnlessTheAfterKeyDownHandlerKeepsIt) {
