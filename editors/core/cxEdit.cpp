@@ -1320,11 +1320,13 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   data->Calculate(TRect(0, 0, Width(), TControl::Height()), AMousePos, FStateButton, FStateShift, viewInfo,
                   FStateButton != cxmbNone);
   if (!guard.Alive() || data->Abandoned() || !viewInfo->ButtonStatesChanged()) return;
-  // A released button; clicked when the pointer is still over it.
+  // A released button; clicked when the pointer is still over it. An editor
+  // hidden while the button was held (a host that ended the editing) keeps
+  // the mouse until the release, but shows no button to click.
   const int lastPressed = viewInfo->LastPressedButton;
   if (lastPressed >= 0 && lastPressed < viewInfo->ButtonCount()) {
     const int index = viewInfo->ButtonsInfo[lastPressed]->ButtonIndex;
-    const bool click = lastPressed == viewInfo->SelectedButton;
+    const bool click = lastPressed == viewInfo->SelectedButton && Showing();
     HandleButtonUp(index);
     if (guard.Alive() && click) FireButtonClick(index);
   }

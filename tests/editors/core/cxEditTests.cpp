@@ -552,19 +552,33 @@ TEST(cxCustomEdit, ButtonClicksComeFromPressAndReleaseOverTheButton) {
   struct TSequence {
     const char* Name;
     TPoint Release;
+    bool HideWhileHeld;
     int Clicks;
-  } sequences[] = {{"press and release over the button", over, 1}, {"released elsewhere", away, 0}};
+  } sequences[] = {{"press and release over the button", over, false, 1},
+                   {"released elsewhere", away, false, 0},
+                   // A host that ends the editing hides its editor: the
+                   // button under the pointer is gone, and so is its click.
+                   {"hidden while held", over, true, 0}};
   // From the mouse: the press captures it, and the capture decides where the
   // release goes.
   for (const TSequence& s : sequences) {
     SCOPED_TRACE(s.Name);
     f.Events.Clicks = 0;
+    f.Edit->SetVisible(true);
+    PumpQueuedMessages();
     ASSERT_TRUE(SendMouseInput({{over.X, over.Y, 0}, {over.X, over.Y, MOUSEEVENTF_LEFTDOWN}}));
     EXPECT_EQ(viewInfo->PressedButton, 0);
+    if (s.HideWhileHeld) f.Edit->SetVisible(false);
     ASSERT_TRUE(SendMouseInput({{s.Release.X, s.Release.Y, 0}, {s.Release.X, s.Release.Y, MOUSEEVENTF_LEFTUP}}));
     EXPECT_EQ(f.Events.Clicks, s.Clicks);
     EXPECT_EQ(viewInfo->PressedButton, -1);
   }
+  // Shown again, the editor does not click what was pressed before it went.
+  f.Events.Clicks = 0;
+  f.Edit->SetVisible(true);
+  PumpQueuedMessages();
+  ASSERT_TRUE(SendMouseInput({{over.X, over.Y + 1, 0}}));
+  EXPECT_EQ(f.Events.Clicks, 0);
 }
 
 TEST(cxFilterEditHelper, MakesAnEditorForTheColumnsSettings) {
