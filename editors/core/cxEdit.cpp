@@ -1268,6 +1268,14 @@ void TcxCustomEdit::PrepareViewData(TcxCustomEditViewData* AViewData) {
 
 bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
   if (!FProperties) return inherited::UpdateStateAt(AMousePos, AButton, AShift);
+  // A press whose focus did not come (the editor it would leave refused its
+  // text) ends with the control's own handling of it: it presses no button
+  // either, so that its release runs nothing the user could not reach.
+  if (FLeftPressing && AButton == cxmbLeft && !AShift.Contains(ssDouble) &&
+      CanFocusOnClickAt(AMousePos.X, AMousePos.Y) && !Focused() && !MayKeepMouseUnfocused()) {
+    AButton = cxmbNone;
+    AShift.Exclude(ssLeft);
+  }
   // What the pointer changes is repainted part by part against a copy of the
   // view info (no flicker while hovering over buttons); any other refresh
   // repaints the whole editor.
@@ -1344,7 +1352,13 @@ void TcxCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     if (ButtonIndexAt(TPoint(X, Y)) < 0) DblClick();
     if (!link.Alive()) return;
   }
-  inherited::MouseDown(Button, Shift, X, Y);
+  {
+    FLeftPressing = Button == mbLeft;
+    TFinally pressed{[&] {
+      if (link.Alive()) FLeftPressing = false;
+    }};
+    inherited::MouseDown(Button, Shift, X, Y);
+  }
   if (!link.Alive()) return;
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
   if (Button == mbLeft && HandleAllocated() && GetCapture() == Handle() && viewInfo->PressedButton >= 0 &&

@@ -581,6 +581,37 @@ TEST(cxCustomEdit, ButtonClicksComeFromPressAndReleaseOverTheButton) {
   EXPECT_EQ(f.Events.Clicks, 0);
 }
 
+// A press on another editor's button while this editor refuses to let its
+// text go: the focus stays, and the button the user could not reach does not
+// run either.
+TEST(cxCustomEdit, AnotherEditorsButtonDoesNotRunWhileTheFocusCannotLeave) {
+  TEditForm f;
+  f.Events.ErrorText = String();   // refused silently
+  auto* other = static_cast<TTextEdit*>(TcxCustomEditClass::Of<TTextEdit>().Create(f.Form.get(), false));
+  other->SetParent(f.Form.get());
+  other->SetAutoSize(false);
+  other->SetBounds(10, 90, 120, 24);
+  TEvents otherEvents;
+  other->Properties()->OnButtonClick = TcxEditButtonClickEvent::Bind<&TEvents::ButtonClick>(&otherEvents);
+  TcxEditButton* button = other->Properties()->Buttons()->Add();
+  button->SetKind(bkEllipsis);
+  button->SetWidth(20);
+  PumpQueuedMessages();
+  f.FocusEdit();
+  f.Type(L"x1");
+  const TRect r = other->EditViewInfo()->ButtonsInfo[0]->Bounds;
+  const TPoint over = other->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  ASSERT_TRUE(SendMouseInput({{over.X, over.Y, 0}, {over.X, over.Y, MOUSEEVENTF_LEFTDOWN}, {over.X, over.Y, MOUSEEVENTF_LEFTUP}}));
+  EXPECT_EQ(GetFocus(), f.Edit->Handle());
+  EXPECT_EQ(otherEvents.Clicks, 0);
+  EXPECT_EQ(other->EditViewInfo()->PressedButton, -1);
+  // Once the text is taken, the same click moves the focus and runs the button.
+  f.Edit->Properties()->OnValidate = TcxEditValidateEvent();
+  ASSERT_TRUE(SendMouseInput({{over.X, over.Y, 0}, {over.X, over.Y, MOUSEEVENTF_LEFTDOWN}, {over.X, over.Y, MOUSEEVENTF_LEFTUP}}));
+  EXPECT_EQ(GetFocus(), other->Handle());
+  EXPECT_EQ(otherEvents.Clicks, 1);
+}
+
 TEST(cxFilterEditHelper, MakesAnEditorForTheColumnsSettings) {
   class TTextFilterHelper : public TcxCustomFilterEditHelper {
    public:
