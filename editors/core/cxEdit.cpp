@@ -1400,8 +1400,10 @@ int TcxCustomEdit::ButtonIndexAt(const TPoint& APoint) const {
 // ---------------------------------------------------------------------------
 
 void TcxCustomEdit::CMDialogChar(TWMKey& Message) {
+  // Every control of the form hears the character, hidden and disabled ones
+  // too (a page not shown): only buttons the user can reach answer it.
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
-  for (int i = 0; i < viewInfo->ButtonCount(); ++i) {
+  for (int i = 0; CanFocus() && i < viewInfo->ButtonCount(); ++i) {
     const TcxEditButtonViewInfo* button = viewInfo->ButtonsInfo[i];
     if (button->Data.State != ebsDisabled && IsAccel(Message.CharCode, button->Data.Caption)) {
       FireButtonClick(button->ButtonIndex);

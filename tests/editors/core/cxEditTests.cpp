@@ -684,6 +684,14 @@ TEST(cxCustomEdit, ButtonAcceleratorsAndHints) {
   ASSERT_TRUE(PressKeys({{WORD(VK_MENU), false}, {WORD('O'), false}, {WORD('O'), true}, {WORD(VK_MENU), true}}, false,
                         &TEditForm::EditFormLoopStep));
   EXPECT_EQ(f.Events.Clicks, 2);
+  // Every control hears the character, the hidden ones too (a page not
+  // shown): a hidden editor's button is out of reach and runs nothing.
+  f.Edit->SetVisible(false);
+  ASSERT_TRUE(PressKeys({{WORD(VK_MENU), false}, {WORD('O'), false}, {WORD('O'), true}, {WORD(VK_MENU), true}}, false,
+                        &TEditForm::EditFormLoopStep));
+  EXPECT_EQ(f.Events.Clicks, 2);
+  f.Edit->SetVisible(true);
+  PumpQueuedMessages();
   open->SetEnabled(false);
   PumpQueuedMessages();
   f.Edit->ShortRefreshContainer(false);
