@@ -858,11 +858,13 @@ bool TcxCustomEdit::IsClearOrClickKey(Word Key, TShiftState Shift) {
   return shortCut == ActiveProperties()->ClearKey() || (HasDefaultButton() && shortCut == ActiveProperties()->ClickKey());
 }
 
+// A disabled default button keeps its key (nothing else is typed by it) but
+// runs nothing, as a click on it runs nothing.
 void TcxCustomEdit::ClickDefaultButton() {
   TcxEditButtons* buttons = ActiveProperties()->Buttons();
   for (int i = 0; i < buttons->Count(); ++i)
     if (buttons->Items(i)->Visible() && buttons->Items(i)->Default()) {
-      FireButtonClick(i);
+      if (buttons->Items(i)->Enabled()) FireButtonClick(i);
       return;
     }
 }
@@ -1266,6 +1268,14 @@ void TcxCustomEdit::PrepareViewData(TcxCustomEditViewData* AViewData) {
 
 bool TcxCustomEdit::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton AButton, TShiftState AShift) {
   if (!FProperties) return inherited::UpdateStateAt(AMousePos, AButton, AShift);
+  // A press whose focus did not come (the editor it would leave refused its
+  // text) ends with the control's own handling of it: it presses no button
+  // either, so that its release runs nothing the user could not reach.
+  if (FLeftPressing && AButton == cxmbLeft && !AShift.Contains(ssDouble) &&
+      CanFocusOnClickAt(AMousePos.X, AMousePos.Y) && !Focused() && !MayKeepMouseUnfocused()) {
+    AButton = cxmbNone;
+    AShift.Exclude(ssLeft);
+  }
   // What the pointer changes is repainted part by part against a copy of the
   // view info (no flicker while hovering over buttons); any other refresh
   // repaints the whole editor.
@@ -1318,11 +1328,13 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   data->Calculate(TRect(0, 0, Width(), TControl::Height()), AMousePos, FStateButton, FStateShift, viewInfo,
                   FStateButton != cxmbNone);
   if (!guard.Alive() || data->Abandoned() || !viewInfo->ButtonStatesChanged()) return;
-  // A released button; clicked when the pointer is still over it.
+  // A released button; clicked when the pointer is still over it. An editor
+  // hidden while the button was held (a host that ended the editing) keeps
+  // the mouse until the release, but shows no button to click.
   const int lastPressed = viewInfo->LastPressedButton;
   if (lastPressed >= 0 && lastPressed < viewInfo->ButtonCount()) {
     const int index = viewInfo->ButtonsInfo[lastPressed]->ButtonIndex;
-    const bool click = lastPressed == viewInfo->SelectedButton;
+    const bool click = lastPressed == viewInfo->SelectedButton && Showing();
     HandleButtonUp(index);
     if (guard.Alive() && click) FireButtonClick(index);
   }
@@ -1340,7 +1352,13 @@ void TcxCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     if (ButtonIndexAt(TPoint(X, Y)) < 0) DblClick();
     if (!link.Alive()) return;
   }
-  inherited::MouseDown(Button, Shift, X, Y);
+  {
+    FLeftPressing = Button == mbLeft;
+    TFinally pressed{[&] {
+      if (link.Alive()) FLeftPressing = false;
+    }};
+    inherited::MouseDown(Button, Shift, X, Y);
+  }
   if (!link.Alive()) return;
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
   if (Button == mbLeft && HandleAllocated() && GetCapture() == Handle() && viewInfo->PressedButton >= 0 &&
@@ -1382,8 +1400,10 @@ int TcxCustomEdit::ButtonIndexAt(const TPoint& APoint) const {
 // ---------------------------------------------------------------------------
 
 void TcxCustomEdit::CMDialogChar(TWMKey& Message) {
+  // Every control of the form hears the character, hidden and disabled ones
+  // too (a page not shown): only buttons the user can reach answer it.
   TcxCustomEditViewInfo* viewInfo = EditViewInfo();
-  for (int i = 0; i < viewInfo->ButtonCount(); ++i) {
+  for (int i = 0; CanFocus() && i < viewInfo->ButtonCount(); ++i) {
     const TcxEditButtonViewInfo* button = viewInfo->ButtonsInfo[i];
     if (button->Data.State != ebsDisabled && IsAccel(Message.CharCode, button->Data.Caption)) {
       FireButtonClick(button->ButtonIndex);

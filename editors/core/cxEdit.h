@@ -455,6 +455,8 @@ class TcxCustomEdit : public TcxContainer,
   int FClickLockCount = 0;
   int FEditValueChangingLockCount = 0;
   int FCaptureButtonVisibleIndex = -1;
+  // Set while a left press is handled: the focus it asks for decides whether it presses a button.
+  bool FLeftPressing = false;
   TcxCustomEditData* FEditData = nullptr;
   TcxTimer* FDblClickTimer = nullptr;
   bool FTransparent = false;

@@ -205,6 +205,9 @@ TcxCustomEditProperties::~TcxCustomEditProperties() {
 }
 
 void TcxCustomEditProperties::Assign(TPersistent* Source) {
+  // The assigned bounds and read-only state are cleared before they are
+  // copied: from themselves they would be copied from what was just cleared.
+  if (Source == this) return;
   auto* source = dynamic_cast<TcxCustomEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

@@ -123,6 +123,14 @@ TEST(cxEditProperties, DefaultsAndAssign) {
   EXPECT_FALSE(static_cast<bool>(p.Properties->OnClosePopup));
   EXPECT_EQ(p.Properties->OnPropertiesChanged, TNotifyEvent::Bind<&TPropertiesCounter::Changed>(&p.Counter));
   TObject::Free(source);
+  // Assigned from themselves (an editor's own properties given its active
+  // ones), the properties keep every assigned value and signal nothing.
+  p.Counter.Count = 0;
+  p.Properties->Assign(p.Properties);
+  EXPECT_EQ(p.Properties->MaxValue(), 7);
+  EXPECT_TRUE(p.Properties->ReadOnly());
+  EXPECT_EQ(p.Properties->Buttons()->Count(), 1);
+  EXPECT_EQ(p.Counter.Count, 0);
   // Display values compare exactly: a Boolean is not a number of the same worth.
   EXPECT_TRUE(p.Properties->CompareDisplayValues(Variant(5), Variant(5.0)));
   EXPECT_FALSE(p.Properties->CompareDisplayValues(Variant(true), Variant(-1)));

@@ -355,6 +355,10 @@ TEST(cxCustomEdit, ClickKeyClicksTheDefaultButtonOnly) {
   button->SetDefault(true);
   f.Key(VK_RETURN, true);
   EXPECT_EQ(f.Events.Clicks, 1);
+  // A disabled button runs nothing, whichever key asks for it.
+  button->SetEnabled(false);
+  f.Key(VK_RETURN, true);
+  EXPECT_EQ(f.Events.Clicks, 1);
 }
 
 TEST(cxCustomEdit, TabMovesTheFocusUnlessTheAfterKeyDownHandlerKeepsIt) {
@@ -548,19 +552,64 @@ TEST(cxCustomEdit, ButtonClicksComeFromPressAndReleaseOverTheButton) {
   struct TSequence {
     const char* Name;
     TPoint Release;
+    bool HideWhileHeld;
     int Clicks;
-  } sequences[] = {{"press and release over the button", over, 1}, {"released elsewhere", away, 0}};
+  } sequences[] = {{"press and release over the button", over, false, 1},
+                   {"released elsewhere", away, false, 0},
+                   // A host that ends the editing hides its editor: the
+                   // button under the pointer is gone, and so is its click.
+                   {"hidden while held", over, true, 0}};
   // From the mouse: the press captures it, and the capture decides where the
   // release goes.
   for (const TSequence& s : sequences) {
     SCOPED_TRACE(s.Name);
     f.Events.Clicks = 0;
+    f.Edit->SetVisible(true);
+    PumpQueuedMessages();
     ASSERT_TRUE(SendMouseInput({{over.X, over.Y, 0}, {over.X, over.Y, MOUSEEVENTF_LEFTDOWN}}));
     EXPECT_EQ(viewInfo->PressedButton, 0);
+    if (s.HideWhileHeld) f.Edit->SetVisible(false);
     ASSERT_TRUE(SendMouseInput({{s.Release.X, s.Release.Y, 0}, {s.Release.X, s.Release.Y, MOUSEEVENTF_LEFTUP}}));
     EXPECT_EQ(f.Events.Clicks, s.Clicks);
     EXPECT_EQ(viewInfo->PressedButton, -1);
   }
+  // Shown again, the editor does not click what was pressed before it went.
+  f.Events.Clicks = 0;
+  f.Edit->SetVisible(true);
+  PumpQueuedMessages();
+  ASSERT_TRUE(SendMouseInput({{over.X, over.Y + 1, 0}}));
+  EXPECT_EQ(f.Events.Clicks, 0);
+}
+
+// A press on another editor's button while this editor refuses to let its
+// text go: the focus stays, and the button the user could not reach does not
+// run either.
+TEST(cxCustomEdit, AnotherEditorsButtonDoesNotRunWhileTheFocusCannotLeave) {
+  TEditForm f;
+  f.Events.ErrorText = String();   // refused silently
+  auto* other = static_cast<TTextEdit*>(TcxCustomEditClass::Of<TTextEdit>().Create(f.Form.get(), false));
+  other->SetParent(f.Form.get());
+  other->SetAutoSize(false);
+  other->SetBounds(10, 90, 120, 24);
+  TEvents otherEvents;
+  other->Properties()->OnButtonClick = TcxEditButtonClickEvent::Bind<&TEvents::ButtonClick>(&otherEvents);
+  TcxEditButton* button = other->Properties()->Buttons()->Add();
+  button->SetKind(bkEllipsis);
+  button->SetWidth(20);
+  PumpQueuedMessages();
+  f.FocusEdit();
+  f.Type(L"x1");
+  const TRect r = other->EditViewInfo()->ButtonsInfo[0]->Bounds;
+  const TPoint over = other->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  ASSERT_TRUE(SendMouseInput({{over.X, over.Y, 0}, {over.X, over.Y, MOUSEEVENTF_LEFTDOWN}, {over.X, over.Y, MOUSEEVENTF_LEFTUP}}));
+  EXPECT_EQ(GetFocus(), f.Edit->Handle());
+  EXPECT_EQ(otherEvents.Clicks, 0);
+  EXPECT_EQ(other->EditViewInfo()->PressedButton, -1);
+  // Once the text is taken, the same click moves the focus and runs the button.
+  f.Edit->Properties()->OnValidate = TcxEditValidateEvent();
+  ASSERT_TRUE(SendMouseInput({{over.X, over.Y, 0}, {over.X, over.Y, MOUSEEVENTF_LEFTDOWN}, {over.X, over.Y, MOUSEEVENTF_LEFTUP}}));
+  EXPECT_EQ(GetFocus(), other->Handle());
+  EXPECT_EQ(otherEvents.Clicks, 1);
 }
 
 TEST(cxFilterEditHelper, MakesAnEditorForTheColumnsSettings) {
@@ -635,6 +684,14 @@ TEST(cxCustomEdit, ButtonAcceleratorsAndHints) {
   ASSERT_TRUE(PressKeys({{WORD(VK_MENU), false}, {WORD('O'), false}, {WORD('O'), true}, {WORD(VK_MENU), true}}, false,
                         &TEditForm::EditFormLoopStep));
   EXPECT_EQ(f.Events.Clicks, 2);
+  // Every control hears the character, the hidden ones too (a page not
+  // shown): a hidden editor's button is out of reach and runs nothing.
+  f.Edit->SetVisible(false);
+  ASSERT_TRUE(PressKeys({{WORD(VK_MENU), false}, {WORD('O'), false}, {WORD('O'), true}, {WORD(VK_MENU), true}}, false,
+                        &TEditForm::EditFormLoopStep));
+  EXPECT_EQ(f.Events.Clicks, 2);
+  f.Edit->SetVisible(true);
+  PumpQueuedMessages();
   open->SetEnabled(false);
   PumpQueuedMessages();
   f.Edit->ShortRefreshContainer(false);
