@@ -144,6 +144,7 @@ void TcxCustomDropDownEditProperties::SetPopupMinHeight(int Value) {
 }
 
 void TcxCustomDropDownEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomDropDownEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

@@ -60,6 +60,7 @@ void TcxCustomComboBoxProperties::SetItemHeight(int Value) {
 }
 
 void TcxCustomComboBoxProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomComboBoxProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

@@ -48,6 +48,7 @@ void TcxCustomPopupEditProperties::HandleFreeNotification(TComponent* AComponent
 }
 
 void TcxCustomPopupEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomPopupEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

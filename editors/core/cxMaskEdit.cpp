@@ -115,6 +115,7 @@ void TcxCustomMaskEditProperties::HandleMaxLengthChanged() {
 }
 
 void TcxCustomMaskEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomMaskEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

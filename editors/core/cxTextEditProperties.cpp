@@ -122,6 +122,7 @@ TcxCustomTextEditProperties::~TcxCustomTextEditProperties() {
 }
 
 void TcxCustomTextEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomTextEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

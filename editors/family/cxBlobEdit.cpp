@@ -175,6 +175,7 @@ void TcxCustomBlobEditProperties::AfterConstruction() {
 }
 
 void TcxCustomBlobEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomBlobEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

@@ -120,6 +120,7 @@ TcxButtonGroupItems* TcxCustomButtonGroupProperties::CreateItems() {
 }
 
 void TcxCustomButtonGroupProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomButtonGroupProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

@@ -84,6 +84,7 @@ TcxCustomCalcEditProperties::TcxCustomCalcEditProperties(TPersistent* AOwner) : 
 }
 
 void TcxCustomCalcEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomCalcEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

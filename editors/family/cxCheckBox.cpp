@@ -69,6 +69,7 @@ bool TcxCustomCheckBoxProperties::OwnerLoading() {
 }
 
 void TcxCustomCheckBoxProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomCheckBoxProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

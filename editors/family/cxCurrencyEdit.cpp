@@ -119,6 +119,7 @@ TcxCustomCurrencyEditProperties::TcxCustomCurrencyEditProperties(TPersistent* AO
 }
 
 void TcxCustomCurrencyEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomCurrencyEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

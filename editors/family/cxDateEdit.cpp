@@ -104,6 +104,7 @@ void TcxCustomDateEditProperties::AfterConstruction() {
 }
 
 void TcxCustomDateEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomDateEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

@@ -50,6 +50,7 @@ void TcxCustomHyperLinkEditProperties::AfterConstruction() {
 }
 
 void TcxCustomHyperLinkEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomHyperLinkEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

@@ -247,6 +247,7 @@ TcxCustomImageProperties::TcxCustomImageProperties(TPersistent* AOwner) : TcxCus
 TcxCustomImageProperties::~TcxCustomImageProperties() { TObject::Free(FPopupMenuLayout); }
 
 void TcxCustomImageProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomImageProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

@@ -105,6 +105,7 @@ TcxCustomImageComboBoxProperties::~TcxCustomImageComboBoxProperties() {
 }
 
 void TcxCustomImageComboBoxProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomImageComboBoxProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

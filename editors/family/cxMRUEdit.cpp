@@ -28,6 +28,7 @@ TcxCustomEditClass TcxCustomMRUEditProperties::GetContainerClass() const {
 }
 
 void TcxCustomMRUEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomMRUEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

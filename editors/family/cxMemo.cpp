@@ -192,6 +192,7 @@ void TcxCustomMemoProperties::AfterConstruction() {
 }
 
 void TcxCustomMemoProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomMemoProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

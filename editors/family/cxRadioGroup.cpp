@@ -100,6 +100,7 @@ TcxCustomRadioGroupProperties::TcxCustomRadioGroupProperties(TPersistent* AOwner
     : TcxCustomButtonGroupProperties(AOwner), FDefaultCaption(cxLookUpResourceString(&cxSRadioGroupDefaultCaption)) {}
 
 void TcxCustomRadioGroupProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomRadioGroupProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

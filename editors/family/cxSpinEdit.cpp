@@ -161,6 +161,7 @@ void TcxCustomSpinEditProperties::AfterConstruction() {
 TcxCustomSpinEditProperties::~TcxCustomSpinEditProperties() { FreeAndNil(FSpinButtons); }
 
 void TcxCustomSpinEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomSpinEditProperties*>(Source);
   if (!source) {
     inherited::Assign(Source);

@@ -83,6 +83,7 @@ void TcxCustomTimeEditProperties::AfterConstruction() {
 }
 
 void TcxCustomTimeEditProperties::Assign(TPersistent* Source) {
+  if (Source == this) return;  // what it would copy is what its clearing loses
   auto* source = dynamic_cast<TcxCustomTimeEditProperties*>(Source);
   BeginUpdate();
   inherited::Assign(Source);

@@ -100,6 +100,10 @@ TEST(cxEditStoredSettings, EveryEditorKindsSettingsComeBackAsTheyWereStored) {
     MoveOffDefaults(edit->Properties(), 0);
     MoveOffDefaults(edit, 0);
     const std::string stored = StoredEditText(form.get());
+    // An editor's own settings given its active ones are the same object:
+    // nothing of them changes.
+    edit->Properties()->Assign(edit->Properties());
+    EXPECT_EQ(StoredEditText(form.get()), stored) << UTF8Encode(c->Name) << " assigned from itself";
     Owned<TMemoryStream> binary(Make<TMemoryStream>());
     WriteComponentToStream(binary.get(), form.get());
     binary->SetPosition(0);
