@@ -569,6 +569,11 @@ void TdxBarItemLink::ResolveLoadedItem() {
   TdxBarItem* item = manager ? manager->GetItemByName(LoadedItemName()) : nullptr;
   FTexts.Edit().FLoadedItemName.clear();
   FTexts.DropIfDefault();
+  // An item the owner refuses (a separator on a toolbar, a menu that would
+  // hold itself) is as good as an unknown name: the link stays without it,
+  // rather than one damaged entry failing the whole form's loading.
+  String refusal;
+  if (TdxBarItemLinks* owner = Owner(); item && owner && !owner->CanContainItem(item, refusal)) return;
   if (item) SetItem(item);
 }
 
