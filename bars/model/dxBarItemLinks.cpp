@@ -1527,6 +1527,9 @@ void TdxBarItemLinks::Assign(TPersistent* ASource) {
     TCollection::Assign(ASource);
     return;
   }
+  // A copy of themselves leaves the links as they are: the visibility given
+  // back afterwards is only that of links the copy makes.
+  if (ASource == this) return;
   TdxBarItem* systemMenu = LeadingSystemMenu();
   FAssigning = true;
   // The links dropped and made tell the manager's link events, whose handlers

@@ -915,3 +915,14 @@ TEST(dxBarItemLinkEvents, AHandlerThatFreesTheFormEndsTheLinkWork) {
     EXPECT_EQ(freer.Form, nullptr);
   }
 }
+
+// Links copied from themselves (a toolbar given its own links) stay as they
+// are: a link hidden at run time is not shown again by the copy.
+TEST_F(dxBarItemLinksTest, LinksCopiedFromThemselvesKeepTheirVisibility) {
+  AddLink(L"A");
+  AddLink(L"B", ivAlways, false);
+  menu->Links->Assign(menu->Links);
+  ASSERT_EQ(menu->Links->Count(), 2);
+  EXPECT_FALSE(menu->Links->Items(1)->Visible());
+  EXPECT_EQ(Visible(), NameList{L"A"});
+}
