@@ -1480,7 +1480,10 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
     if (kind == mkAdd && position > Count()) kind = mkNone;
     if (kind == mkMergeByCaption) {
       TdxBarItemLinks* target = Items(position)->FItem->ItemLinks();
-      if (target && sourceItem->ItemLinks()) target->Merge(sourceItem->ItemLinks(), AMergingBar);
+      // The same menu on both toolbars holds its entries already: copied
+      // into itself it would grow by each entry it copies, without end.
+      if (target && sourceItem->ItemLinks() && target != sourceItem->ItemLinks())
+        target->Merge(sourceItem->ItemLinks(), AMergingBar);
       if (!lists) return;
       if (!sourceAlive) --s;
     } else if (kind == mkAdd) {
