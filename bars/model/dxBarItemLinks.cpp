@@ -137,6 +137,11 @@ void TdxBarItemLink::LeaveOwnerLists() {
 void TdxBarItemLink::SetCollection(TCollection* AValue) {
   if (AValue == Collection()) return;
   if (AValue && !dynamic_cast<TdxBarItemLinks*>(AValue)) throw EInvalidCast(L"Invalid class typecast");
+  // Links that refuse the item refuse the link moved to them as they refuse
+  // the item set on one of theirs: a separator on a toolbar, or a menu in a
+  // menu it holds (menus holding each other without end).
+  if (String error; AValue && FItem && !static_cast<TdxBarItemLinks*>(AValue)->CanContainItem(FItem, error))
+    throw EdxException(error);
   TdxBarItemLinks* old = Owner();
   // The control belongs to the old collection's window, which forgets the link (it may be
   // leaving because its free waits: it goes later, with no window to tell).
