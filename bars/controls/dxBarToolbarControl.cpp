@@ -511,6 +511,10 @@ void TdxBarControl::RefreshFrame() {
   RepaintBar();
 }
 
+void TdxBarControl::RedrawFrame() {
+  if (HandleAllocated()) RedrawWindow(WindowHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
 void TdxBarControl::ApplyFrameChange() {
   if (HandleAllocated()) dxBarApplyFrameChange(WindowHandle());
 }
@@ -1000,6 +1004,7 @@ void TdxBarControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBarItemC
     if (TdxBarCaptionButtons* buttons = CaptionButtons()) {
       const TPoint offset = GetClientOffset();
       buttons->UpdateButtonStates(TPoint(APoint.X + offset.X, APoint.Y + offset.Y), false);
+      if (!dxBarIsLiveControl(this)) return;
     }
     if (!dxBarActiveBarControl()) {
       if (AllowsMarkHotTrack() && FMarkState != msPressed)

@@ -104,6 +104,7 @@ class TdxBarControl : public TCustomdxBarControl {
   void BeginViewInfoDeferral() { ++FViewInfoDeferrals; }
   void EndViewInfoDeferral();
   void RefreshFrame() override;
+  void RedrawFrame() override;
   void ShowFloatingWindow(bool AShow) override;
 
   // Simple answers of the toolbar.

@@ -407,12 +407,18 @@ void TdxBarControl::LayoutCaptionButtons() {
     for (int i = 0; i < buttons->Count(); ++i) buttons->Items(i)->SetRect(TRect());
     return;
   }
-  const TRect caption = ClientToWindowRect(GetCaptionRect());
+  TRect caption = ClientToWindowRect(GetCaptionRect());
   int right = caption.Right;
-  if (HasMark())
-    right = GetMarkWindowRect().Left - 1;
-  else if (ShowsCloseButton())
-    right = GetCloseButtonWindowRect().Left - 1;
+  if (ShowsCloseButton()) right = std::min(right, GetCloseButtonWindowRect().Left - 1);
+  // The mark ends the caption in some looks and starts it in others (the
+  // enhanced one): the buttons go between it and the close box either way.
+  if (HasMark()) {
+    const TRect mark = GetMarkWindowRect();
+    if (mark.Left > caption.Left)
+      right = std::min(right, mark.Left - 1);
+    else
+      caption.Left = std::max(caption.Left, mark.Right + 1);
+  }
   const std::vector<TRect> rects = dxBarLayoutCaptionButtons(caption, right, buttons->Count());
   for (int i = 0; i < buttons->Count(); ++i) buttons->Items(i)->SetRect(rects[i]);
 }

@@ -93,6 +93,9 @@ class IdxBarControl {
   virtual void RefreshShadow() {}
   // Repaints the frame: active or inactive caption.
   virtual void RefreshFrame() {}
+  // Draws the frame again as it stands (a caption button's state), laying
+  // nothing out: the items' controls, and a field being edited, stay.
+  virtual void RedrawFrame() { RefreshFrame(); }
   // Toolbar, quick-customization popup or sub-menu: items repaint the bars of some kinds only.
   virtual TdxBarKind Kind() const { return bkBarControl; }
   // The item control a menu window was opened from (its sub item or

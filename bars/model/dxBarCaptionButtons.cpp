@@ -170,7 +170,10 @@ int TdxBarCaptionButtons::IndexOfButtonAt(const TPoint& APoint) const {
 }
 
 void TdxBarCaptionButtons::UpdateButtonStates(const TPoint& AMousePos, bool AMousePressed) {
-  for (int i = 0; i < Count(); ++i) {
+  // A state told to the toolbar's window (its hint, its frame) may end with
+  // the toolbar gone, and these buttons with it: the walk ends there.
+  TObjectWatch self(this);
+  for (int i = 0; self && i < Count(); ++i) {
     TdxBarCaptionButton* button = Items(i);
     if (!button->Enabled()) continue;
     if (!button->Rect().Contains(AMousePos) && !button->SelectedByNavigation())
@@ -180,7 +183,10 @@ void TdxBarCaptionButtons::UpdateButtonStates(const TPoint& AMousePos, bool AMou
   }
 }
 
+// The buttons live in the caption: their changes draw the frame again, and
+// lay out no item (which would end the editing of a field on the toolbar as
+// the pointer merely passes over a button).
 void TdxBarCaptionButtons::Update(TCollectionItem* AItem) {
   TcxOwnedInterfacedCollection::Update(AItem);
-  if (IdxBarControl* control = FBar ? FBar->Control() : nullptr) control->RefreshFrame();
+  if (IdxBarControl* control = FBar ? FBar->Control() : nullptr) control->RedrawFrame();
 }

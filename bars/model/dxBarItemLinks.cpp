@@ -137,6 +137,11 @@ void TdxBarItemLink::LeaveOwnerLists() {
 void TdxBarItemLink::SetCollection(TCollection* AValue) {
   if (AValue == Collection()) return;
   if (AValue && !dynamic_cast<TdxBarItemLinks*>(AValue)) throw EInvalidCast(L"Invalid class typecast");
+  // Links that refuse the item refuse the link moved to them as they refuse
+  // the item set on one of theirs: a separator on a toolbar, or a menu in a
+  // menu it holds (menus holding each other without end).
+  if (String error; AValue && FItem && !static_cast<TdxBarItemLinks*>(AValue)->CanContainItem(FItem, error))
+    throw EdxException(error);
   TdxBarItemLinks* old = Owner();
   // The control belongs to the old collection's window, which forgets the link (it may be
   // leaving because its free waits: it goes later, with no window to tell).
@@ -569,6 +574,11 @@ void TdxBarItemLink::ResolveLoadedItem() {
   TdxBarItem* item = manager ? manager->GetItemByName(LoadedItemName()) : nullptr;
   FTexts.Edit().FLoadedItemName.clear();
   FTexts.DropIfDefault();
+  // An item the owner refuses (a separator on a toolbar, a menu that would
+  // hold itself) is as good as an unknown name: the link stays without it,
+  // rather than one damaged entry failing the whole form's loading.
+  String refusal;
+  if (TdxBarItemLinks* owner = Owner(); item && owner && !owner->CanContainItem(item, refusal)) return;
   if (item) SetItem(item);
 }
 
@@ -1475,7 +1485,10 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
     if (kind == mkAdd && position > Count()) kind = mkNone;
     if (kind == mkMergeByCaption) {
       TdxBarItemLinks* target = Items(position)->FItem->ItemLinks();
-      if (target && sourceItem->ItemLinks()) target->Merge(sourceItem->ItemLinks(), AMergingBar);
+      // The same menu on both toolbars holds its entries already: copied
+      // into itself it would grow by each entry it copies, without end.
+      if (target && sourceItem->ItemLinks() && target != sourceItem->ItemLinks())
+        target->Merge(sourceItem->ItemLinks(), AMergingBar);
       if (!lists) return;
       if (!sourceAlive) --s;
     } else if (kind == mkAdd) {
@@ -1522,6 +1535,9 @@ void TdxBarItemLinks::Assign(TPersistent* ASource) {
     TCollection::Assign(ASource);
     return;
   }
+  // A copy of themselves leaves the links as they are: the visibility given
+  // back afterwards is only that of links the copy makes.
+  if (ASource == this) return;
   TdxBarItem* systemMenu = LeadingSystemMenu();
   FAssigning = true;
   // The links dropped and made tell the manager's link events, whose handlers

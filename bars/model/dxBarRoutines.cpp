@@ -505,6 +505,7 @@ std::span<const TClass> StreamedClasses() {
       TdxBarManager::StaticClass(),       TdxBar::StaticClass(),          TdxBarGroup::StaticClass(),
       TdxBarButton::StaticClass(),        TdxBarLargeButton::StaticClass(), TdxBarLabel::StaticClass(),
       TdxBarSeparator::StaticClass(),     TdxBarScreenTip::StaticClass(), TdxBarScreenTipBand::StaticClass(),
+      TdxBarScreenTipRepository::StaticClass(),
       TdxBarScreenTipCollection::StaticClass(), TdxBarSubItem::StaticClass(), TdxBarContainerItem::StaticClass(),
       TdxBarListItem::StaticClass(),      TdxBarExtraPaneListItem::StaticClass(), TdxBarPopupMenu::StaticClass(),
       TdxBarApplicationMenu::StaticClass(), TdxBarApplicationMenuButtons::StaticClass(),

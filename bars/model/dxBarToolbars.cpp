@@ -144,6 +144,11 @@ void TdxBar::BeforeDestruction() {
   FFreeNotificationItems.clear();
   for (auto it = items.rbegin(); it != items.rend(); ++it) (*it)->Notification(this, opRemove);
   if (manager && manager->MainMenuBar() == this) manager->SetMainMenuBar(nullptr);
+  // The update this toolbar held open (LockUpdate) ends with it: nobody is
+  // left to end it, and the manager would wait for it for good. The work the
+  // end lets through may free the manager or the form: once this toolbar has gone.
+  if (std::exchange(FLockUpdate, false) && manager && !manager->IsDestroying())
+    CallUserCodeWhileFreeing({manager, manager->Owner()}, [&] { manager->EndUpdate(); });
 }
 
 TdxBar::~TdxBar() {

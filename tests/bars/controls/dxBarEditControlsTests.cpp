@@ -5,6 +5,7 @@
 // the list; the window follows the bar, docked and floating.
 #include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarPainter.h"
+#include "bars/model/dxBarCaptionButtons.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarSubItems.h"
@@ -661,6 +662,43 @@ TEST_F(TEditItemsBarTest, ALinkChangedWhileAFieldsOnExitFreesTheFormEndsThere) {
     TearDown();
   }
   SetUp();
+}
+
+// The pointer passing over a floating toolbar's caption button while the
+// toolbar's field is being edited makes the button hot and leaves the field
+// as it is: the editing goes on, and the item's OnExit does not run (a
+// handler that frees the form there would free it under the pointer's move).
+TEST_F(TEditItemsBarTest, ACaptionButtonGoingHotLeavesTheFieldBeingEdited) {
+  struct TExits : TObject {
+    int Calls = 0;
+    void Exit(TObject*) { ++Calls; }
+  } exits;
+  Manager->SetHideFloatingBarsWhenInactive(false);
+  Manager->SetStyle(bmsFlat);
+  Bar->SetDockingStyle(dsNone);
+  Bar->SetFloatLeft(300);
+  Bar->SetFloatTop(300);
+  TdxBarCaptionButton* button = Bar->CaptionButtons()->Add();
+  PumpQueuedMessages();
+  Edit->OnExit = TNotifyEvent::Bind<&TExits::Exit>(&exits);
+  ClickField(EditControl());
+  TdxBarControl* control = ControlOf(Bar);
+  ASSERT_FALSE(button->Rect().IsEmpty());
+  const TRect window = dxBarGetWindowRect(control->WindowHandle());
+  const TRect r = button->Rect();
+  const TPoint at(window.Left + (r.Left + r.Right) / 2, window.Top + (r.Top + r.Bottom) / 2);
+  {
+    TFreedMemoryKept kept;
+    RealMouseMoveTo(at);
+    PumpQueuedMessages();
+    RealMouseMoveTo(TPoint(at.X + 1, at.Y));
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(TdxBarCaptionButton::StateHot, button->State());
+  EXPECT_EQ(0, exits.Calls);
+  ASSERT_NE(EditControl(), nullptr);
+  EXPECT_TRUE(EditControl()->Focused());
+  Edit->OnExit = nullptr;
 }
 
 TEST_F(TEditItemsBarTest, TypingInTheComboMatchesALineAndTheOpenListFollows) {

@@ -848,3 +848,50 @@ TEST_F(TFreeingInputTest, ACloseUpFreeingWhatADeactivatedToolbarHoldsEndsTheDeac
     if (menuAlive.Alive()) menu->OnCloseUp = nullptr;
   }
 }
+
+// A floating toolbar's caption button clicked by the user: its OnClick frees
+// the toolbar (with the window that tracked the press), the manager or the
+// form. The click ends there, the capture is let go, and the hint the hot
+// button asked for does not show for what went.
+TEST_F(TFreeingInputTest, ACaptionButtonClickHandlerFreeingItsToolbarEndsTheClick) {
+  for (TdxBarManagerStyle style : {bmsFlat, bmsStandard})
+    for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+      SCOPED_TRACE(style == bmsFlat ? "flat" : "standard");
+      SCOPED_TRACE(FreedName(what));
+      THeapGuard guard;
+      Renew();
+      Manager->SetStyle(style);
+      Manager->SetShowHint(true);
+      Form->Show();
+      PumpQueuedMessages();
+      TdxBar* bar = AddToolbar({L"订单查询"}, dsNone);
+      bar->SetFloatLeft(300);
+      bar->SetFloatTop(300);
+      TdxBarCaptionButton* button = bar->CaptionButtons()->Add();
+      button->SetHint(L"帮助");
+      bar->CaptionButtons()->Add();
+      PumpQueuedMessages();
+      Activate();
+      TdxBarControl* control = ControlOf(bar);
+      ASSERT_NE(control, nullptr);
+      const TRect window = dxBarGetWindowRect(control->WindowHandle());
+      const TRect R = button->Rect();
+      const POINT at{window.Left + (R.Left + R.Right) / 2, window.Top + (R.Top + R.Bottom) / 2};
+      FreeOnCall(what, bar);
+      button->SetOnClick(TNotifyEvent::Bind<&TFreer::Notify>(&Freer));
+      TFreeingInputFaults faults;
+      {
+        TFreedMemoryKept kept;
+        TInputScript input({[&] { return ClickInputs(at); }});
+        ASSERT_TRUE(input.Run());
+        PumpQueuedMessages();
+        if (const UINT_PTR timer = dxBarHintTimers().HintTimer) dxBarHintTimerFired(timer);
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(Freer.Calls, 1);
+      EXPECT_EQ(TFreeingInputFaults::Count, 0);
+      EXPECT_EQ(GetCapture(), nullptr);
+      TBarWindowTest::TearDown();
+      Form = nullptr;
+    }
+}

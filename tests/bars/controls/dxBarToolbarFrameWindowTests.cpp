@@ -750,6 +750,33 @@ TEST_F(TToolbarFrameTest, CaptionButtonTracksTheMouseShowsItsHintAndClicksOnRele
   EXPECT_EQ(TdxBarCaptionButton::StateDisabled, button->State());
 }
 
+// In every look a floating toolbar's caption buttons find their place in its
+// caption, between what the caption starts with and the mark or close box at
+// its end, and the pointer makes them hot there.
+TEST_F(TToolbarFrameTest, CaptionButtonsTakeTheirPlaceInTheCaptionOfEveryLook) {
+  for (TdxBarManagerStyle style : {bmsStandard, bmsEnhanced, bmsFlat, bmsXP, bmsOffice11}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Manager->SetStyle(style);
+    TdxBar* bar = AddFloating({L"订单查询", L"材料库"});
+    TdxBarCaptionButton* button = bar->CaptionButtons()->Add();
+    PumpQueuedMessages();
+    TdxBarControl* control = ControlOf(bar);
+    RedrawWindow(control->WindowHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    const TRect place = button->Rect();
+    ASSERT_FALSE(place.IsEmpty()) << "the button has no place in the caption";
+    const TRect caption = control->ClientToWindowRect(control->GetCaptionRect());
+    EXPECT_TRUE(place.Left >= caption.Left && place.Right <= caption.Right && place.Top >= caption.Top &&
+                place.Bottom <= caption.Bottom);
+    for (const TRect& other : {control->GetMarkWindowRect(), control->GetCloseButtonWindowRect()})
+      EXPECT_TRUE(other.IsEmpty() || place.Right <= other.Left || place.Left >= other.Right) << "over the mark or close box";
+    MouseMoveTo(ScreenOf(control, Center(place)));
+    EXPECT_EQ(TdxBarCaptionButton::StateHot, button->State());
+    MouseMoveTo(TPoint(0, 0));
+    TObject::Free(bar);
+    PumpQueuedMessages();
+  }
+}
+
 // The OnClick of a hot caption button frees the button: the hint the
 // release asked for no longer tells of it when its delay ends, and nothing
 // shows.

@@ -2,7 +2,9 @@
 // keyboard, the hint they ask their toolbar's window for, hit testing and the
 // screen tip they forget when it goes.
 #include "bars/model/dxBarCaptionButtons.h"
+#include "bars/model/dxBarScreenTip.h"
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +136,38 @@ TEST_F(dxBarCaptionButtonsTest, AssignCopiesTheButton) {
   EXPECT_EQ(L"K", copy->KeyTip());
   EXPECT_FALSE(copy->Enabled());
   EXPECT_EQ(Button(0)->Rect(), copy->Rect());
+}
+
+// A toolbar's caption buttons are part of the stored form: written and read
+// back, each keeps its settings and its screen tip, kept in a repository on the form.
+TEST(dxBarCaptionButtonsStored, ButtonsAndTheirScreenTipsReadBack) {
+  TObjectPtr<TBarTestForm> form(Make<TBarTestForm>(nullptr));
+  form->SetName(L"Form1");
+  auto* repository = Make<TdxBarScreenTipRepository>(form.get());
+  repository->SetName(L"ScreenTips");
+  TdxBarScreenTip* tip = repository->Items()->Add();
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->SetName(L"BarManager");
+  TdxBarCaptionButtons* buttons = manager->AddToolBar()->CaptionButtons();
+  TdxBarCaptionButton* button = buttons->Add();
+  button->SetHint(L"帮助");
+  button->SetKeyTip(L"H");
+  button->SetEnabled(false);
+  button->SetScreenTip(tip);
+  buttons->Add();
+
+  const String text = stdtest::WriteDefinition(form.get());
+  TObjectPtr<TBarTestForm> copy(ReadBarForm(std::string(text.begin(), text.end())));
+  ASSERT_NE(copy.get(), nullptr);
+  TdxBarCaptionButtons* read = ManagerOf(copy.get())->Bars()->Items(0)->CaptionButtons();
+  ASSERT_EQ(read->Count(), 2);
+  EXPECT_EQ(read->Items(0)->Hint(), L"帮助");
+  EXPECT_EQ(read->Items(0)->KeyTip(), L"H");
+  EXPECT_FALSE(read->Items(0)->Enabled());
+  auto* readRepository = dynamic_cast<TdxBarScreenTipRepository*>(copy->FindComponent(L"ScreenTips"));
+  ASSERT_NE(readRepository, nullptr);
+  ASSERT_EQ(readRepository->Items()->Count(), 1);
+  EXPECT_EQ(read->Items(0)->ScreenTip(), readRepository->Items()->Items(0));
+  EXPECT_TRUE(read->Items(1)->Enabled());
+  EXPECT_EQ(read->Items(1)->ScreenTip(), nullptr);
 }

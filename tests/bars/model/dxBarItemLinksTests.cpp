@@ -392,6 +392,37 @@ TEST_F(dxBarItemLinksTest, SeparatorIsRefusedOnAToolbar) {
   EXPECT_EQ(separator->LinkCount(), 0);
 }
 
+// A link moved to other links that refuse its item (a separator onto a
+// toolbar, a menu into a menu it holds, which would make menus hold each
+// other without end) is refused as its item would be, and stays where it was.
+TEST_F(dxBarItemLinksTest, ALinkMovedWhereItsItemIsRefusedStaysWhereItWas) {
+  TdxBar* bar = manager->AddToolBar();
+  TdxBarItemLink* separator = AddLink(L"-1");
+  auto* outer = static_cast<TCustomdxBarSubItem*>(manager->AddSubItem());
+  auto* inner = static_cast<TCustomdxBarSubItem*>(manager->AddSubItem());
+  outer->ItemLinks()->Add(inner);
+  TdxBarItemLink* opener = bar->ItemLinks()->Add(outer);
+  const struct {
+    const char* what;
+    TdxBarItemLink* link;
+    TdxBarItemLinks* to;
+    const wchar_t* error;
+  } cases[] = {
+      {"separator onto a toolbar", separator, bar->ItemLinks(), L"A separator item cannot be placed on the specified toolbar"},
+      {"menu into a menu it holds", opener, inner->ItemLinks(), L"You cannot create recursive menus"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TdxBarItemLinks* from = c.link->Owner();
+    const int count = c.to->Count();
+    EXPECT_EQ(RaisedMessage([&] { c.link->SetCollection(c.to); }), c.error);
+    EXPECT_EQ(c.link->Owner(), from);
+    EXPECT_EQ(c.to->Count(), count);
+  }
+  EXPECT_EQ(Available(), NameList{L"sep1"});
+  EXPECT_EQ(opener->VisibleIndex(), 0);
+}
+
 TEST_F(dxBarItemLinksTest, TheManagerHearsOfLinksComingChangingAndGoing) {
   struct TRecorder : TObject {
     std::vector<String> Events;
@@ -914,4 +945,15 @@ TEST(dxBarItemLinkEvents, AHandlerThatFreesTheFormEndsTheLinkWork) {
     EXPECT_EQ(freer.Calls, 1);
     EXPECT_EQ(freer.Form, nullptr);
   }
+}
+
+// Links copied from themselves (a toolbar given its own links) stay as they
+// are: a link hidden at run time is not shown again by the copy.
+TEST_F(dxBarItemLinksTest, LinksCopiedFromThemselvesKeepTheirVisibility) {
+  AddLink(L"A");
+  AddLink(L"B", ivAlways, false);
+  menu->Links->Assign(menu->Links);
+  ASSERT_EQ(menu->Links->Count(), 2);
+  EXPECT_FALSE(menu->Links->Items(1)->Visible());
+  EXPECT_EQ(Visible(), NameList{L"A"});
 }

@@ -119,6 +119,36 @@ TEST(dxBarManagerLoading, ItemNamesResolveWithoutRegardToCaseAndUnknownNamesLeav
   EXPECT_EQ(links->VisibleItemCount(), 10);
 }
 
+// A stored link whose item its owner refuses (a separator on a toolbar, a
+// menu that would hold itself) is kept as a link whose item is unknown: the
+// form still opens, with the toolbar shown and its other links in place.
+TEST(dxBarManagerLoading, AStoredLinkItsOwnerRefusesIsLeftWithoutItemAndTheFormOpens) {
+  const std::string items = Replaced(
+      kMainWindowBarsDefinition, "    object btnExit: TdxBarButton\n",
+      "    object sep1: TdxBarSeparator\n      Category = 0\n      Visible = ivAlways\n    end\n"
+      "    object mnuTools: TdxBarSubItem\n      Caption = 'Tools'\n      Category = 0\n      Visible = ivAlways\n"
+      "      ItemLinks = <\n        item\n          Visible = True\n          ItemName = 'mnuTools'\n        end\n"
+      "        item\n          Visible = True\n          ItemName = 'btnHelp'\n        end>\n    end\n"
+      "    object btnExit: TdxBarButton\n");
+  const std::string text = Replaced(items, "ItemName = 'btnChangeUser'", "ItemName = 'sep1'");
+  TObjectPtr<TBarTestForm> form;
+  EXPECT_EQ(RaisedMessage([&] { form.reset(ReadBarForm(text)); }), L"<no error>");
+  ASSERT_NE(form.get(), nullptr);
+  TdxBarManager* manager = ManagerOf(form.get());
+  TdxBar* bar = manager->Bars()->Items(0);
+  EXPECT_TRUE(bar->Visible());
+  TdxBarItemLinks* links = bar->ItemLinks();
+  ASSERT_EQ(links->Count(), 11);
+  EXPECT_EQ(links->Items(1)->Item(), nullptr);
+  EXPECT_EQ(links->Items(1)->AvailableIndex(), -1);
+  EXPECT_EQ(links->Items(2)->Item(), form->FindComponent(L"btnLogout"));
+  EXPECT_EQ(links->VisibleItemCount(), 10);
+  TdxBarItemLinks* menu = manager->GetItemByName(L"mnuTools")->ItemLinks();
+  ASSERT_EQ(menu->Count(), 2);
+  EXPECT_EQ(menu->Items(0)->Item(), nullptr);
+  EXPECT_EQ(menu->Items(1)->Item(), manager->GetItemByName(L"btnHelp"));
+}
+
 TEST(dxBarManagerLoading, ExitButtonRunsTheFormsHandler) {
   TObjectPtr<TBarTestForm> form(ReadBarForm(kMainWindowBarsDefinition));
   TdxBarManager* manager = ManagerOf(form.get());

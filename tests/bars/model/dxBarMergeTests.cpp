@@ -108,6 +108,36 @@ TEST_F(dxBarMergeTest, ToolbarMadeByMergingGoesWhenItEmpties) {
   EXPECT_TRUE(kept->Hidden());
 }
 
+// Both toolbars hold the same menu, merged by its caption: its entries are
+// its own already, and the merge adds none (copying a menu into itself would
+// never end; a handler stops the count here instead of the test hanging).
+TEST_F(dxBarMergeTest, AMenuBothToolbarsHoldIsNotMergedIntoItself) {
+  auto* file = static_cast<TCustomdxBarSubItem*>(manager->AddSubItem());
+  file->SetCaption(L"File");
+  file->SetMergeKind(mkMergeByCaption);
+  for (const wchar_t* name : {L"open", L"save"}) {
+    TdxBarButton* button = manager->AddButton();
+    button->SetName(name);
+    file->ItemLinks()->Add(button);
+  }
+  target->ItemLinks()->Add(file);
+  source->ItemLinks()->Add(file);
+  struct TRunaway : TObject {
+    int Added = 0;
+    void Add(TObject*, TdxBarItemLink*) {
+      if (++Added > 100) throw Exception(L"the merge does not end");
+    }
+  } runaway;
+  manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TRunaway::Add>(&runaway);
+  EXPECT_EQ(RaisedMessage([&] { target->Merge(source); }), L"<no error>");
+  EXPECT_EQ(LinkNames(file->ItemLinks()->Count(), [&](int i) { return file->ItemLinks()->Items(i); }),
+            (NameList{L"open", L"save"}));
+  EXPECT_EQ(Links(target), (NameList{L"a0", L"a5", L"b5", L"s5", L"a10", file->Name()}));
+  target->Unmerge(source);
+  EXPECT_EQ(file->ItemLinks()->Count(), 2);
+  manager->OnItemLinkAdd = nullptr;
+}
+
 TEST_F(dxBarMergeTest, FreeingAMergedToolbarTakesItsLinksBack) {
   target->Merge(source);
   TObject::Free(source);

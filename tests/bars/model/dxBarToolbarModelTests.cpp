@@ -341,10 +341,12 @@ TEST_F(dxBarToolbarModelTest, SubItemsHearWhenTheirToolbarGoes) {
 
 // A toolbar freed on its own is reported to the manager's OnBarDelete and
 // is no longer the manager's main menu.
-TEST_F(dxBarToolbarModelTest, AToolbarFreedOnItsOwnIsReportedAndLeavesTheMainMenu) {
+TEST_F(dxBarToolbarModelTest, AToolbarFreedOnItsOwnIsReportedAndLeavesTheMainMenuAndTheUpdateItHeld) {
   TdxBar* bar = manager->AddToolBar();
   bar->SetIsMainMenu(true);
   ASSERT_EQ(manager->MainMenuBar(), bar);
+  bar->SetLockUpdate(true);
+  ASSERT_TRUE(manager->IsUpdateLocked());
   struct TDeletions : TObject {
     std::vector<TdxBar*> Bars;
     void Deleted(TdxBarManager*, TdxBar* ABar) { Bars.push_back(ABar); }
@@ -354,6 +356,7 @@ TEST_F(dxBarToolbarModelTest, AToolbarFreedOnItsOwnIsReportedAndLeavesTheMainMen
     TFreedMemoryKept kept;
     TObject::Free(bar);
     EXPECT_EQ(manager->MainMenuBar(), nullptr);
+    EXPECT_FALSE(manager->IsUpdateLocked()) << "the manager stays held by a toolbar that is gone";
   }
   EXPECT_EQ(deletions.Bars, std::vector<TdxBar*>{bar});
   manager->OnBarDelete = nullptr;
