@@ -494,6 +494,11 @@ TEST(dxBarRoutines, NearestInADirection) {
       {"unknown direction", row, 4, true, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(dxBarPickNearestInDirection(source, c.candidates, c.direction, c.wrap), c.expected) << c.what;
+  // A source wider than half the coordinate range has its centre at 0: of two below it at the
+  // same distance, the one nearer straight down wins, not the one nearer its left end.
+  EXPECT_EQ(dxBarPickNearestInDirection({-0x7FFFFFF0, 0, 0x7FFFFFF0, 10},
+                                        {{-1000000, 20, -999990, 30}, {10, 20, 20, 30}}, 3, false),
+            1);
 }
 
 TEST(dxBarRoutines, MessagesAndTimers) {
