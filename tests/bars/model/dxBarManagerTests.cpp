@@ -222,6 +222,12 @@ TEST_F(dxBarManagerTest, CheckButtonsInARadioGroup) {
   plain->SetGroupIndex(5);
   EXPECT_FALSE(plain->Down());
   EXPECT_EQ(plain->GroupIndex(), 0);
+  // A button made plain leaves its group: it reports none (as it reads back), and its
+  // AllowAllUp no longer reaches the buttons it was grouped with.
+  b[2]->SetButtonStyle(bsDefault);
+  EXPECT_EQ(b[2]->GroupIndex(), 0);
+  b[2]->SetAllowAllUp(false);
+  EXPECT_TRUE(b[0]->AllowAllUp());
 }
 
 // A large button of the program's own that watches its small index.
