@@ -945,6 +945,9 @@ void TdxBarButton::SetButtonStyle(TdxBarButtonStyle AValue) {
   FInternalStates = {};
   if (AValue == bsChecked || AValue == bsCheckedDropDown) FInternalStates.Include(bstChecked);
   if (AValue == bsDropDown || AValue == bsCheckedDropDown) FInternalStates.Include(bstDropDown);
+  // Only a checkable button belongs to a group: a number kept by one made plain would still
+  // carry its AllowAllUp to the group, and would be stored yet not read back.
+  if (!IsCheckable()) FGroupIndex = 0;
   SetDown(false);
   TObjectWatch self(this);
   if (!IsLoading()) RepaintAllBars();

@@ -312,17 +312,24 @@ int dxBarPickNearestInDirection(const TRect& ASource, const std::vector<TRect>& 
                                 bool AAllowWrap) {
   if (ADirection < 0 || ADirection > 3) return -1;
   static const double directionAngles[] = {180, 270, 0, 90};
-  auto pick = [&](const TRect& S) {
+  // Edges and centres are reckoned wider than the rectangles' own integers: a width taken in
+  // them overflows for a rectangle spanning more than half their range, and its centre then
+  // lands at the far end, turning every angle.
+  struct TSpan {
+    long long Left, Top, Right, Bottom;
+  };
+  auto spanOf = [](const TRect& R) { return TSpan{R.Left, R.Top, R.Right, R.Bottom}; };
+  auto pick = [&](const TSpan& S) {
     int best = -1;
     long long bestDistance = 0;
     double bestDeviation = 0;
     const long double sx = S.Left + (S.Right - S.Left) / 2.0L, sy = S.Top + (S.Bottom - S.Top) / 2.0L;
     for (size_t i = 0; i < ACandidates.size(); ++i) {
-      const TRect& C = ACandidates[i];
-      const long long distance = ADirection == 0   ? static_cast<long long>(S.Left) - C.Right
-                                 : ADirection == 1 ? static_cast<long long>(S.Top) - C.Bottom
-                                 : ADirection == 2 ? static_cast<long long>(C.Left) - S.Right
-                                                   : static_cast<long long>(C.Top) - S.Bottom;
+      const TSpan C = spanOf(ACandidates[i]);
+      const long long distance = ADirection == 0   ? S.Left - C.Right
+                                 : ADirection == 1 ? S.Top - C.Bottom
+                                 : ADirection == 2 ? C.Left - S.Right
+                                                   : C.Top - S.Bottom;
       if (distance < 0) continue;
       const long double cx = C.Left + (C.Right - C.Left) / 2.0L, cy = C.Top + (C.Bottom - C.Top) / 2.0L;
       double angle = static_cast<double>(std::atan2(cy - sy, cx - sx) * 180.0L / 3.14159265358979323846L);
@@ -337,11 +344,12 @@ int dxBarPickNearestInDirection(const TRect& ASource, const std::vector<TRect>& 
     }
     return best;
   };
-  int result = pick(ASource);
+  const TSpan source = spanOf(ASource);
+  int result = pick(source);
   if (result < 0 && AAllowWrap && (ADirection == 0 || ADirection == 2)) {
-    const int width = ASource.Right - ASource.Left;
-    const int left = ADirection == 0 ? 0x3FFFFFFF - width : -0x3FFFFFFF;
-    result = pick(TRect(left, ASource.Top, left + width, ASource.Bottom));
+    const long long width = source.Right - source.Left;
+    const long long left = ADirection == 0 ? 0x3FFFFFFF - width : -0x3FFFFFFF;
+    result = pick(TSpan{left, source.Top, left + width, source.Bottom});
   }
   return result;
 }

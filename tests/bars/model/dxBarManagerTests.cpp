@@ -222,6 +222,12 @@ TEST_F(dxBarManagerTest, CheckButtonsInARadioGroup) {
   plain->SetGroupIndex(5);
   EXPECT_FALSE(plain->Down());
   EXPECT_EQ(plain->GroupIndex(), 0);
+  // A button made plain leaves its group: it reports none (as it reads back), and its
+  // AllowAllUp no longer reaches the buttons it was grouped with.
+  b[2]->SetButtonStyle(bsDefault);
+  EXPECT_EQ(b[2]->GroupIndex(), 0);
+  b[2]->SetAllowAllUp(false);
+  EXPECT_TRUE(b[0]->AllowAllUp());
 }
 
 // A large button of the program's own that watches its small index.
@@ -494,6 +500,11 @@ TEST(dxBarRoutines, NearestInADirection) {
       {"unknown direction", row, 4, true, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(dxBarPickNearestInDirection(source, c.candidates, c.direction, c.wrap), c.expected) << c.what;
+  // A source wider than half the coordinate range has its centre at 0: of two below it at the
+  // same distance, the one nearer straight down wins, not the one nearer its left end.
+  EXPECT_EQ(dxBarPickNearestInDirection({-0x7FFFFFF0, 0, 0x7FFFFFF0, 10},
+                                        {{-1000000, 20, -999990, 30}, {10, 20, 20, 30}}, 3, false),
+            1);
 }
 
 TEST(dxBarRoutines, MessagesAndTimers) {
