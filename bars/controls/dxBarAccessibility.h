@@ -65,6 +65,7 @@ class TdxBarKeyTipData : public TObject {
   // that an item control rebuilt under the shown tips leaves a helper that
   // answers as gone rather than a freed one.
   void SetOwnerHelper(IdxBarAccessibilityHelper* AHelper) { FOwnerHelper = AHelper; }
+  IdxBarAccessibilityHelper* OwnerHelper() const { return FOwnerHelper.get(); }
 
   // Unless shown, the manager makes the window; hiding has it deleted.
   void ShowKeyTipWindow(IdxBarKeyTipWindowsManager* AKeyTipWindowsManager);

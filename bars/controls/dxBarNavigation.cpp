@@ -137,6 +137,34 @@ void TdxBarNavigationController::UnassignObject(IdxBarAccessibilityHelper* AObje
     FKeyTipsWaitingRootObject = nullptr;
   }
   if (dxBarSameHelper(FKeyTipsShowingState.ActiveContainer.get(), AObject)) SetKeyTipsShowingState(nullptr, String());
+  else DropKeyTipsOf(AObject);
+}
+
+// An object of the shown level that goes (its toolbar freed or hidden by the
+// program) takes its tip along: left listed, its window would stay on the
+// screen over nothing and its letters would still be taken.
+void TdxBarNavigationController::DropKeyTipsOf(IdxBarAccessibilityHelper* AObject) {
+  TObjectList* list = FKeyTipsShowingState.KeyTipsData;
+  if (!list) return;
+  IdxBarKeyTipWindowsManager* windows = nullptr;
+  bool dropped = false;
+  for (int i = list->Count() - 1; i >= 0; --i) {
+    TdxBarKeyTipData* data = dxBarNavKeyTipAt(list, i);
+    if (!dxBarSameHelper(data->OwnerHelper(), AObject)) continue;
+    if (!dropped) {
+      // The level's root may be on its way out too: the windows are the
+      // process-wide manager's then.
+      if (!FKeyTipsShowingState.ActiveContainer->KeyTipsAvailable(windows) || !windows)
+        windows = dxBarKeyTipWindowsManager();
+      dropped = true;
+    }
+    data->HideKeyTipWindow(windows);
+    TObject::Free(list->Extract(data));
+  }
+  if (!dropped) return;
+  if (windows) windows->KeyTipWindowsChanged();
+  // No tip left to type: the key tips end rather than take every key unseen.
+  if (list->Count() == 0) SetKeyTipsShowingState(nullptr, String());
 }
 
 void TdxBarNavigationController::UnselectAssignedSelectedObject() {

@@ -86,6 +86,7 @@ class TdxBarNavigationController : public TObject, public IdxBarNavigation {
   void FreeKeyTipsWaitingTimer();
   // Shows or hides each visible key tip by the typed text.
   void RefreshKeyTipWindows();
+  void DropKeyTipsOf(IdxBarAccessibilityHelper* AObject);
 
   bool FHandleKey = false;
   TdxBarKeyTipsShowingState FKeyTipsShowingState;

@@ -319,21 +319,23 @@ TEST_F(dxBarNavigationTest, AnObjectThatGoesIsForgotten) {
   EXPECT_FALSE(Nav->IsKeyTipsWaiting() || Nav->KeyTipsWaitingTimer());
 }
 
-// An item control rebuilt while the key tips are up lets go of its helper;
-// the listed tip keeps it, so typing the tip finds a gone item, not freed memory.
-TEST_F(dxBarNavigationTest, ATipKeepsItsHelperWhenTheItemGoesWhileShown) {
+// An item control that goes while the key tips are up (rebuilt, or its
+// toolbar freed) takes its tip along: typing the tip finds nothing to run,
+// not freed memory, and the tip lets go of the helper with its window.
+TEST_F(dxBarNavigationTest, ATipGoesWithItsItemWhileShown) {
   Nav->SetKeyTipsShowingState(Root, String());
   const int live = gBarAccTestLiveHelpers;
+  const size_t windows = Windows.Live.size();
   Bar->Children.pop_back();
   C->OwnerObjectDestroyed();
   for (auto& kept : Tree.Kept)
     if (kept.get() == static_cast<IdxBarAccessibilityHelper*>(C)) kept = nullptr;
-  ASSERT_EQ(gBarAccTestLiveHelpers, live) << "the listed tip holds the helper";
+  EXPECT_EQ(gBarAccTestLiveHelpers, live - 1) << "the dropped tip lets go of the helper";
+  EXPECT_EQ(Windows.Live.size(), windows - 1) << "and its window goes";
   Key('X');
-  EXPECT_EQ(C->Executed, 0);
-  EXPECT_EQ(gNavTestBeeps, 0);
+  EXPECT_EQ(gNavTestBeeps, 1) << "its letter fits no tip";
+  EXPECT_TRUE(Nav->KeyTipsHandlingMode());
   Nav->StopKeyboardHandling();
-  EXPECT_EQ(gBarAccTestLiveHelpers, live - 1) << "and lets go of it with the tips";
 }
 
 TEST(dxBarKeyTipWindowsTest, AWindowSitsAtItsBasePointByTheAlignments) {

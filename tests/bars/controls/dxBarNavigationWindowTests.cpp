@@ -434,6 +434,45 @@ TEST_F(dxBarNavigationWindowTest, ALetterThatFitsNoKeyTipBeepsAndClicksNothing) 
   dxBarSetBeepProc(saved);
 }
 
+// A toolbar the program frees or hides while the key tips are up takes its
+// tips along: they neither stay on the screen nor take a key; when no tip is
+// left, the key tips end.
+TEST_F(dxBarNavigationWindowTest, AToolbarFreedOrHiddenUnderTheKeyTipsTakesItsTipsAlong) {
+  TdxBarBeepProc saved = dxBarSetBeepProc(&NavWindowTestCountBeep);
+  for (int gone : {0, 1, 2}) {
+    SCOPED_TRACE(gone == 0 ? "freed" : gone == 1 ? "hidden" : "all freed");
+    TdxBar* bar = AddToolbar({L"&Open", L"&Save"});
+    TdxBar* other = AddToolbar({L"&Print"});
+    Activate();
+    HoldAltUntilTheWaitEnds();
+    Keys({{VK_MENU, true}});
+    ASSERT_EQ(ShownKeyTips().size(), 3u);
+    if (gone == 1)
+      bar->SetVisible(false);
+    else
+      TObject::Free(bar);
+    if (gone == 2) TObject::Free(std::exchange(other, nullptr));
+    PumpQueuedMessages();
+    if (gone == 2) {
+      EXPECT_FALSE(Nav()->KeyTipsHandlingMode());
+      EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
+      continue;
+    }
+    EXPECT_EQ(ShownKeyTips(), (std::vector<String>{L"P"}));
+    gNavWindowTestBeeps = 0;
+    Keys(NavWindowTestPress({'S'}));
+    EXPECT_EQ(gNavWindowTestBeeps, 1) << "the gone tip takes no key";
+    EXPECT_EQ(ShownKeyTips(), (std::vector<String>{L"P"}));
+    Keys(NavWindowTestPress({'P'}));
+    EXPECT_EQ(Clicked(), (std::vector<String>{L"&Print"}));
+    Form->Clicks.clear();
+    Nav()->StopKeyboardHandling();
+    if (gone == 1) TObject::Free(bar);
+    TObject::Free(other);
+  }
+  dxBarSetBeepProc(saved);
+}
+
 // A program that holds the manager's update open (LockUpdate) keeps working
 // toolbars: Alt with an item's accelerator clicks the item.
 TEST_F(dxBarNavigationWindowTest, AcceleratorsClickWhileTheProgramHoldsTheUpdateOpen) {
