@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -520,6 +521,38 @@ TEST(cxComboBox, TypingMovesTheCurrentItemAndTheOpenListHighlightWithoutFilterin
   t.Press(VK_RETURN);
   EXPECT_FALSE(t.Combo->DroppedDown());
   EXPECT_EQ(t.Combo->ItemIndex(), 4);
+}
+
+// A change handler run by the search may take the items away: the combo box
+// then names no item, and Enter keeps the text the search wrote.
+TEST(cxComboBox, ItemsTakenAwayByAChangeHandlerDuringTheSearchLeaveNoCurrentItem) {
+  struct TItemsTaker : TObject {
+    TcxComboBox* Combo = nullptr;
+    bool Keep = false;
+    void Changed(TObject*) {
+      if (std::exchange(Combo, nullptr) == nullptr) return;
+      TStrings* items = Properties->Items();
+      items->Clear();
+      if (Keep) items->Add(L"teak");
+    }
+    TcxComboBoxProperties* Properties = nullptr;
+  };
+  for (bool keep : {false, true}) {
+    TComboOnForm t;
+    TItemsTaker taker;
+    taker.Properties = t.Combo->Properties();
+    taker.Keep = keep;
+    t.Press(VK_F4);
+    ASSERT_TRUE(t.WaitOpen());
+    taker.Combo = t.Combo;
+    t.Combo->Properties()->OnChange = TNotifyEvent::Bind<&TItemsTaker::Changed>(&taker);
+    t.Press('M');
+    EXPECT_EQ(t.Inner()->Text(), L"maple") << keep;
+    EXPECT_EQ(t.Combo->ItemIndex(), -1) << keep;
+    t.Press(VK_RETURN);
+    EXPECT_EQ(t.Inner()->Text(), L"maple") << keep;
+    EXPECT_EQ(t.Combo->ItemIndex(), -1) << keep;
+  }
 }
 
 TEST(cxComboBox, TextSetInCodeMovesTheCurrentItemOnlyWhileFocused) {
