@@ -555,6 +555,32 @@ TEST(cxComboBox, ItemsTakenAwayByAChangeHandlerDuringTheSearchLeaveNoCurrentItem
   }
 }
 
+// The list's room is worked out from the rows' heights, then from the items'
+// widths: a measure handler that takes the items away in between leaves no
+// item to measure.
+TEST(cxComboBox, AMeasureHandlerTakingTheItemsAwayLeavesAnEmptyList) {
+  struct TItemsTaker : TObject {
+    TStrings* Items = nullptr;
+    void Measure(TWinControl*, int, int& AHeight) {
+      AHeight = 16;
+      if (TStrings* items = std::exchange(Items, nullptr)) items->Clear();
+    }
+  };
+  TComboOnForm t;
+  TItemsTaker taker;
+  t.Combo->Properties()->OnMeasureItem = TMeasureItemEvent::Bind<&TItemsTaker::Measure>(&taker);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  t.Press(VK_ESCAPE);
+  auto* lookup = dynamic_cast<TcxComboBoxLookupData*>(t.Combo->LookupData());
+  ASSERT_NE(lookup, nullptr);
+  taker.Items = t.Combo->Properties()->Items();
+  TSize size;
+  EXPECT_NO_THROW(size = lookup->GetVisualAreaPreferredSize(0, 0));
+  EXPECT_EQ(t.Combo->Properties()->Items()->Count(), 0);
+  EXPECT_EQ(size.cx, 4);
+}
+
 TEST(cxComboBox, TextSetInCodeMovesTheCurrentItemOnlyWhileFocused) {
   TComboOnForm t;
   t.Combo->SetItemIndex(1);
