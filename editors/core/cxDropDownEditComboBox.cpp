@@ -197,7 +197,8 @@ TSize TcxComboBoxLookupData::GetVisualAreaPreferredSize(int AMaxHeight, int AWid
   TSize size;
   size.cy = List()->GetHeight(std::min(rows, count), 0);
   int widest = 0;
-  for (int i = 0; i < count; ++i) widest = std::max(widest, List()->GetItemWidth(i));
+  // The measure handler asked for the rows' heights may have changed the items.
+  for (int i = 0; i < CountLookupItems(); ++i) widest = std::max(widest, List()->GetItemWidth(i));
   size.cx = widest + 4;
   List()->SetScrollWidth(size.cx);
   if (count > rows || (AMaxHeight > 0 && AMaxHeight < size.cy)) size.cx += GetSystemMetrics(SM_CXVSCROLL);

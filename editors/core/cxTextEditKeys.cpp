@@ -197,13 +197,17 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
     const bool usesLookup = FLookupData && properties->UsesLookup();
     if (Key == 8 && usesLookup && properties->CanIncrementalSearch() && inner) {
       const String text = VarToStr(inner->GetEditValue());
-      if (style == esEditList && !text.empty() && !FFindSelection) {
+      // The caret at the start with nothing selected leaves nothing to take
+      // away: a search there would pull the completion's end back (a whole
+      // chosen item in an edit list) and erase the text after the caret.
+      const bool nothingBefore = inner->GetSelStart() == 0 && inner->GetSelLength() == 0;
+      if (style == esEditList && !text.empty() && !FFindSelection && !nothingBefore) {
         const int caret = inner->GetSelStart();
         inner->SetSelStart(caret);
         inner->SetSelLength(static_cast<int>(text.size()) - caret);
         FFindSelection = true;
       }
-      if (FFindSelection) {
+      if (FFindSelection && !nothingBefore) {
         String prefix = text.substr(0, static_cast<std::size_t>(std::max(0, static_cast<int>(text.size()) -
                                                                                    inner->GetSelLength())));
         if (!prefix.empty()) {

@@ -24,6 +24,16 @@ void TcxCustomTextEditLookupData::UpdateListItemCount() {
   if (FList) FList->SetItemCount(CountLookupItems());
 }
 
+// The items may change while the editor keeps its text (a change handler run
+// by the search empties them): a current or highlighted item they no longer
+// hold is none, or choosing it would write an empty text.
+void TcxCustomTextEditLookupData::PropertiesChanged() {
+  UpdateListItemCount();
+  const int count = CountLookupItems();
+  if (FCurrentKey >= count) FCurrentKey = -1;
+  if (FItemIndex >= count) FItemIndex = -1;
+}
+
 void TcxCustomTextEditLookupData::Initialize(TWinControl* AVisualControlsParent) {
   TcxCustomTextEdit* edit = OwnerEdit();
   if (!FList && GetListBoxClass()) {

@@ -131,7 +131,7 @@ class TcxCustomTextEditLookupData : public TcxInterfacedPersistent, public IcxTe
     return FindMatchingItem(AText, ATail, ANext, false);
   }
   void PositionVisualArea(const TRect& AClientRect) override;
-  void PropertiesChanged() override { UpdateListItemCount(); }
+  void PropertiesChanged() override;
   void SelectItem() override;
   void SetCurrentKey(const Variant& AKey) override;
   void TextChanged() override;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -520,6 +521,64 @@ TEST(cxComboBox, TypingMovesTheCurrentItemAndTheOpenListHighlightWithoutFilterin
   t.Press(VK_RETURN);
   EXPECT_FALSE(t.Combo->DroppedDown());
   EXPECT_EQ(t.Combo->ItemIndex(), 4);
+}
+
+// A change handler run by the search may take the items away: the combo box
+// then names no item, and Enter keeps the text the search wrote.
+TEST(cxComboBox, ItemsTakenAwayByAChangeHandlerDuringTheSearchLeaveNoCurrentItem) {
+  struct TItemsTaker : TObject {
+    TcxComboBox* Combo = nullptr;
+    bool Keep = false;
+    void Changed(TObject*) {
+      if (std::exchange(Combo, nullptr) == nullptr) return;
+      TStrings* items = Properties->Items();
+      items->Clear();
+      if (Keep) items->Add(L"teak");
+    }
+    TcxComboBoxProperties* Properties = nullptr;
+  };
+  for (bool keep : {false, true}) {
+    TComboOnForm t;
+    TItemsTaker taker;
+    taker.Properties = t.Combo->Properties();
+    taker.Keep = keep;
+    t.Press(VK_F4);
+    ASSERT_TRUE(t.WaitOpen());
+    taker.Combo = t.Combo;
+    t.Combo->Properties()->OnChange = TNotifyEvent::Bind<&TItemsTaker::Changed>(&taker);
+    t.Press('M');
+    EXPECT_EQ(t.Inner()->Text(), L"maple") << keep;
+    EXPECT_EQ(t.Combo->ItemIndex(), -1) << keep;
+    t.Press(VK_RETURN);
+    EXPECT_EQ(t.Inner()->Text(), L"maple") << keep;
+    EXPECT_EQ(t.Combo->ItemIndex(), -1) << keep;
+  }
+}
+
+// The list's room is worked out from the rows' heights, then from the items'
+// widths: a measure handler that takes the items away in between leaves no
+// item to measure.
+TEST(cxComboBox, AMeasureHandlerTakingTheItemsAwayLeavesAnEmptyList) {
+  struct TItemsTaker : TObject {
+    TStrings* Items = nullptr;
+    void Measure(TWinControl*, int, int& AHeight) {
+      AHeight = 16;
+      if (TStrings* items = std::exchange(Items, nullptr)) items->Clear();
+    }
+  };
+  TComboOnForm t;
+  TItemsTaker taker;
+  t.Combo->Properties()->OnMeasureItem = TMeasureItemEvent::Bind<&TItemsTaker::Measure>(&taker);
+  t.Press(VK_F4);
+  ASSERT_TRUE(t.WaitOpen());
+  t.Press(VK_ESCAPE);
+  auto* lookup = dynamic_cast<TcxComboBoxLookupData*>(t.Combo->LookupData());
+  ASSERT_NE(lookup, nullptr);
+  taker.Items = t.Combo->Properties()->Items();
+  TSize size;
+  EXPECT_NO_THROW(size = lookup->GetVisualAreaPreferredSize(0, 0));
+  EXPECT_EQ(t.Combo->Properties()->Items()->Count(), 0);
+  EXPECT_EQ(size.cx, 4);
 }
 
 TEST(cxComboBox, TextSetInCodeMovesTheCurrentItemOnlyWhileFocused) {

@@ -401,6 +401,27 @@ TEST(cxTextEdit, SearchRunsOnlyWhereTheStyleAllowsIt) {
   }
 }
 
+// Backspace with the caret at the start and nothing selected has nothing to
+// take away: neither a chosen item nor a completion is searched again.
+TEST(cxTextEdit, BackspaceAtTheStartLeavesTheTextAndTheCaret) {
+  for (TcxEditEditingStyle style : {esEdit, esEditList}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    TTextEdOnForm t(style, true);
+    t.AddItems({L"Apple", L"Apricot"});
+    if (style == esEdit)
+      t.Type(L"a");  // a completion, its tail selected
+    else
+      t.Press(VK_DOWN);  // an item chosen
+    const String text = t.InnerText();
+    t.Press(VK_HOME);
+    t.Press(VK_BACK);
+    EXPECT_EQ(t.InnerText(), text);
+    EXPECT_EQ(t.Edit->ItemIndex(), 0);
+    EXPECT_EQ(t.Edit->SelStart(), 0);
+    EXPECT_EQ(t.Edit->SelLength(), 0);
+  }
+}
+
 TEST(cxTextEdit, ArrowAndPageKeysStepTheItemsWithoutWrapping) {
   TTextEdOnForm t(esEdit, true);
   t.AddItems({L"Oak", L"Pine", L"Walnut"});
