@@ -1016,8 +1016,10 @@ void TcxCustomSpinEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X,
 }
 
 void TcxCustomSpinEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   HandleMouseUp(Button, Shift, X, Y);
-  inherited::MouseUp(Button, Shift, X, Y);
+  // Ending a key's spin lays the buttons out anew, whose handlers may free the editor.
+  if (link.Alive()) inherited::MouseUp(Button, Shift, X, Y);
 }
 
 void TcxCustomSpinEdit::HandleMouseDown(TMouseButton, TShiftState, int X, int Y) {

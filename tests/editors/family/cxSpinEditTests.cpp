@@ -1095,3 +1095,33 @@ TEST(cxSpinEdit, AValueHandlerMayFreeTheEditorItsFormOrItsRepositoryItem) {
     EXPECT_EQ(t.InnerText(), L"42");
   }
 }
+
+namespace {
+struct TSpinButtonStateFreer : TObject {
+  TFreedMemoryKept Kept;
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void State(TObject*, int, TcxEditButtonState&) {
+    if (++Calls == 1) TObject::Free(Victim);
+  }
+};
+}  // namespace
+
+// A mouse release while a spin key holds its button pressed ends the spin and
+// lays the buttons out anew; a host's button-state handler asked meanwhile may
+// free the editor, and nothing of it runs on.
+TEST(cxSpinEdit, AButtonStateHandlerMayFreeTheEditorAsAMouseReleaseEndsAKeySpin) {
+  TSpinEdOnForm t;
+  const HWND wnd = t.Edit->Handle();
+  PumpQueuedMessages();
+  SendMessageW(t.Inner()->Handle(), WM_KEYDOWN, VK_UP, 0);
+  ASSERT_EQ(t.Edit->PressedState(), epsUp);
+  TSpinButtonStateFreer freer;
+  freer.Victim = t.Edit;
+  t.Edit->EditViewInfo()->OnGetButtonState = TcxEditGetButtonStateEvent::Bind<&TSpinButtonStateFreer::State>(&freer);
+  TcxObjectLinkScope alive(t.Edit);
+  SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(freer.Calls, 1);
+  PumpQueuedMessages();
+}
