@@ -643,6 +643,14 @@ bool TcxCustomSpinEdit::AddStepWithinRange(Variant& AValue, const Variant& AStep
       if (isFloat) {
         const double lower = minV.AsDouble(), upper = maxV.AsDouble(), delta = step.AsDouble();
         double v = delta < lo.AsDouble() ? upper + delta + 1 - lo.AsDouble() : lower + delta - 1 - hi.AsDouble();
+        const auto whole = [](double x) { return std::isfinite(x) && std::trunc(x) == x; };
+        const double period = upper - lower + 1;
+        if ((v < lower || v > upper) && whole(delta) && whole(lower) && whole(upper) && whole(period) && period > 0) {
+          // Whole steps in whole bounds go round as often as the step holds
+          // the period, as the integer type counts: a day of seconds stepped
+          // by 49 hours goes one hour on, not one hour and two seconds.
+          v = v > upper ? lower + std::fmod(v - lower, period) : upper - std::fmod(upper - v, period);
+        }
         // Counting by whole units suits whole-number steps; a fractional step
         // would be thrown out of the range by the extra unit (0.95 + 0.1 in
         // [0, 1] would give -0.95): it wraps over the range's length instead.
@@ -1008,8 +1016,10 @@ void TcxCustomSpinEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X,
 }
 
 void TcxCustomSpinEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TcxObjectLinkScope link(this);
   HandleMouseUp(Button, Shift, X, Y);
-  inherited::MouseUp(Button, Shift, X, Y);
+  // Ending a key's spin lays the buttons out anew, whose handlers may free the editor.
+  if (link.Alive()) inherited::MouseUp(Button, Shift, X, Y);
 }
 
 void TcxCustomSpinEdit::HandleMouseDown(TMouseButton, TShiftState, int X, int Y) {

@@ -134,6 +134,9 @@ TEST(cxSpinEdit, StepsAtTheLimitsClampWrapOrStop) {
       {"integer bound 9.5 rounds to the even 10", vtInt, 0.0, 9.5, false, 1, Variant(9), sebForward, true, L"10"},
       {"float step past the type's highest value clamps", vtFloat, std::nullopt, std::nullopt, false, 1e308,
        Variant(1e308), sebForward, true, L"1.7E308"},
+      {"float whole step longer than the range goes round as counting does", vtFloat, 0.0, 9.0, true, 25,
+       Variant(3.0), sebForward, true, L"8"},
+      {"and backward", vtFloat, 0.0, 9.0, true, 25, Variant(3.0), sebBackward, true, L"8"},
       {"float step many ranges long goes round", vtFloat, 0.0, 10.0, true, 2500000.5, Variant(0.0), sebForward,
        true, L"0.5"},
       {"float step many ranges long goes round backward", vtFloat, 0.0, 10.0, true, 2500000.5, Variant(1.0),
@@ -1091,4 +1094,34 @@ TEST(cxSpinEdit, AValueHandlerMayFreeTheEditorItsFormOrItsRepositoryItem) {
     t.Type(L"42");
     EXPECT_EQ(t.InnerText(), L"42");
   }
+}
+
+namespace {
+struct TSpinButtonStateFreer : TObject {
+  TFreedMemoryKept Kept;
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void State(TObject*, int, TcxEditButtonState&) {
+    if (++Calls == 1) TObject::Free(Victim);
+  }
+};
+}  // namespace
+
+// A mouse release while a spin key holds its button pressed ends the spin and
+// lays the buttons out anew; a host's button-state handler asked meanwhile may
+// free the editor, and nothing of it runs on.
+TEST(cxSpinEdit, AButtonStateHandlerMayFreeTheEditorAsAMouseReleaseEndsAKeySpin) {
+  TSpinEdOnForm t;
+  const HWND wnd = t.Edit->Handle();
+  PumpQueuedMessages();
+  SendMessageW(t.Inner()->Handle(), WM_KEYDOWN, VK_UP, 0);
+  ASSERT_EQ(t.Edit->PressedState(), epsUp);
+  TSpinButtonStateFreer freer;
+  freer.Victim = t.Edit;
+  t.Edit->EditViewInfo()->OnGetButtonState = TcxEditGetButtonStateEvent::Bind<&TSpinButtonStateFreer::State>(&freer);
+  TcxObjectLinkScope alive(t.Edit);
+  SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(freer.Calls, 1);
+  PumpQueuedMessages();
 }

@@ -57,6 +57,7 @@ TEST(cxTimeEdit, StepsChangeThePartUnderTheCaret) {
     bool Changed;
     const wchar_t* Text;
     int SelStart;
+    double Increment = 1;
   };
   const Case cases[] = {
       {"minute up", true, false, 0, 4, sebForward, true, L"00:01:00", 4},
@@ -65,12 +66,16 @@ TEST(cxTimeEdit, StepsChangeThePartUnderTheCaret) {
       {"last second of the day wraps", true, true, 86399.0 / 86400, 7, sebForward, true, L"00:00:00", 7},
       {"hour wraps past midnight", true, true, 23.5 / 24, 0, sebForward, true, L"00:30:00", 1},
       {"first second stepped back stops", true, false, 0, 7, sebBackward, false, L"00:00:00", 7},
+      {"a step of two days and more wraps as often as it holds a day", true, true, 0, 0, sebForward, true,
+       L"01:00:00", 1, 49},
+      {"and backward", true, true, 0, 0, sebBackward, true, L"23:00:00", 1, 49},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TTimeEdOnForm t;
     t.Edit->Properties()->SetUse24HourFormat(c.Use24Hour);
     t.Edit->Properties()->SetCircular(c.Circular);
+    t.Edit->Properties()->SetIncrement(c.Increment);
     t.Edit->SetTime(c.Time);
     t.Edit->SetSelection(c.Caret, 0);
     EXPECT_EQ(t.Edit->Increment(c.Button), c.Changed);
