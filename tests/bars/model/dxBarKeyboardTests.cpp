@@ -80,6 +80,22 @@ TdxBarButton* AddShortCutButton(TdxBarManager* AManager, TShortCut AShortCut, TB
   return button;
 }
 
+// A caption button "&File" at the end of the manager's first toolbar, its
+// click on AClick, with every link of the toolbar given a control and a place.
+TdxBarButton* AddAcceleratedEntry(TdxBarManager* AManager, TNotifyEvent AClick) {
+  TdxBar* bar = AManager->Bars()->Items(0);
+  TdxBarButton* entry = AManager->AddButton();
+  entry->SetCaption(L"&File");
+  entry->SetPaintStyle(psCaption);
+  entry->OnClick = AClick;
+  bar->ItemLinks()->Add(entry);
+  for (int i = 0; i < bar->ItemLinks()->Count(); ++i) {
+    bar->ItemLinks()->Items(i)->CreateControl();
+    bar->ItemLinks()->Items(i)->SetItemRect(Bounds(i * 25, 0, 25, 20));
+  }
+  return entry;
+}
+
 constexpr TShortCut kCtrlO = 0x4000 | 'O';
 constexpr TShortCut kCtrlP = 0x4000 | 'P';
 
@@ -173,16 +189,8 @@ TEST_F(dxBarKeyboardTest, DisabledAcceleratorsAndBlockedKeysAreLeftAlone) {
     form->SetBounds(60, 60, 300, 200);
     TdxBarManager* manager = Make<TdxBarManager>(form.get());
     TdxBarButton* shortCut = AddShortCutButton(manager, kCtrlO, form.get());
-    TdxBar* menu = manager->Bars()->Items(0);
-    TdxBarButton* entry = manager->AddButton();
-    entry->SetCaption(L"&File");
-    entry->SetPaintStyle(psCaption);
-    entry->OnClick = TNotifyEvent::Bind<&TBarTestForm::btnExitClick>(form.get());
-    menu->ItemLinks()->Add(entry);
-    for (int i = 0; i < menu->ItemLinks()->Count(); ++i) {
-      menu->ItemLinks()->Items(i)->CreateControl();
-      menu->ItemLinks()->Items(i)->SetItemRect(Bounds(i * 25, 0, 25, 20));
-    }
+    TdxBarButton* entry =
+        AddAcceleratedEntry(manager, TNotifyEvent::Bind<&TBarTestForm::btnExitClick>(form.get()));
     (void)shortCut;
     form->Show();
     ActivateAndFocus(form->Handle(), form->Handle());
@@ -236,16 +244,7 @@ TEST_F(dxBarKeyboardTest, AHandlerThatRunsTheMessageLoopRunsOnceForItsKey) {
     TPumpingHandler handler;
     TdxBarButton* shortCut = AddShortCutButton(manager, kCtrlO, form.get());
     shortCut->OnClick = TNotifyEvent::Bind<&TPumpingHandler::Click>(&handler);
-    TdxBar* bar = manager->Bars()->Items(0);
-    TdxBarButton* accelerated = manager->AddButton();
-    accelerated->SetCaption(L"&File");
-    accelerated->SetPaintStyle(psCaption);
-    accelerated->OnClick = TNotifyEvent::Bind<&TPumpingHandler::Click>(&handler);
-    bar->ItemLinks()->Add(accelerated);
-    for (int i = 0; i < bar->ItemLinks()->Count(); ++i) {
-      bar->ItemLinks()->Items(i)->CreateControl();
-      bar->ItemLinks()->Items(i)->SetItemRect(Bounds(i * 25, 0, 25, 20));
-    }
+    AddAcceleratedEntry(manager, TNotifyEvent::Bind<&TPumpingHandler::Click>(&handler));
     form->Show();
     ActivateAndFocus(form->Handle(), form->Handle());
     const struct {
@@ -277,16 +276,7 @@ TEST_F(dxBarKeyboardTest, AltReleasedAfterACommandItRanIsNoMenuKey) {
     form->SetBounds(60, 60, 300, 200);
     TdxBarManager* manager = Make<TdxBarManager>(form.get());
     AddShortCutButton(manager, static_cast<TShortCut>(0x8000 | 'P'), form.get());
-    TdxBar* bar = manager->Bars()->Items(0);
-    TdxBarButton* entry = manager->AddButton();
-    entry->SetCaption(L"&File");
-    entry->SetPaintStyle(psCaption);
-    entry->OnClick = TNotifyEvent::Bind<&TBarTestForm::btnExitClick>(form.get());
-    bar->ItemLinks()->Add(entry);
-    for (int i = 0; i < bar->ItemLinks()->Count(); ++i) {
-      bar->ItemLinks()->Items(i)->CreateControl();
-      bar->ItemLinks()->Items(i)->SetItemRect(Bounds(i * 25, 0, 25, 20));
-    }
+    AddAcceleratedEntry(manager, TNotifyEvent::Bind<&TBarTestForm::btnExitClick>(form.get()));
     form->Show();
     ActivateAndFocus(form->Handle(), form->Handle());
     const struct {

@@ -6,12 +6,24 @@
 #include "editors/core/cxEdit.h"
 #include "platform/gui/Forms.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
 
 #include <functional>
 
 namespace cxtest {
+
+// A host's button-state handler that frees its victim (the editor or its form)
+// the first time it is asked; freed memory stays poisoned while it lives.
+struct TButtonStateFreer : TObject {
+  TFreedMemoryKept Kept;
+  TObject* Victim = nullptr;
+  int Calls = 0;
+  void State(TObject*, int, TcxEditButtonState&) {
+    if (++Calls == 1) TObject::Free(Victim);
+  }
+};
 
 using TEditMake = std::function<TcxCustomEdit*(TForm*)>;
 

@@ -245,19 +245,6 @@ TEST(cxEditMeasureHook, AnInPlaceEditorsHandlerThatFreesItOrItsFormEndsTheStep) 
       }
 }
 
-namespace {
-
-struct TButtonStateFreer : TObject {
-  TFreedMemoryKept Kept;
-  TObject* Victim = nullptr;
-  int Calls = 0;
-  void State(TObject*, int, TcxEditButtonState&) {
-    if (++Calls == 1) TObject::Free(Victim);
-  }
-};
-
-}  // namespace
-
 // A host that tells the editor's button states through its view info (as a
 // toolbar does for its edits) is asked in the middle of the layout too: a
 // handler that frees the editor or its form ends the layout there.
@@ -277,10 +264,10 @@ TEST(cxEditMeasureHook, AButtonStateHandlerThatFreesTheEditorOrItsFormEndsTheLay
         TNamedCase named(name);
         cxtest::THookedEditor t(make, TRect(20, 20, 220, 44));
         t.Show();
-        TButtonStateFreer freer;
+        cxtest::TButtonStateFreer freer;
         freer.Victim = t.Victim(freeForm);
         t.Edit->EditViewInfo()->OnGetButtonState =
-            TcxEditGetButtonStateEvent::Bind<&TButtonStateFreer::State>(&freer);
+            TcxEditGetButtonStateEvent::Bind<&cxtest::TButtonStateFreer::State>(&freer);
         act(t.Edit);
         t.ExpectFreed("the handler was not asked");
       }

@@ -12,6 +12,7 @@
 #include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/editors/family/cxEditHookTestSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
 #include "tests/support/MouseInput.h"
@@ -1096,17 +1097,6 @@ TEST(cxSpinEdit, AValueHandlerMayFreeTheEditorItsFormOrItsRepositoryItem) {
   }
 }
 
-namespace {
-struct TSpinButtonStateFreer : TObject {
-  TFreedMemoryKept Kept;
-  TObject* Victim = nullptr;
-  int Calls = 0;
-  void State(TObject*, int, TcxEditButtonState&) {
-    if (++Calls == 1) TObject::Free(Victim);
-  }
-};
-}  // namespace
-
 // A mouse release while a spin key holds its button pressed ends the spin and
 // lays the buttons out anew; a host's button-state handler asked meanwhile may
 // free the editor, and nothing of it runs on.
@@ -1116,9 +1106,10 @@ TEST(cxSpinEdit, AButtonStateHandlerMayFreeTheEditorAsAMouseReleaseEndsAKeySpin)
   PumpQueuedMessages();
   SendMessageW(t.Inner()->Handle(), WM_KEYDOWN, VK_UP, 0);
   ASSERT_EQ(t.Edit->PressedState(), epsUp);
-  TSpinButtonStateFreer freer;
+  cxtest::TButtonStateFreer freer;
   freer.Victim = t.Edit;
-  t.Edit->EditViewInfo()->OnGetButtonState = TcxEditGetButtonStateEvent::Bind<&TSpinButtonStateFreer::State>(&freer);
+  t.Edit->EditViewInfo()->OnGetButtonState =
+      TcxEditGetButtonStateEvent::Bind<&cxtest::TButtonStateFreer::State>(&freer);
   TcxObjectLinkScope alive(t.Edit);
   SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   EXPECT_FALSE(alive.Alive());
