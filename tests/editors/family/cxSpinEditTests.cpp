@@ -1099,19 +1099,22 @@ TEST(cxSpinEdit, AValueHandlerMayFreeTheEditorItsFormOrItsRepositoryItem) {
 
 // A mouse release while a spin key holds its button pressed ends the spin and
 // lays the buttons out anew; a host's button-state handler asked meanwhile may
-// free the editor, and nothing of it runs on.
+// free the editor, and nothing of it runs on. The user holds Up and lets the
+// mouse button go over the text.
 TEST(cxSpinEdit, AButtonStateHandlerMayFreeTheEditorAsAMouseReleaseEndsAKeySpin) {
   TSpinEdOnForm t;
-  const HWND wnd = t.Edit->Handle();
-  PumpQueuedMessages();
-  SendMessageW(t.Inner()->Handle(), WM_KEYDOWN, VK_UP, 0);
-  ASSERT_EQ(t.Edit->PressedState(), epsUp);
+  const TPoint at = t.Inner()->ClientToScreen(TPoint(5, 5));
+  ASSERT_TRUE(SendMouseInput({{at.X, at.Y, 0}}));
+  cxtest::SendInputs({cxtest::KeyInput(VK_UP, false)});
+  ASSERT_TRUE(PumpUntil([&] { return t.Edit->PressedState() == epsUp; }));
   cxtest::TButtonStateFreer freer;
   freer.Victim = t.Edit;
   t.Edit->EditViewInfo()->OnGetButtonState =
       TcxEditGetButtonStateEvent::Bind<&cxtest::TButtonStateFreer::State>(&freer);
   TcxObjectLinkScope alive(t.Edit);
-  SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  const bool released = SendMouseInput({{at.X, at.Y, MOUSEEVENTF_LEFTUP}});
+  cxtest::SendInputs({cxtest::KeyInput(VK_UP, true)});
+  EXPECT_TRUE(released);
   EXPECT_FALSE(alive.Alive());
   EXPECT_EQ(freer.Calls, 1);
   PumpQueuedMessages();
