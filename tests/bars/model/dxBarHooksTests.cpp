@@ -191,9 +191,7 @@ TEST_F(dxBarInputTest, ClickEndsKeyboardMode) {
 namespace {
 
 TEST_F(dxBarInputTest, AltLetterClicksAUniqueAcceleratorAndSelectsAmongSeveral) {
-  TScopedHook<TdxBarToolbarControlFactory> windows(
-      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFakeBarControl>(); });
-  dxBarAddItemClassToRegistry(TdxBarButton::StaticClass(), TTestItemControl::StaticClass());
+  TFakeToolbarWindows windows;
   TdxBar* menu = manager->AddToolBar();
   const Char* captions[] = {L"帮助(&H)", L"文件(&F)", L"&Edit", L"&Extra"};
   for (const Char* caption : captions) {
@@ -217,7 +215,6 @@ TEST_F(dxBarInputTest, AltLetterClicksAUniqueAcceleratorAndSelectsAmongSeveral) 
   EXPECT_EQ(form->ExitClicks, 1);
   EXPECT_EQ(navigation.Focused, menu->ItemLinks()->Items(2));
   form.reset();
-  dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
 }
 
 // Open menus as the bar controls layer reports them: a fake, since the bar

@@ -181,9 +181,7 @@ TEST_F(dxBarKeyboardTest, AltReleaseHandedOnByAnEditEntersMenuModeWhenPending) {
 }
 
 TEST_F(dxBarKeyboardTest, DisabledAcceleratorsAndBlockedKeysAreLeftAlone) {
-  TScopedHook<TdxBarToolbarControlFactory> windows(
-      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFakeBarControl>(); });
-  dxBarAddItemClassToRegistry(TdxBarButton::StaticClass(), TTestItemControl::StaticClass());
+  TFakeToolbarWindows windows;
   {
     TObjectPtr<TKeyLogForm> form(Make<TKeyLogForm>(nullptr));
     form->SetBounds(60, 60, 300, 200);
@@ -217,7 +215,6 @@ TEST_F(dxBarKeyboardTest, DisabledAcceleratorsAndBlockedKeysAreLeftAlone) {
     SendKeysThroughHook(marker, kPressCtrlO);
     EXPECT_EQ(form->ExitClicks, 2);
   }
-  dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
 }
 
 // A handler that runs the message loop (a progress shown while it works):
@@ -225,9 +222,7 @@ TEST_F(dxBarKeyboardTest, DisabledAcceleratorsAndBlockedKeysAreLeftAlone) {
 // would run the command once more from inside itself, nested as deep as the
 // system lets hooks go.
 TEST_F(dxBarKeyboardTest, AHandlerThatRunsTheMessageLoopRunsOnceForItsKey) {
-  TScopedHook<TdxBarToolbarControlFactory> windows(
-      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFakeBarControl>(); });
-  dxBarAddItemClassToRegistry(TdxBarButton::StaticClass(), TTestItemControl::StaticClass());
+  TFakeToolbarWindows windows;
   struct TPumpingHandler : TObject {
     int Calls = 0, Depth = 0, Deepest = 0;
     void Click(TObject*) {
@@ -260,7 +255,6 @@ TEST_F(dxBarKeyboardTest, AHandlerThatRunsTheMessageLoopRunsOnceForItsKey) {
       EXPECT_EQ(handler.Deepest, 1);
     }
   }
-  dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
 }
 
 // A command run for a key while Alt is held (an accelerator, an Alt shortcut)
@@ -268,9 +262,7 @@ TEST_F(dxBarKeyboardTest, AHandlerThatRunsTheMessageLoopRunsOnceForItsKey) {
 // a lone Alt and start the window menu's loop, which eats the next keys. The
 // release is the bars' too, whichever of the two keys goes up first.
 TEST_F(dxBarKeyboardTest, AltReleasedAfterACommandItRanIsNoMenuKey) {
-  TScopedHook<TdxBarToolbarControlFactory> windows(
-      dxBarToolbarControlFactory(), [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFakeBarControl>(); });
-  dxBarAddItemClassToRegistry(TdxBarButton::StaticClass(), TTestItemControl::StaticClass());
+  TFakeToolbarWindows windows;
   {
     TObjectPtr<TKeyLogForm> form(Make<TKeyLogForm>(nullptr));
     form->SetBounds(60, 60, 300, 200);
@@ -299,7 +291,6 @@ TEST_F(dxBarKeyboardTest, AltReleasedAfterACommandItRanIsNoMenuKey) {
     SendKeysThroughHook(marker, {{VK_MENU, false}, {VK_MENU, true}});
     EXPECT_EQ(navigation.Selected, manager);
   }
-  dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass());
 }
 
 // An action's update handler, asked during the search for a shortcut's item,

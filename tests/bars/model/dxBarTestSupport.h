@@ -5,6 +5,7 @@
 
 #include "bars/model/dxBar.h"
 #include "tests/platform/gui/StdCtrlsTestSupport.h"
+#include "tests/support/ScopedHook.h"
 
 #include "foundation/dxCore.h"
 #include "platform/gui/Forms.h"
@@ -159,6 +160,18 @@ class TTestItemControl : public TdxBarItemControlBase {
   void LinkVisibilityChanged() override { Notices.push_back(L"visibility"); }
   void WidthChanged() override { Notices.push_back(L"width"); }
   std::vector<String> Notices;
+};
+
+// Toolbars of the test get a window that takes no screen, and buttons an item
+// control, for as long as the scope lasts.
+struct TFakeToolbarWindows {
+  TScopedHook<TdxBarToolbarControlFactory> Factory{
+      dxBarToolbarControlFactory(),
+      [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFakeBarControl>(); }};
+  TFakeToolbarWindows() { dxBarAddItemClassToRegistry(TdxBarButton::StaticClass(), TTestItemControl::StaticClass()); }
+  ~TFakeToolbarWindows() { dxBarRemoveItemClassFromRegistry(TdxBarButton::StaticClass()); }
+  TFakeToolbarWindows(const TFakeToolbarWindows&) = delete;
+  TFakeToolbarWindows& operator=(const TFakeToolbarWindows&) = delete;
 };
 
 // A manager handler that, at its first call, frees the form, the manager or
