@@ -1021,13 +1021,15 @@ void TdxBar::Move(IdxBarDockControl* ADockControl, int ARow, int APosition) {
   TdxBarManager* manager = BarManager();
   const bool oneOnRow = FOneOnRow;
   const bool visible = FVisible;
-  // The notices of hiding and of the new side may free this toolbar.
+  // The notices of hiding, of the new side and of showing again may free
+  // this toolbar, or a dock placed on the form.
   TObjectWatch self(this);
+  TObjectWatch dockAlive(dock->DockControlObject());
   SetVisible(false);
-  if (!self) return;
+  if (!self || !dockAlive) return;
   if (manager && manager->IsSideDock(dock)) {
     ChangeDockingStyle(dock->DockingStyle(), nullptr);
-    if (!self) return;
+    if (!self || !dockAlive) return;
   } else {
     FDockControl = dock;
     FDockingStyle = dock->DockingStyle();
@@ -1040,7 +1042,7 @@ void TdxBar::Move(IdxBarDockControl* ADockControl, int ARow, int APosition) {
   SetRow(ARow);
   SetOneOnRow(oneOnRow);
   SetVisible(visible);
-  if (self) dock->AssignColPositions();
+  if (self && dockAlive) dock->AssignColPositions();
 }
 
 void TdxBar::Move(TdxBarDockingStyle ADockingStyle, int ARow, int APosition) {
@@ -1058,8 +1060,11 @@ void TdxBar::Move(TdxBar* ABar, bool AInsertAfter) {
         const TRect bounds = windows->WindowBounds(control);
         position += vertical ? bounds.Height() : bounds.Width();
       }
+  // Leaving a row of its own arranges this toolbar's dock anew, whose
+  // resize handlers may free either toolbar.
+  TAliveScope bars{this, ABar};
   SetOneOnRow(false);
-  Move(ABar->RealDockControl(), ABar->Row(), position);
+  if (bars) Move(ABar->RealDockControl(), ABar->Row(), position);
 }
 
 // ---- merging

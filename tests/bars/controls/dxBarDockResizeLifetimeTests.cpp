@@ -152,6 +152,55 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsTheDocksBorderChangesEndsTheChan
     }
 }
 
+// A toolbar moved from code into another row of a dock placed on the form is
+// hidden and shown again on the way; the manager's OnBarVisibleChange, told
+// of the showing, frees that dock (or the form, or the manager). The move ends
+// there, with the dock that went not arranged again.
+TEST_F(TBarWindowTest, AVisibilityHandlerThatFreesTheDockAToolbarIsMovedIntoEndsTheMove) {
+  struct TVisibleFreer : TObject {
+    std::function<void()> Action;
+    int Calls = 0;
+    void Changed(TdxBarManager*, TdxBar* ABar) {
+      if (ABar->Visible() && Calls++ == 0 && Action) Action();
+    }
+  };
+  const char* freedNames[] = {"the form", "the manager", "the dock"};
+  for (bool besideAnother : {false, true})
+    for (TFreed freed : {TheForm, TheManager, TheThird}) {
+      SCOPED_TRACE(besideAnother ? "in front of a toolbar of the second row" : "to a new row");
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+      TdxBar* other = AddRowToolbar(1);
+      TdxBarDockControl* dock = Make<TdxBarDockControl>(Form);
+      dock->SetParent(Form);
+      dock->SetAlign(dalTop);
+      dock->SetBarManager(Manager);
+      bar->SetDockControl(dock);
+      other->SetDockControl(dock);
+      other->SetRow(1);
+      Form->Show();
+      PumpQueuedMessages();
+      TVisibleFreer freer;
+      freer.Action = FreeingOf(freed, Form, Manager, dock);
+      Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TVisibleFreer::Changed>(&freer);
+      TDockResizeFaults faults;
+      {
+        TFreedMemoryKept kept;
+        if (besideAnother)
+          bar->Move(other, false);
+        else
+          bar->Move(dock, 2, 10);
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_EQ(TDockResizeFaults::Count, 0);
+    }
+}
+
 // A toolbar dragged by its gripper out of the top dock and back in: the dock
 // loses or takes its thickness as the drag begins, floats the toolbar or
 // docks it again, and a client-aligned panel's OnResize, armed for that
