@@ -608,7 +608,22 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
       if (edit && edit->Focused() && !ReadOnly() && !edit->DoEditing()) return;
       if (!guard.Alive()) return;
       const Char* text = reinterpret_cast<const Char*>(Message.LParam);
-      const String normalized = cxMemoNormalizeLineBreaks(text ? String(text) : String());
+      String normalized = cxMemoNormalizeLineBreaks(text ? String(text) : String());
+      // The system edit cuts what has no room under the length limit anywhere,
+      // even between the two characters of a break the normalising made: what
+      // is cut here stops before a break or a character it would split.
+      if (MaxLength() > 0 && HandleAllocated()) {
+        DWORD selStart = 0, selEnd = 0;
+        SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+        const int64_t kept = static_cast<int64_t>(GetWindowTextLengthW(Handle())) - (selEnd - selStart);
+        const int64_t room = std::max<int64_t>(0, MaxLength() - kept);
+        if (static_cast<int64_t>(normalized.size()) > room) {
+          size_t cut = static_cast<size_t>(room);
+          if (cut > 0 && normalized[cut - 1] == L'\r' && normalized[cut] == L'\n') --cut;
+          if (cut > 0 && IS_HIGH_SURROGATE(normalized[cut - 1])) --cut;
+          normalized.resize(cut);
+        }
+      }
       Message.LParam = reinterpret_cast<LPARAM>(normalized.c_str());
       TCustomEdit::WndProc(Message);
       if (guard.Alive() && edit) edit->UpdateEditValueFromText();

@@ -408,6 +408,40 @@ TEST(cxMemo, SelTextKeepsTheWholeTextWithinMaxLength) {
   EXPECT_EQ(t.InnerText(), L"abc4567890");
 }
 
+// A pasted or set break that the length limit leaves no room for stays out
+// whole: it is not cut to a lone carriage return that makes no line.
+TEST(cxMemo, TheLengthLimitKeepsLineBreaksWhole) {
+  struct TCase {
+    const char* Name;
+    int MaxLength;
+    const wchar_t* Added;
+    bool Pasted;  // else set as the selected text from code
+    const wchar_t* Expected;
+  } cases[] = {
+      {"pasted break without room", 4, L"\nxyz", true, L"abc"},
+      {"pasted break with room", 6, L"\nxyz", true, L"abc\r\nx"},
+      {"break set from code without room", 4, L"\r\nq", false, L"abc"},
+      {"text before a break that has no room", 6, L"de\r\nq", false, L"abcde"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoOnForm t;
+    t.Memo->Properties()->SetMaxLength(c.MaxLength);
+    t.Memo->SetEditValue(Variant(String(L"abc")));
+    t.Memo->SetSelection(3, 0);
+    if (c.Pasted) {
+      Clipboard()->SetAsText(c.Added);
+      t.Press('V', {VK_CONTROL});
+    } else {
+      t.Memo->SetSelText(c.Added);
+    }
+    EXPECT_EQ(t.InnerText(), c.Expected);
+    ASSERT_TRUE(t.Memo->ValidateEdit(false));
+    EXPECT_EQ(t.Memo->EditValue().AsString(), c.Expected);
+  }
+  Clipboard()->Clear();
+}
+
 TEST(cxMemo, ReplacedAndPastedTextGetsWholeLineBreaks) {
   TMemoOnForm t;
   SendMessageW(t.Inner()->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"a\n\rb"));
