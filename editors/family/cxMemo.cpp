@@ -173,8 +173,11 @@ String cxMemoNormalizeLineBreaks(const String& AText) {
 }
 
 String cxTruncateToFirstLine(const String& AText) {
-  const size_t end = std::min(AText.find_first_of(L"\r\n"), kMemoDisplayTextLimit);
-  return end >= AText.size() ? AText : AText.substr(0, end);
+  size_t end = std::min(AText.find_first_of(L"\r\n"), kMemoDisplayTextLimit);
+  if (end >= AText.size()) return AText;
+  // A character of two code units across the limit goes whole: half of it shows as no character.
+  if (end == kMemoDisplayTextLimit && IS_HIGH_SURROGATE(AText[end - 1])) --end;
+  return AText.substr(0, end);
 }
 
 // ---------------------------------------------------------------------------

@@ -97,6 +97,9 @@ TEST(cxMemoProperties, DisplayTextIsTheFirstLineUnlessTheFullTextIsAsked) {
       {L"one\ntwo", false, L"one"},
       {longLine, false, String(250, L'x')},
       {longLine, true, longLine},
+      // A character of two code units across the cut goes whole, not halved.
+      {String(249, L'x') + L"\U00020000yz", false, String(249, L'x')},
+      {String(248, L'x') + L"\U00020000yz", false, String(248, L'x') + L"\U00020000"},
       {L"", false, L""},
   };
   for (const Case& c : cases)
