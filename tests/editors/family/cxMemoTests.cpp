@@ -411,20 +411,24 @@ TEST(cxMemo, SelTextKeepsTheWholeTextWithinMaxLength) {
   EXPECT_EQ(t.InnerText(), L"abc4567890");
 }
 
-// A pasted or set break that the length limit leaves no room for stays out
-// whole: it is not cut to a lone carriage return that makes no line.
+// A typed, pasted or set break that the length limit leaves no room for
+// stays out whole: it is not cut to a lone carriage return that makes no line.
 TEST(cxMemo, TheLengthLimitKeepsLineBreaksWhole) {
+  enum TWay { Typed, Pasted, SetFromCode };
   struct TCase {
     const char* Name;
     int MaxLength;
-    const wchar_t* Added;
-    bool Pasted;  // else set as the selected text from code
+    TWay Way;
+    const wchar_t* Added;  // what is pasted or set; Enter or Ctrl+Enter typed
     const wchar_t* Expected;
   } cases[] = {
-      {"pasted break without room", 4, L"\nxyz", true, L"abc"},
-      {"pasted break with room", 6, L"\nxyz", true, L"abc\r\nx"},
-      {"break set from code without room", 4, L"\r\nq", false, L"abc"},
-      {"text before a break that has no room", 6, L"de\r\nq", false, L"abcde"},
+      {"Enter without room", 4, Typed, L"", L"abc"},
+      {"Ctrl+Enter without room", 4, Typed, L"ctrl", L"abc"},
+      {"Enter with room", 5, Typed, L"", L"abc\r\n"},
+      {"pasted break without room", 4, Pasted, L"\nxyz", L"abc"},
+      {"pasted break with room", 6, Pasted, L"\nxyz", L"abc\r\nx"},
+      {"break set from code without room", 4, SetFromCode, L"\r\nq", L"abc"},
+      {"text before a break that has no room", 6, SetFromCode, L"de\r\nq", L"abcde"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -432,7 +436,9 @@ TEST(cxMemo, TheLengthLimitKeepsLineBreaksWhole) {
     t.Memo->Properties()->SetMaxLength(c.MaxLength);
     t.Memo->SetEditValue(Variant(String(L"abc")));
     t.Memo->SetSelection(3, 0);
-    if (c.Pasted) {
+    if (c.Way == Typed) {
+      t.Press(VK_RETURN, *c.Added ? std::vector<WORD>{VK_CONTROL} : std::vector<WORD>{});
+    } else if (c.Way == Pasted) {
       Clipboard()->SetAsText(c.Added);
       t.Press('V', {VK_CONTROL});
     } else {
