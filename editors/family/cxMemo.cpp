@@ -11,6 +11,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -173,8 +174,11 @@ String cxMemoNormalizeLineBreaks(const String& AText) {
 }
 
 String cxTruncateToFirstLine(const String& AText) {
-  const size_t end = std::min(AText.find_first_of(L"\r\n"), kMemoDisplayTextLimit);
-  return end >= AText.size() ? AText : AText.substr(0, end);
+  size_t end = std::min(AText.find_first_of(L"\r\n"), kMemoDisplayTextLimit);
+  if (end >= AText.size()) return AText;
+  // A character of two code units across the limit goes whole: half of it shows as no character.
+  if (end == kMemoDisplayTextLimit && IS_HIGH_SURROGATE(AText[end - 1])) --end;
+  return AText.substr(0, end);
 }
 
 // ---------------------------------------------------------------------------
@@ -608,12 +612,30 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
       if (edit && edit->Focused() && !ReadOnly() && !edit->DoEditing()) return;
       if (!guard.Alive()) return;
       const Char* text = reinterpret_cast<const Char*>(Message.LParam);
-      const String normalized = cxMemoNormalizeLineBreaks(text ? String(text) : String());
+      String normalized = cxMemoNormalizeLineBreaks(text ? String(text) : String());
+      // The system edit cuts what has no room under the length limit anywhere,
+      // even between the two characters of a break the normalising made: what
+      // is cut here stops before a break or a character it would split.
+      if (const int64_t room = RoomUnderLengthLimit(); static_cast<int64_t>(normalized.size()) > room) {
+        size_t cut = static_cast<size_t>(room);
+        if (cut > 0 && normalized[cut - 1] == L'\r' && normalized[cut] == L'\n') --cut;
+        if (cut > 0 && IS_HIGH_SURROGATE(normalized[cut - 1])) --cut;
+        normalized.resize(cut);
+      }
       Message.LParam = reinterpret_cast<LPARAM>(normalized.c_str());
       TCustomEdit::WndProc(Message);
       if (guard.Alive() && edit) edit->UpdateEditValueFromText();
       return;
     }
+    case WM_CHAR:
+      // A typed break is two characters, which the system edit would cut to a
+      // lone carriage return where the length limit leaves room for one: it
+      // is refused whole, as a character without room is.
+      if ((Message.WParam == L'\r' || Message.WParam == L'\n') && !ReadOnly() && RoomUnderLengthLimit() < 2) {
+        MessageBeep(MB_OK);
+        return;
+      }
+      break;
     case WM_PASTE:
       // Through the replacement road, so the pasted breaks are normalised.
       if (ReadOnly()) return;
@@ -666,6 +688,16 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
       return;
   }
   TcxCustomInnerTextEdit::WndProc(Message);
+}
+
+// What the length limit leaves for text that replaces the selection (the
+// integer range without a limit).
+int64_t TcxCustomInnerMemo::RoomUnderLengthLimit() {
+  if (MaxLength() <= 0 || !HandleAllocated()) return std::numeric_limits<int>::max();
+  DWORD selStart = 0, selEnd = 0;
+  SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+  const int64_t kept = static_cast<int64_t>(GetWindowTextLengthW(Handle())) - (selEnd - selStart);
+  return std::max<int64_t>(0, MaxLength() - kept);
 }
 
 BEGIN_CLASS(TcxCustomInnerMemo, TcxCustomInnerTextEdit, (ConstructWith<TcxCustomInnerMemo, TComponent>))

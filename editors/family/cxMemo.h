@@ -169,6 +169,7 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
   void WndProc(TMessage& Message) override;
 
  private:
+  int64_t RoomUnderLengthLimit();
   friend class TcxCustomInnerMemoHelper;
   friend class TcxCustomMemo;
   void PaintNonClientArea(TMessage& Message);

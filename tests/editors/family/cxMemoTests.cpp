@@ -97,6 +97,9 @@ TEST(cxMemoProperties, DisplayTextIsTheFirstLineUnlessTheFullTextIsAsked) {
       {L"one\ntwo", false, L"one"},
       {longLine, false, String(250, L'x')},
       {longLine, true, longLine},
+      // A character of two code units across the cut goes whole, not halved.
+      {String(249, L'x') + L"\U00020000yz", false, String(249, L'x')},
+      {String(248, L'x') + L"\U00020000yz", false, String(248, L'x') + L"\U00020000"},
       {L"", false, L""},
   };
   for (const Case& c : cases)
@@ -406,6 +409,46 @@ TEST(cxMemo, SelTextKeepsTheWholeTextWithinMaxLength) {
   t.Memo->SetSelection(0, 3);
   t.Memo->SetSelText(L"abcdef");
   EXPECT_EQ(t.InnerText(), L"abc4567890");
+}
+
+// A typed, pasted or set break that the length limit leaves no room for
+// stays out whole: it is not cut to a lone carriage return that makes no line.
+TEST(cxMemo, TheLengthLimitKeepsLineBreaksWhole) {
+  enum TWay { Typed, Pasted, SetFromCode };
+  struct TCase {
+    const char* Name;
+    int MaxLength;
+    TWay Way;
+    const wchar_t* Added;  // what is pasted or set; Enter or Ctrl+Enter typed
+    const wchar_t* Expected;
+  } cases[] = {
+      {"Enter without room", 4, Typed, L"", L"abc"},
+      {"Ctrl+Enter without room", 4, Typed, L"ctrl", L"abc"},
+      {"Enter with room", 5, Typed, L"", L"abc\r\n"},
+      {"pasted break without room", 4, Pasted, L"\nxyz", L"abc"},
+      {"pasted break with room", 6, Pasted, L"\nxyz", L"abc\r\nx"},
+      {"break set from code without room", 4, SetFromCode, L"\r\nq", L"abc"},
+      {"text before a break that has no room", 6, SetFromCode, L"de\r\nq", L"abcde"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoOnForm t;
+    t.Memo->Properties()->SetMaxLength(c.MaxLength);
+    t.Memo->SetEditValue(Variant(String(L"abc")));
+    t.Memo->SetSelection(3, 0);
+    if (c.Way == Typed) {
+      t.Press(VK_RETURN, *c.Added ? std::vector<WORD>{VK_CONTROL} : std::vector<WORD>{});
+    } else if (c.Way == Pasted) {
+      Clipboard()->SetAsText(c.Added);
+      t.Press('V', {VK_CONTROL});
+    } else {
+      t.Memo->SetSelText(c.Added);
+    }
+    EXPECT_EQ(t.InnerText(), c.Expected);
+    ASSERT_TRUE(t.Memo->ValidateEdit(false));
+    EXPECT_EQ(t.Memo->EditValue().AsString(), c.Expected);
+  }
+  Clipboard()->Clear();
 }
 
 TEST(cxMemo, ReplacedAndPastedTextGetsWholeLineBreaks) {
