@@ -74,6 +74,13 @@ bool CalcEdTextToDouble(const String& AText, double& AValue) {
   return true;
 }
 
+// The digits the calculator works with are those the editor shows: a
+// precision of 0 shows 15, and would otherwise leave the calculator two.
+int CalcEdCalculatorPrecision(TcxCustomCalcEditProperties* AProperties) {
+  const int precision = AProperties->Precision();
+  return precision == 0 ? 15 : precision;
+}
+
 }  // namespace
 
 TcxCustomCalcEditProperties::TcxCustomCalcEditProperties(TPersistent* AOwner) : TcxCustomPopupEditProperties(AOwner) {
@@ -342,7 +349,7 @@ void TcxCustomCalcEdit::InitializeEdit() {
   FCalculator->SetAutoFontSize(false);
   FCalculator->OnHidePopup = TcxEditClosePopupEvent::Bind<&TcxCustomCalcEdit::HidePopupForCalculator>(this);
   FCalculator->SetBeepOnError(ActiveProperties()->BeepOnError());
-  FCalculator->SetPrecision(ActiveProperties()->Precision());
+  FCalculator->SetPrecision(CalcEdCalculatorPrecision(ActiveProperties()));
   ActiveProperties()->SetPopupControl(FCalculator);
 }
 
@@ -421,7 +428,7 @@ void TcxCustomCalcEdit::HandlePropertiesChanged(TObject* Sender) {
   if (!link.Alive() || !InnerEdit() || !FCalculator) return;
   TcxCustomCalcEditProperties* properties = ActiveProperties();
   FCalculator->SetBeepOnError(properties->BeepOnError());
-  FCalculator->SetPrecision(properties->Precision());
+  FCalculator->SetPrecision(CalcEdCalculatorPrecision(properties));
   properties->LockUpdate(true);
   TFinally unlock{[&] { properties->LockUpdate(false); }};
   properties->SetPopupControl(FCalculator);

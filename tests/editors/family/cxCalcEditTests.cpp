@@ -268,6 +268,30 @@ TEST(cxCalcEditPopup, ArithmeticThroughThePopupGivesExactDecimalResults) {
   }
 }
 
+// The calculator computes with the precision the editor shows: a precision
+// of 0 shows 15 digits, and the calculator's results keep them rather than
+// being cut to two (1234 + 1 gave 1.2E3 and the value became 1200).
+TEST(cxCalcEditPopup, TheCalculatorKeepsTheDigitsTheEditorShows) {
+  struct TCase {
+    int Precision;
+    const char* Start;
+    const char* Keys;
+    const char* Text;
+  } cases[] = {
+      {0, "1234", "+1=", "1235"},
+      {0, "1", "/3=", "0.333333333333333"},
+      {0, "0", "123456", "123456"},
+      {4, "1", "/3=", "0.3333"},
+  };
+  for (const TCase& c : cases) {
+    TCalcEdPopup t(CalcEdLocal(c.Start));
+    t.Edit->Properties()->SetPrecision(c.Precision);
+    ASSERT_TRUE(t.Open()) << c.Keys;
+    t.Keys(c.Keys);
+    EXPECT_EQ(t.Edit->Text(), CalcEdLocal(c.Text)) << c.Precision << " " << c.Keys;
+  }
+}
+
 TEST(cxCalcEditPopup, KeysThatCloseThePopupAndTheirReasons) {
   struct TCase {
     WORD Key;
