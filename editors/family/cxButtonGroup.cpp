@@ -57,6 +57,10 @@ TcxCustomButtonGroupProperties* TcxButtonGroupItems::OwnerProperties() {
 bool TcxButtonGroupItems::InternalNotify(TcxButtonGroupItem*, int AIndex, TcxCollectionOperation AOperation) {
   TcxCustomButtonGroupProperties* properties = OwnerProperties();
   if (!properties || properties->ChangedLocked() || InternalState().Contains(cisDestroying)) return false;
+  // Inside the caller's update of the items the change is reported once, as
+  // the update ends: a report per item would lay out and move every button
+  // window again for each one added, minutes for a few hundred items.
+  if (UpdateCount() > 0) return false;
   FChangedItemIndex = AIndex;
   FChangedItemOperation = AOperation;
   FItemChanged = true;

@@ -468,10 +468,27 @@ void TcxCustomCheckBox::Loaded() {
   if (!link.Alive()) return;
   if (FIsLoadingStateAssigned) {
     FIsLoadingStateAssigned = false;
-    SetState(FLoadingState);
+    ApplyLoadedState(FLoadingState);
   } else if (!DataBinding()->IDefaultValuesProvider()->IsDataStorage()) {
-    SetState(cbsUnchecked);
+    ApplyLoadedState(cbsUnchecked);
   }
+}
+
+// The edit value is still the one the check box was created with, taken
+// before the stored values were read: under values of other types it may read
+// as the stored state without being its value (a Boolean False reads as grayed
+// once the checked and unchecked values are texts). Such a value, none of the
+// three, gives way to the state's own value.
+void TcxCustomCheckBox::ApplyLoadedState(TcxCheckBoxState AState) {
+  TcxCustomCheckBoxProperties* properties = ActiveProperties();
+  const Variant value = EditValue();
+  const bool ownValue = cxVariantsSameTypeAndValue(value, properties->ValueChecked()) ||
+                        cxVariantsSameTypeAndValue(value, properties->ValueGrayed()) ||
+                        cxVariantsSameTypeAndValue(value, properties->ValueUnchecked());
+  if (State() == AState && !ownValue)
+    InternalSetState(AState);
+  else
+    SetState(AState);
 }
 
 bool TcxCustomCheckBox::CanClickWhileLoading() { return DataBinding()->IDefaultValuesProvider()->IsDataStorage(); }

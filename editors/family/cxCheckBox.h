@@ -231,6 +231,7 @@ class TcxCustomCheckBox : public TcxCustomEdit {
   void InvalidateCheck();
   void SetStateSilently(TcxCheckBoxState AState);
   void InternalSetState(TcxCheckBoxState AState);
+  void ApplyLoadedState(TcxCheckBoxState AState);
 
   bool FIsCheckPressed = false;
   bool FIsLoaded = false;

@@ -182,6 +182,24 @@ TEST(cxButtonGroupControls, ButtonWindowsFollowTheItems) {
   EXPECT_TRUE(f.Group->IsOwnButtonWindow(f.Group->Buttons(1)->Handle()));
 }
 
+// Items added, changed and deleted inside the items' own update reach the
+// group once, as the update ends: the buttons are then made for them all at
+// once, instead of the group being laid out again for each item.
+TEST(cxButtonGroupControls, ItemsChangedInTheirUpdateReachTheGroupOnceItEnds) {
+  TButtonGroupForm f(3, 1);
+  TcxButtonGroupItems* items = f.Group->Properties()->Items();
+  items->BeginUpdate();
+  for (int i = 0; i < 20; ++i) items->Add()->SetCaption(L"Added");
+  items->Items(1)->SetEnabled(false);
+  items->Delete(0);
+  EXPECT_EQ(f.Group->ButtonCount(), 3) << "not before the update ends";
+  items->EndUpdate();
+  PumpQueuedMessages();
+  ASSERT_EQ(f.Group->ButtonCount(), 22);
+  EXPECT_FALSE(f.Group->Buttons(0)->Enabled());
+  EXPECT_TRUE(f.Group->Buttons(1)->Enabled());
+}
+
 TEST(cxButtonGroupInput, ArrowsMoveBetweenButtonsWithoutWrapping) {
   TButtonGroupForm f(5, 3);  // 2 rows: 0 1 | 2 3 | 4
   f.Group->Buttons(0)->SetFocus();

@@ -469,6 +469,43 @@ TEST(cxCheckBoxLoading, AStoredStateWinsAndWithoutOneTheBoxEndsUnchecked) {
   }
 }
 
+// Under stored values of other types the value the box was created with
+// (the Boolean False) may already read as the stored state: the box still
+// ends loading holding that state's own value.
+TEST(cxCheckBoxLoading, TheStateReadBackHoldsItsOwnStoredValue) {
+  struct TCase {
+    const char* Values;
+    const char* State;
+    TcxCheckBoxState Expected;
+    const wchar_t* Value;
+  } cases[] = {
+      {"  Properties.ValueChecked = 'Y'\n  Properties.ValueGrayed = '?'\n  Properties.ValueUnchecked = 'N'\n",
+       "  State = cbsGrayed\n", cbsGrayed, L"?"},
+      {"  Properties.ValueChecked = 'Y'\n  Properties.ValueUnchecked = 'False'\n", "", cbsUnchecked, L"False"},
+      {"  Properties.ValueChecked = 'Y'\n  Properties.ValueUnchecked = 'N'\n", "  State = cbsChecked\n", cbsChecked, L"Y"},
+  };
+  for (const TCase& c : cases) {
+    const std::string text = std::string("object CheckBox1: TcxCheckBox\n") + c.Values + c.State + "end\n";
+    SCOPED_TRACE(text);
+    TMemoryStream source, binary;
+    source.WriteBuffer(text.data(), static_cast<int>(text.size()));
+    source.SetPosition(0);
+    ObjectTextToBinary(&source, &binary);
+    binary.SetPosition(0);
+    auto box = MakeOwned<TcxCheckBox>(nullptr);
+    {
+      TReader reader(&binary);
+      reader.ReadRootComponent(box.get());
+    }
+    EXPECT_EQ(box->State(), c.Expected);
+    // The state's own value: of its type, not only of its text.
+    Variant value = box->EditValue();
+    EXPECT_EQ(VarToStr(value), String(c.Value));
+    EXPECT_TRUE(cxVariantsSameTypeAndValue(value, box->Properties()->StateValue(c.Expected))) << VarType(value);
+    EXPECT_TRUE(box->Properties()->IsEditValueValid(value, false));
+  }
+}
+
 TEST(cxCheckBoxLoading, ThePropertiesCaptionBecomesTheTextAndIsNeverWritten) {
   const TPropInfo* caption = TcxCheckBoxProperties::StaticClass()->FindProperty(L"Caption");
   ASSERT_NE(caption, nullptr);
