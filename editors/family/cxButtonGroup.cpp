@@ -57,10 +57,6 @@ TcxCustomButtonGroupProperties* TcxButtonGroupItems::OwnerProperties() {
 bool TcxButtonGroupItems::InternalNotify(TcxButtonGroupItem*, int AIndex, TcxCollectionOperation AOperation) {
   TcxCustomButtonGroupProperties* properties = OwnerProperties();
   if (!properties || properties->ChangedLocked() || InternalState().Contains(cisDestroying)) return false;
-  // Inside the caller's update of the items the change is reported once, as
-  // the update ends: a report per item would lay out and move every button
-  // window again for each one added, minutes for a few hundred items.
-  if (UpdateCount() > 0) return false;
   FChangedItemIndex = AIndex;
   FChangedItemOperation = AOperation;
   FItemChanged = true;
@@ -582,6 +578,15 @@ bool TcxCustomButtonGroup::UpdateStateAt(const TPoint& AMousePos, TcxMouseButton
 }
 
 void TcxCustomButtonGroup::HandlePropertiesChanged(TObject* Sender) {
+  // An item added or deleted inside the items' own update makes or frees its
+  // button at once (an ItemIndex set before the update ends finds it), but
+  // the group is laid out once, as the update ends: laying out and moving
+  // every button window for each item took minutes for a few hundred.
+  TcxButtonGroupItems* items = ActiveProperties() ? ActiveProperties()->Items() : nullptr;
+  if (items && items->UpdateCount() > 0 && !ComponentState().Contains(csReading)) {
+    SyncButtonCount(items->Count());
+    return;
+  }
   inherited::HandlePropertiesChanged(Sender);
   if (!ComponentState().Contains(csReading) && ActiveProperties()) UpdateButtons();
 }

@@ -182,20 +182,24 @@ TEST(cxButtonGroupControls, ButtonWindowsFollowTheItems) {
   EXPECT_TRUE(f.Group->IsOwnButtonWindow(f.Group->Buttons(1)->Handle()));
 }
 
-// Items added, changed and deleted inside the items' own update reach the
-// group once, as the update ends: the buttons are then made for them all at
-// once, instead of the group being laid out again for each item.
-TEST(cxButtonGroupControls, ItemsChangedInTheirUpdateReachTheGroupOnceItEnds) {
+// Items added, changed and deleted inside the items' own update make and
+// free their buttons at once, so that a choice made before the update ends
+// finds its button; the group is laid out once, as the update ends, instead
+// of moving every button window again for each item.
+TEST(cxButtonGroupControls, ItemsChangedInTheirUpdateAreLaidOutOnceItEnds) {
   TButtonGroupForm f(3, 1);
   TcxButtonGroupItems* items = f.Group->Properties()->Items();
+  const TRect firstBounds = f.Group->Buttons(0)->BoundsRect();
   items->BeginUpdate();
   for (int i = 0; i < 20; ++i) items->Add()->SetCaption(L"Added");
+  EXPECT_EQ(f.Group->ButtonCount(), 23);
   items->Items(1)->SetEnabled(false);
   items->Delete(0);
-  EXPECT_EQ(f.Group->ButtonCount(), 3) << "not before the update ends";
+  EXPECT_EQ(f.Group->Buttons(0)->BoundsRect(), firstBounds) << "not laid out before the update ends";
   items->EndUpdate();
   PumpQueuedMessages();
   ASSERT_EQ(f.Group->ButtonCount(), 22);
+  EXPECT_NE(f.Group->Buttons(0)->BoundsRect(), firstBounds) << "laid out as it ends";
   EXPECT_FALSE(f.Group->Buttons(0)->Enabled());
   EXPECT_TRUE(f.Group->Buttons(1)->Enabled());
 }
