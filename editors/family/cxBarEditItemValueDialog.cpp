@@ -56,6 +56,25 @@ TcxCustomEdit* CreateBarEditDialogEditor(TcxCustomBarEditItem* AItem, TdxBarItem
   return edit.release();
 }
 
+// Enter presses OK while the editor still has the focus, before it has taken
+// its typed text over (a click on OK moves the focus, which does): the text is
+// taken over here, so what the user typed is the value either way. OK closes
+// the dialog only on text the editor takes: text it refuses is reported as the
+// editor reports it (the application shows the error) and the dialog stays
+// for the user to mend it or cancel. The editor runs none of the item's
+// handlers, so this calls no user code.
+class TBarEditDialogCloseCheck : public TObject {
+ public:
+  explicit TBarEditDialogCloseCheck(TcxCustomEdit* AEdit) : FEdit(AEdit) {}
+  void CloseQuery(TObject* Sender, bool& CanClose) {
+    auto* form = dynamic_cast<TCustomForm*>(Sender);
+    if (form && form->ModalResult() == mrOk) CanClose = FEdit->ValidateEdit(true);
+  }
+
+ private:
+  TcxCustomEdit* FEdit;
+};
+
 }  // namespace
 
 bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* ALink) {
@@ -117,13 +136,10 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
   // the typed value is still the user's, read with the item's settings as
   // they are now.
   TObjectWatch itemAlive(AItem), propertiesAlive(properties);
+  TBarEditDialogCloseCheck closeCheck(edit);
+  form->OnCloseQuery = TCloseQueryEvent::Bind<&TBarEditDialogCloseCheck::CloseQuery>(&closeCheck);
   if (form->ShowModal() != mrOk || !itemAlive.Alive()) return false;
   if (!propertiesAlive.Alive()) properties = AItem->GetProperties();
-  // Enter presses OK while the editor still has the focus, before it has
-  // taken its typed text over (a click on OK moves the focus, which does):
-  // what the user typed is the value either way. The editor runs none of the
-  // item's handlers, so this calls no user code.
-  edit->ValidateEdit(false);
   Variant value;
   if (filterHelper && properties) {
     String text;

@@ -38,6 +38,7 @@
 #include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/EscapedExceptions.h"
 #include "tests/support/FormRoundTrip.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
@@ -2013,6 +2014,66 @@ TEST(cxBarEditItem, TheValueDialogStoresWhatWasTypedWhenEnterPressesOk) {
     EXPECT_TRUE(cxBarEditItemShowValueDialog(f.Item, nullptr));
     EXPECT_TRUE(driver.Ran);
     EXPECT_EQ(VarToStr(f.Item->EditValue()), VarToStr(c.After));
+    EXPECT_EQ(f.Changes.Count, 1);
+  }
+}
+
+// Text the editor refuses does not close the dialog as confirmed: the error
+// is shown, the dialog stays, and what the user types next is the value.
+TEST(cxBarEditItem, TheValueDialogKeepsTextTheEditorRefusesForTheUserToMend) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  struct TCase {
+    const char* Name;
+    double Min, Max;
+    const wchar_t* Refused;
+  };
+  const TCase cases[] = {{"no number", 0, 0, L"-"}, {"out of bounds", 10, 20, L"5"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEscapedExceptions escaped;
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClassName(L"TcxCurrencyEditProperties");
+    static_cast<TcxCustomTextEditProperties*>(f.Item->Properties())->SetMinMaxValues(c.Min, c.Max);
+    f.Item->SetEditValue(Variant(15.0));
+    f.Changes.Count = 0;
+    // The second round starts from the editor once the first Enter has been
+    // handled: a dialog closed by it never sees the marker.
+    struct TSecondRound : TObject {
+      std::function<void()> Run;
+      void AfterKeyDown(TObject*, Word& Key, TShiftState) {
+        if (Key == VK_F13 && Run) std::exchange(Run, nullptr)();
+      }
+    } second;
+    size_t errorsShown = 0;
+    bool stayed = false;
+    TBarEditDialogDriver driver;
+    driver.Result = mrNone;
+    driver.Inspect = [&](TForm* ADialog) {
+      TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
+      edit->OnAfterKeyDown = TKeyEvent::Bind<&TSecondRound::AfterKeyDown>(&second);
+      cxtest::Activate(ADialog->Handle());
+      edit->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+      static_cast<TcxCustomTextEdit*>(edit)->SelectAll();
+      second.Run = [&, ADialog] {
+        stayed = ADialog->Visible() && ADialog->ModalResult() == mrNone;
+        errorsShown = escaped.Messages.size();
+        std::vector<INPUT> keys = UnicodeTextInputs(L"12");
+        keys.push_back(cxtest::KeyInput(VK_RETURN, false));
+        keys.push_back(cxtest::KeyInput(VK_RETURN, true));
+        cxtest::SendInputs(keys);
+      };
+      std::vector<INPUT> keys = UnicodeTextInputs(c.Refused);
+      for (WORD key : {WORD(VK_RETURN), WORD(VK_F13)}) {
+        keys.push_back(cxtest::KeyInput(key, false));
+        keys.push_back(cxtest::KeyInput(key, true));
+      }
+      cxtest::SendInputs(keys);
+    };
+    EXPECT_TRUE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(errorsShown, 1u);
+    EXPECT_EQ(f.Item->EditValue().AsDouble(), 12.0);
     EXPECT_EQ(f.Changes.Count, 1);
   }
 }
