@@ -8,6 +8,7 @@
 #include "editors/core/cxFilterEditsController.h"
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxButtons.h"
+#include "editors/family/cxHyperLinkEdit.h"
 #include "foundation/cxClasses.h"
 #include "foundation/dxCore.h"
 #include "platform/core/ResStrings.h"
@@ -25,9 +26,18 @@ void ClearPublishedEventsOfBarEditDialog(TObject* AObject) {
   }
 }
 
+// Stands in for a link start handler of the item's, which the dialog does not
+// run: the owner that took the start over from the shell has not handed the
+// typed text to it, so neither does the dialog.
+class TBarEditDialogLinkStart : public TObject {
+ public:
+  void Start(TObject*) {}
+};
+
 TcxCustomEdit* CreateBarEditDialogEditor(TcxCustomBarEditItem* AItem, TdxBarItemLink* ALink, TForm* AForm,
                                          TcxCustomEditProperties* AProperties,
-                                         TcxCustomFilterEditHelperClass& AFilterHelper) {
+                                         TcxCustomFilterEditHelperClass& AFilterHelper,
+                                         TBarEditDialogLinkStart* ALinkStart) {
   // Freed here, out of the form, when a step fails; else the form frees it
   // with its other children.
   TObjectPtr<TcxCustomEdit> edit;
@@ -45,6 +55,10 @@ TcxCustomEdit* CreateBarEditDialogEditor(TcxCustomBarEditItem* AItem, TdxBarItem
       TFinally unlock{[&] { edit->LockChangeEvents(false, false); }};
       edit->Properties()->Assign(AProperties);
       ClearPublishedEventsOfBarEditDialog(edit->Properties());
+      auto* link = dynamic_cast<TcxCustomHyperLinkEditProperties*>(edit->Properties());
+      auto* source = dynamic_cast<TcxCustomHyperLinkEditProperties*>(AProperties);
+      if (link && source && source->OnStartClick())
+        link->SetOnStartClick(TNotifyEvent::Bind<&TBarEditDialogLinkStart::Start>(ALinkStart));
     }
     edit->SetParent(AForm);
     edit->SetEditValue(AItem->EditValue());
@@ -92,7 +106,8 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
     form->Font()->Assign(manager->Font());
 
   TcxCustomFilterEditHelperClass filterHelper = nullptr;
-  TcxCustomEdit* edit = CreateBarEditDialogEditor(AItem, ALink, form.get(), properties, filterHelper);
+  TBarEditDialogLinkStart linkStart;
+  TcxCustomEdit* edit = CreateBarEditDialogEditor(AItem, ALink, form.get(), properties, filterHelper, &linkStart);
 
   TBevel* bevel = Make<TBevel>(form.get());
   bevel->SetParent(form.get());

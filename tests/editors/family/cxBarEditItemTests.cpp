@@ -22,6 +22,7 @@
 #include "editors/family/cxButtons.h"
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxDateEdit.h"
+#include "editors/family/cxHyperLinkEdit.h"
 #include "editors/family/cxImage.h"
 #include "editors/family/cxImageComboBox.h"
 #include "editors/family/cxMRUEdit.h"
@@ -2015,6 +2016,46 @@ TEST(cxBarEditItem, TheValueDialogStoresWhatWasTypedWhenEnterPressesOk) {
     EXPECT_TRUE(driver.Ran);
     EXPECT_EQ(VarToStr(f.Item->EditValue()), VarToStr(c.After));
     EXPECT_EQ(f.Changes.Count, 1);
+  }
+}
+
+// A link whose start the item's owner took over from the shell is not handed
+// to the shell in the dialog, where the owner's handler does not run.
+TEST(cxBarEditItem, TheValueDialogOpensNoLinkWhoseStartTheOwnerHandles) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  std::vector<String> opened;
+  static std::vector<String>* sink;
+  sink = &opened;
+  const TcxHyperLinkShellOpenProc previous = cxSetHyperLinkShellOpen([](const String& T) { sink->push_back(T); });
+  struct TRestore {
+    TcxHyperLinkShellOpenProc Previous;
+    ~TRestore() { cxSetHyperLinkShellOpen(Previous); }
+  } restore{previous};
+  for (bool handled : {false, true}) {
+    SCOPED_TRACE(handled ? "handled by the owner" : "opened by the shell");
+    opened.clear();
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClassName(L"TcxHyperLinkEditProperties");
+    auto* properties = static_cast<TcxHyperLinkEditProperties*>(f.Item->Properties());
+    TBarEditChanges starts;
+    if (handled) properties->SetOnStartClick(TNotifyEvent::Bind<&TBarEditChanges::Changed>(&starts));
+    f.Item->SetEditValue(Variant(String(L"abc")));
+    TBarEditDialogDriver driver;
+    driver.Result = mrNone;
+    driver.Inspect = [&](TForm* ADialog) {
+      TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
+      cxtest::Activate(ADialog->Handle());
+      edit->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+      // Ctrl+Enter starts the link, Esc closes the dialog.
+      cxtest::SendInputs({cxtest::KeyInput(VK_CONTROL, false), cxtest::KeyInput(VK_RETURN, false),
+                          cxtest::KeyInput(VK_RETURN, true), cxtest::KeyInput(VK_CONTROL, true),
+                          cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+    };
+    EXPECT_FALSE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+    EXPECT_TRUE(driver.Ran);
+    EXPECT_EQ(opened, handled ? std::vector<String>{} : std::vector<String>{L"http://abc"});
+    EXPECT_EQ(starts.Count, 0);  // the item's handlers do not run in the dialog
   }
 }
 
