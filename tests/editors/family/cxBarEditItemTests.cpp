@@ -956,7 +956,9 @@ struct TBarEditDialogDriver : TObject {
       }
       Ran = true;
       if (Inspect) Inspect(dialog);
-      dialog->SetModalResult(Result);
+      // Without a result the dialog is left to the input the inspection
+      // sent, or to what freed it.
+      if (Result != mrNone) dialog->SetModalResult(Result);
     });
     if (APost) PostMessageW(Helper, WM_APP, 0, 0);
   }
@@ -2016,6 +2018,38 @@ TEST(cxBarEditItem, TheValueDialogStoresWhatWasTypedWhenEnterPressesOk) {
     EXPECT_TRUE(driver.Ran);
     EXPECT_EQ(VarToStr(f.Item->EditValue()), VarToStr(c.After));
     EXPECT_EQ(f.Changes.Count, 1);
+  }
+}
+
+// Code the application runs while the dialog is up may free the dialog (a
+// routine that closes every open form): the dialog ends unconfirmed and the
+// item keeps its value.
+TEST(cxBarEditItem, AValueDialogFreedWhileItIsUpEndsUnconfirmed) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  for (bool released : {false, true}) {
+    SCOPED_TRACE(released ? "released" : "freed");
+    TBarEditFaultCounter faults;
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClassName(L"TcxSpinEditProperties");
+    f.Item->SetEditValue(Variant(3));
+    f.Changes.Count = 0;
+    TBarEditDialogDriver driver;
+    driver.Result = mrNone;
+    driver.Inspect = [&](TForm* ADialog) {
+      BarEditDialogChild<TcxCustomEdit>(ADialog)->SetEditValue(Variant(8));
+      if (released)
+        ADialog->Release();
+      else
+        TObject::Free(ADialog);
+    };
+    {
+      TFreedMemoryKept kept;
+      EXPECT_FALSE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+    }
+    EXPECT_TRUE(driver.Ran);
+    EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    EXPECT_EQ(f.Item->EditValue().AsInteger(), 3);
+    EXPECT_EQ(f.Changes.Count, 0);
   }
 }
 
