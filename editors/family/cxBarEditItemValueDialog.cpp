@@ -8,6 +8,7 @@
 #include "editors/core/cxFilterEditsController.h"
 #include "editors/family/cxBarEditItem.h"
 #include "editors/family/cxButtons.h"
+#include "editors/family/cxHyperLinkEdit.h"
 #include "foundation/cxClasses.h"
 #include "foundation/dxCore.h"
 #include "platform/core/ResStrings.h"
@@ -25,9 +26,18 @@ void ClearPublishedEventsOfBarEditDialog(TObject* AObject) {
   }
 }
 
+// Stands in for a link start handler of the item's, which the dialog does not
+// run: the owner that took the start over from the shell has not handed the
+// typed text to it, so neither does the dialog.
+class TBarEditDialogLinkStart : public TObject {
+ public:
+  void Start(TObject*) {}
+};
+
 TcxCustomEdit* CreateBarEditDialogEditor(TcxCustomBarEditItem* AItem, TdxBarItemLink* ALink, TForm* AForm,
                                          TcxCustomEditProperties* AProperties,
-                                         TcxCustomFilterEditHelperClass& AFilterHelper) {
+                                         TcxCustomFilterEditHelperClass& AFilterHelper,
+                                         TBarEditDialogLinkStart* ALinkStart) {
   // Freed here, out of the form, when a step fails; else the form frees it
   // with its other children.
   TObjectPtr<TcxCustomEdit> edit;
@@ -45,6 +55,10 @@ TcxCustomEdit* CreateBarEditDialogEditor(TcxCustomBarEditItem* AItem, TdxBarItem
       TFinally unlock{[&] { edit->LockChangeEvents(false, false); }};
       edit->Properties()->Assign(AProperties);
       ClearPublishedEventsOfBarEditDialog(edit->Properties());
+      auto* link = dynamic_cast<TcxCustomHyperLinkEditProperties*>(edit->Properties());
+      auto* source = dynamic_cast<TcxCustomHyperLinkEditProperties*>(AProperties);
+      if (link && source && source->OnStartClick())
+        link->SetOnStartClick(TNotifyEvent::Bind<&TBarEditDialogLinkStart::Start>(ALinkStart));
     }
     edit->SetParent(AForm);
     edit->SetEditValue(AItem->EditValue());
@@ -55,6 +69,25 @@ TcxCustomEdit* CreateBarEditDialogEditor(TcxCustomBarEditItem* AItem, TdxBarItem
   if (TdxBarManager* manager = AItem->BarManager()) manager->ApplyStyleToLookAndFeel(edit->Style()->LookAndFeel());
   return edit.release();
 }
+
+// Enter presses OK while the editor still has the focus, before it has taken
+// its typed text over (a click on OK moves the focus, which does): the text is
+// taken over here, so what the user typed is the value either way. OK closes
+// the dialog only on text the editor takes: text it refuses is reported as the
+// editor reports it (the application shows the error) and the dialog stays
+// for the user to mend it or cancel. The editor runs none of the item's
+// handlers, so this calls no user code.
+class TBarEditDialogCloseCheck : public TObject {
+ public:
+  explicit TBarEditDialogCloseCheck(TcxCustomEdit* AEdit) : FEdit(AEdit) {}
+  void CloseQuery(TObject* Sender, bool& CanClose) {
+    auto* form = dynamic_cast<TCustomForm*>(Sender);
+    if (form && form->ModalResult() == mrOk) CanClose = FEdit->ValidateEdit(true);
+  }
+
+ private:
+  TcxCustomEdit* FEdit;
+};
 
 }  // namespace
 
@@ -73,7 +106,8 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
     form->Font()->Assign(manager->Font());
 
   TcxCustomFilterEditHelperClass filterHelper = nullptr;
-  TcxCustomEdit* edit = CreateBarEditDialogEditor(AItem, ALink, form.get(), properties, filterHelper);
+  TBarEditDialogLinkStart linkStart;
+  TcxCustomEdit* edit = CreateBarEditDialogEditor(AItem, ALink, form.get(), properties, filterHelper, &linkStart);
 
   TBevel* bevel = Make<TBevel>(form.get());
   bevel->SetParent(form.get());
@@ -116,14 +150,16 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
   // settings it was opened with may be gone too (a repository item freed):
   // the typed value is still the user's, read with the item's settings as
   // they are now.
-  TObjectWatch itemAlive(AItem), propertiesAlive(properties);
-  if (form->ShowModal() != mrOk || !itemAlive.Alive()) return false;
+  TObjectWatch itemAlive(AItem), propertiesAlive(properties), dialogAlive(form.get());
+  // That code may free the dialog itself too (a routine that closes every
+  // open form): it then went unconfirmed, and is not freed a second time.
+  TFinally forget{[&] {
+    if (!dialogAlive.Alive()) (void)form.release();
+  }};
+  TBarEditDialogCloseCheck closeCheck(edit);
+  form->OnCloseQuery = TCloseQueryEvent::Bind<&TBarEditDialogCloseCheck::CloseQuery>(&closeCheck);
+  if (form->ShowModal() != mrOk || !dialogAlive.Alive() || !itemAlive.Alive()) return false;
   if (!propertiesAlive.Alive()) properties = AItem->GetProperties();
-  // Enter presses OK while the editor still has the focus, before it has
-  // taken its typed text over (a click on OK moves the focus, which does):
-  // what the user typed is the value either way. The editor runs none of the
-  // item's handlers, so this calls no user code.
-  edit->ValidateEdit(false);
   Variant value;
   if (filterHelper && properties) {
     String text;

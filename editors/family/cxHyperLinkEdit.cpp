@@ -12,6 +12,8 @@
 
 #include <shellapi.h>
 
+#include <utility>
+
 namespace {
 
 String HyperLinkDefaultPrefix() { return cxLookUpResourceString(&scxSHyperLinkPrefix); }
@@ -265,6 +267,7 @@ bool TcxCustomHyperLinkEdit::IsInClientRect(int X, int Y) {
 }
 
 void TcxCustomHyperLinkEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == mbLeft) FLinkPressed = true;
   // The mouse handlers may free the editor.
   if (!CallUserCode({this}, [&] { inherited::MouseDown(Button, Shift, X, Y); })) return;
   if (Button == mbLeft && IsInClientRect(X, Y) && !ActiveProperties()->SingleClick() && Shift.Contains(ssDouble))
@@ -272,10 +275,10 @@ void TcxCustomHyperLinkEdit::MouseDown(TMouseButton Button, TShiftState Shift, i
 }
 
 void TcxCustomHyperLinkEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const bool pressed = Button == mbLeft && std::exchange(FLinkPressed, false);
   // The mouse handlers may free the editor.
   if (!CallUserCode({this}, [&] { inherited::MouseUp(Button, Shift, X, Y); })) return;
-  if (Button == mbLeft && IsInClientRect(X, Y) && ActiveProperties()->SingleClick() && SelLength() == 0)
-    DoStartClick();
+  if (pressed && IsInClientRect(X, Y) && ActiveProperties()->SingleClick() && SelLength() == 0) DoStartClick();
 }
 
 void TcxCustomHyperLinkEdit::SetLinkCursor(TCursor ACursor) {
@@ -307,6 +310,9 @@ void TcxCustomHyperLinkEdit::MouseLeft(TControl* AControl) {
 
 void TcxCustomHyperLinkEdit::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
   if (IsInplace() && ActiveProperties()->SingleClick()) ShowHandCursor();
+  // A host that activates the editor once the button is up replays only the
+  // release of the click that was made on it.
+  if (!Shift.Contains(ssLeft)) FLinkPressed = true;
   inherited::ActivateByMouse(Shift, X, Y, AEditData);
 }
 

@@ -122,6 +122,10 @@ class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
   // Only a cursor the link replaced is put back when the mouse leaves: a
   // cursor of the user's own stays.
   bool FHandCursorShown = false;
+  // A release starts a single-click link only after a press on the editor: a
+  // release that lands on it from a press elsewhere (a window closed or
+  // opened by that press) is no click on the link.
+  bool FLinkPressed = false;
 };
 
 class TcxHyperLinkEdit : public TcxCustomHyperLinkEdit {

@@ -22,6 +22,7 @@
 #include "editors/family/cxButtons.h"
 #include "editors/family/cxCheckBox.h"
 #include "editors/family/cxDateEdit.h"
+#include "editors/family/cxHyperLinkEdit.h"
 #include "editors/family/cxImage.h"
 #include "editors/family/cxImageComboBox.h"
 #include "editors/family/cxMRUEdit.h"
@@ -38,6 +39,7 @@
 #include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
+#include "tests/support/EscapedExceptions.h"
 #include "tests/support/FormRoundTrip.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
@@ -954,7 +956,9 @@ struct TBarEditDialogDriver : TObject {
       }
       Ran = true;
       if (Inspect) Inspect(dialog);
-      dialog->SetModalResult(Result);
+      // Without a result the dialog is left to the input the inspection
+      // sent, or to what freed it.
+      if (Result != mrNone) dialog->SetModalResult(Result);
     });
     if (APost) PostMessageW(Helper, WM_APP, 0, 0);
   }
@@ -2013,6 +2017,138 @@ TEST(cxBarEditItem, TheValueDialogStoresWhatWasTypedWhenEnterPressesOk) {
     EXPECT_TRUE(cxBarEditItemShowValueDialog(f.Item, nullptr));
     EXPECT_TRUE(driver.Ran);
     EXPECT_EQ(VarToStr(f.Item->EditValue()), VarToStr(c.After));
+    EXPECT_EQ(f.Changes.Count, 1);
+  }
+}
+
+// Code the application runs while the dialog is up may free the dialog (a
+// routine that closes every open form): the dialog ends unconfirmed and the
+// item keeps its value.
+TEST(cxBarEditItem, AValueDialogFreedWhileItIsUpEndsUnconfirmed) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  for (bool released : {false, true}) {
+    SCOPED_TRACE(released ? "released" : "freed");
+    TBarEditFaultCounter faults;
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClassName(L"TcxSpinEditProperties");
+    f.Item->SetEditValue(Variant(3));
+    f.Changes.Count = 0;
+    TBarEditDialogDriver driver;
+    driver.Result = mrNone;
+    driver.Inspect = [&](TForm* ADialog) {
+      BarEditDialogChild<TcxCustomEdit>(ADialog)->SetEditValue(Variant(8));
+      if (released)
+        ADialog->Release();
+      else
+        TObject::Free(ADialog);
+    };
+    {
+      TFreedMemoryKept kept;
+      EXPECT_FALSE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+    }
+    EXPECT_TRUE(driver.Ran);
+    EXPECT_EQ(TBarEditFaultCounter::Count, 0);
+    EXPECT_EQ(f.Item->EditValue().AsInteger(), 3);
+    EXPECT_EQ(f.Changes.Count, 0);
+  }
+}
+
+// A link whose start the item's owner took over from the shell is not handed
+// to the shell in the dialog, where the owner's handler does not run.
+TEST(cxBarEditItem, TheValueDialogOpensNoLinkWhoseStartTheOwnerHandles) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  std::vector<String> opened;
+  static std::vector<String>* sink;
+  sink = &opened;
+  const TcxHyperLinkShellOpenProc previous = cxSetHyperLinkShellOpen([](const String& T) { sink->push_back(T); });
+  struct TRestore {
+    TcxHyperLinkShellOpenProc Previous;
+    ~TRestore() { cxSetHyperLinkShellOpen(Previous); }
+  } restore{previous};
+  for (bool handled : {false, true}) {
+    SCOPED_TRACE(handled ? "handled by the owner" : "opened by the shell");
+    opened.clear();
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClassName(L"TcxHyperLinkEditProperties");
+    auto* properties = static_cast<TcxHyperLinkEditProperties*>(f.Item->Properties());
+    TBarEditChanges starts;
+    if (handled) properties->SetOnStartClick(TNotifyEvent::Bind<&TBarEditChanges::Changed>(&starts));
+    f.Item->SetEditValue(Variant(String(L"abc")));
+    TBarEditDialogDriver driver;
+    driver.Result = mrNone;
+    driver.Inspect = [&](TForm* ADialog) {
+      TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
+      cxtest::Activate(ADialog->Handle());
+      edit->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+      // Ctrl+Enter starts the link, Esc closes the dialog.
+      cxtest::SendInputs({cxtest::KeyInput(VK_CONTROL, false), cxtest::KeyInput(VK_RETURN, false),
+                          cxtest::KeyInput(VK_RETURN, true), cxtest::KeyInput(VK_CONTROL, true),
+                          cxtest::KeyInput(VK_ESCAPE, false), cxtest::KeyInput(VK_ESCAPE, true)});
+    };
+    EXPECT_FALSE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+    EXPECT_TRUE(driver.Ran);
+    EXPECT_EQ(opened, handled ? std::vector<String>{} : std::vector<String>{L"http://abc"});
+    EXPECT_EQ(starts.Count, 0);  // the item's handlers do not run in the dialog
+  }
+}
+
+// Text the editor refuses does not close the dialog as confirmed: the error
+// is shown, the dialog stays, and what the user types next is the value.
+TEST(cxBarEditItem, TheValueDialogKeepsTextTheEditorRefusesForTheUserToMend) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  struct TCase {
+    const char* Name;
+    double Min, Max;
+    const wchar_t* Refused;
+  };
+  const TCase cases[] = {{"no number", 0, 0, L"-"}, {"out of bounds", 10, 20, L"5"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEscapedExceptions escaped;
+    TBarEditItemForm f;
+    f.Item->SetPropertiesClassName(L"TcxCurrencyEditProperties");
+    static_cast<TcxCustomTextEditProperties*>(f.Item->Properties())->SetMinMaxValues(c.Min, c.Max);
+    f.Item->SetEditValue(Variant(15.0));
+    f.Changes.Count = 0;
+    // The second round starts from the editor once the first Enter has been
+    // handled: a dialog closed by it never sees the marker.
+    struct TSecondRound : TObject {
+      std::function<void()> Run;
+      void AfterKeyDown(TObject*, Word& Key, TShiftState) {
+        if (Key == VK_F13 && Run) std::exchange(Run, nullptr)();
+      }
+    } second;
+    size_t errorsShown = 0;
+    bool stayed = false;
+    TBarEditDialogDriver driver;
+    driver.Result = mrNone;
+    driver.Inspect = [&](TForm* ADialog) {
+      TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
+      edit->OnAfterKeyDown = TKeyEvent::Bind<&TSecondRound::AfterKeyDown>(&second);
+      cxtest::Activate(ADialog->Handle());
+      edit->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+      static_cast<TcxCustomTextEdit*>(edit)->SelectAll();
+      second.Run = [&, ADialog] {
+        stayed = ADialog->Visible() && ADialog->ModalResult() == mrNone;
+        errorsShown = escaped.Messages.size();
+        std::vector<INPUT> keys = UnicodeTextInputs(L"12");
+        keys.push_back(cxtest::KeyInput(VK_RETURN, false));
+        keys.push_back(cxtest::KeyInput(VK_RETURN, true));
+        cxtest::SendInputs(keys);
+      };
+      std::vector<INPUT> keys = UnicodeTextInputs(c.Refused);
+      for (WORD key : {WORD(VK_RETURN), WORD(VK_F13)}) {
+        keys.push_back(cxtest::KeyInput(key, false));
+        keys.push_back(cxtest::KeyInput(key, true));
+      }
+      cxtest::SendInputs(keys);
+    };
+    EXPECT_TRUE(cxBarEditItemShowValueDialog(f.Item, nullptr));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(errorsShown, 1u);
+    EXPECT_EQ(f.Item->EditValue().AsDouble(), 12.0);
     EXPECT_EQ(f.Changes.Count, 1);
   }
 }

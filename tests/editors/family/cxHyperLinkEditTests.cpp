@@ -194,12 +194,14 @@ TEST(cxHyperLinkEditInput, ClicksStartTheLinkAsSingleClickSays) {
     bool Double;
     bool SelectAll;
     size_t Opened;
+    bool Pressed = true;
   };
   const Case cases[] = {
       {false, false, false, 0},  // a click only places the caret
       {false, true, false, 1},   // a double-click opens
       {true, false, false, 1},   // one click opens a single-click link
       {true, false, true, 0},    // not when the click ends with text selected
+      {true, false, false, 0, false},  // nor a release of a press made elsewhere
   };
   for (const Case& c : cases) {
     THyperLinkOnForm f;
@@ -212,11 +214,11 @@ TEST(cxHyperLinkEditInput, ClicksStartTheLinkAsSingleClickSays) {
       f.Mouse(WM_LBUTTONDBLCLK, MK_LBUTTON);
       f.Mouse(WM_LBUTTONUP, 0);
     } else {
-      f.Mouse(WM_LBUTTONDOWN, MK_LBUTTON);
+      if (c.Pressed) f.Mouse(WM_LBUTTONDOWN, MK_LBUTTON);
       if (c.SelectAll) f.Inner()->Perform(EM_SETSEL, 0, -1);
       f.Mouse(WM_LBUTTONUP, 0);
     }
-    EXPECT_EQ(f.Shell.Opened().size(), c.Opened) << c.SingleClick << c.Double << c.SelectAll;
+    EXPECT_EQ(f.Shell.Opened().size(), c.Opened) << c.SingleClick << c.Double << c.SelectAll << c.Pressed;
     if (c.Opened) {
       EXPECT_EQ(f.Shell.Opened().front(), L"http://abc");
     }
@@ -342,6 +344,7 @@ TEST(cxHyperLinkEditInput, AnInPlaceSingleClickLinkShowsTheHandWhenActivatedByTh
   edit->SetParent(form.get());
   edit->SetBounds(10, 10, 200, 24);
   edit->Properties()->SetSingleClick(true);
+  edit->SetEditValue(Variant(String(L"abc")));
   PumpQueuedMessages();
   // The pointer really is where the activating click was: elsewhere, the mouse tracking
   // timer would see it leave (and put the cursor back) whenever the pump ran late enough.
@@ -352,6 +355,8 @@ TEST(cxHyperLinkEditInput, AnInPlaceSingleClickLinkShowsTheHandWhenActivatedByTh
   edit->ActivateByMouse(TShiftState(), 20, 12, data);
   PumpQueuedMessages();
   EXPECT_EQ(edit->Cursor(), crcxHandPoint);
+  // The click that activated it, replayed as its release, starts the link.
+  EXPECT_EQ(shell.Opened(), std::vector<String>{L"http://abc"});
   TObject::Free(data);
 }
 
