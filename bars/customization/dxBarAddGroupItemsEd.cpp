@@ -171,5 +171,5 @@ bool dxBarShowAddGroupItems(TdxBarGroup* AGroup, TList* AList) {
   TObjectPtr<TfrmAddGroupItems> dialog(Make<TfrmAddGroupItems>(nullptr));
   dialog->SetGroup(AGroup);
   dialog->GroupItems = AList;
-  return dialog->ShowModal() == mrOk;
+  return ShowOwnedModal(dialog) == mrOk;
 }

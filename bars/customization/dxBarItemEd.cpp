@@ -83,5 +83,5 @@ TdxBarItem* dxBarShowItemAddEditor(TdxBarManager* AManager, int ACategory) {
       dialog->ComboBox1->Items()->Add(registry->NthVisibleItemClass(i)->Name);
   dialog->ComboBox1->SetItemIndex(0);
   dialog->ComboBox1Click(nullptr);
-  return dialog->ShowModal() == mrOk ? dialog->ABarItem : nullptr;
+  return ShowOwnedModal(dialog) == mrOk ? dialog->ABarItem : nullptr;
 }

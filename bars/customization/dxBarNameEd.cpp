@@ -64,7 +64,7 @@ bool dxBarShowNameEditor(String& AName, int AKind, int AOperation, TdxBar* ABar,
   dialog->BOK->SetEnabled(!AName.empty());
   dialog->BCancel->SetCaption(cxLookUpResourceString(&dxSBAR_CANCEL));
   dialog->SetActiveControl(dialog->EName);
-  if (dialog->ShowModal() != mrOk) return false;
+  if (ShowOwnedModal(dialog) != mrOk) return false;
   AName = dialog->EName->Text();
   return true;
 }

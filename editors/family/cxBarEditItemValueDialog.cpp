@@ -150,15 +150,11 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
   // settings it was opened with may be gone too (a repository item freed):
   // the typed value is still the user's, read with the item's settings as
   // they are now.
-  TObjectWatch itemAlive(AItem), propertiesAlive(properties), dialogAlive(form.get());
-  // That code may free the dialog itself too (a routine that closes every
-  // open form): it then went unconfirmed, and is not freed a second time.
-  TFinally forget{[&] {
-    if (!dialogAlive.Alive()) (void)form.release();
-  }};
+  // That code may free the dialog itself too: it then went unconfirmed.
+  TObjectWatch itemAlive(AItem), propertiesAlive(properties);
   TBarEditDialogCloseCheck closeCheck(edit);
   form->OnCloseQuery = TCloseQueryEvent::Bind<&TBarEditDialogCloseCheck::CloseQuery>(&closeCheck);
-  if (form->ShowModal() != mrOk || !dialogAlive.Alive() || !itemAlive.Alive()) return false;
+  if (ShowOwnedModal(form) != mrOk || !itemAlive.Alive()) return false;
   if (!propertiesAlive.Alive()) properties = AItem->GetProperties();
   Variant value;
   if (filterHelper && properties) {

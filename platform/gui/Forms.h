@@ -362,6 +362,27 @@ class TForm : public TCustomForm {
   explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 };
 
+// Shows a dialog its caller owns modally. What the dialog's loop runs (a
+// routine of the application that closes every open form) may free the
+// dialog: the caller's pointer then lets go of it instead of freeing it a
+// second time, and the dialog went unanswered (mrCancel).
+template <class T>
+int ShowOwnedModal(TObjectPtr<T>& ADialog) {
+  TObjectWatch alive(ADialog.get());
+  auto forget = [&] {
+    if (!alive.Alive()) (void)ADialog.release();
+  };
+  int result = mrCancel;
+  try {
+    result = ADialog->ShowModal();
+  } catch (...) {
+    forget();
+    throw;
+  }
+  forget();
+  return alive.Alive() ? result : mrCancel;
+}
+
 // The form a control is on: the top of its parent chain when that is a
 // form, else null.
 TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);

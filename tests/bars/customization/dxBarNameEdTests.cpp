@@ -5,12 +5,14 @@
 #include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -149,4 +151,47 @@ TEST_F(TCustomizationFormTest, TheAddGroupItemsListRepaintsWholeWhenItsDialogGet
   ASSERT_GT(row.Width(), before.Width());
   EXPECT_EQ(pixels.At((row.Left + row.Right) / 2, y), static_cast<COLORREF>(ColorToRGB(clWindowText)));
   EXPECT_EQ(pixels.At(oldSeparator, y), static_cast<COLORREF>(ColorToRGB(clWindow))) << "the old separator stayed";
+}
+
+// Code the application runs while a dialog is up may free the dialog (a
+// routine that closes every open form): each dialog ends unanswered, with
+// nothing made or renamed, and is not freed a second time.
+TEST_F(TCustomizationFormTest, ADialogTheApplicationFreesWhileItIsUpEndsUnanswered) {
+  const auto freeNow = [](TForm* ADialog) {
+    TObject::Free(ADialog);
+    return std::vector<INPUT>{};
+  };
+  const int items = Manager->ItemCount();
+  const struct {
+    const char* what;
+    std::function<bool()> show;
+  } cases[] = {
+      {"the name dialog",
+       [&] {
+         TModalScript<TdxBarNameEd> script({[&](TdxBarNameEd* d) { return freeNow(d); }});
+         String name = L"Kept";
+         const bool answered = dxBarShowNameEditor(name, 0, 0, nullptr, Manager);
+         return answered || name != L"Kept" || script.next != 1;
+       }},
+      {"the new item dialog",
+       [&] {
+         TModalScript<TdxBarItemAddEditor> script({[&](TdxBarItemAddEditor* d) { return freeNow(d); }});
+         const bool answered = dxBarShowItemAddEditor(Manager, 0) != nullptr;
+         return answered || Manager->ItemCount() != items || script.next != 1;
+       }},
+      {"the group items dialog",
+       [&] {
+         TdxBarGroup* group = Manager->CreateGroup();
+         TList chosen;
+         TModalScript<TfrmAddGroupItems> script({[&](TfrmAddGroupItems* d) { return freeNow(d); }});
+         const bool answered = dxBarShowAddGroupItems(group, &chosen);
+         return answered || chosen.Count() != 0 || script.next != 1;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFreedMemoryKept kept;
+    EXPECT_FALSE(c.show()) << "answered, or changed something";
+    PumpQueuedMessages();
+  }
 }
