@@ -252,17 +252,39 @@ bool TcxMaskEditStandardMode::PressRight() {
   return false;
 }
 
+namespace {
+bool MaskModeIsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool MaskModeIsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// Whether positions AIndex and AIndex + 1 hold the two halves of one character.
+bool MaskModeIsPairAt(const String& AText, int AIndex) {
+  return AIndex >= 0 && AIndex + 1 < static_cast<int>(AText.size()) &&
+         MaskModeIsHighSurrogate(AText[static_cast<size_t>(AIndex)]) &&
+         MaskModeIsLowSurrogate(AText[static_cast<size_t>(AIndex + 1)]);
+}
+}  // namespace
+
+// Blanks the editable position AIndex of AText; False when it keeps what it holds.
+bool TcxMaskEditStandardMode::BlankAt(String& AText, int AIndex) {
+  if (AIndex < 0 || AIndex >= static_cast<int>(AText.size()) || AIndex >= FMask->Count() || IsLiteralAt(AIndex))
+    return false;
+  const Char blank = GetBlankCharAt(AIndex + 1);
+  if (blank == 0 || AText[static_cast<size_t>(AIndex)] == blank) return false;
+  AText[static_cast<size_t>(AIndex)] = blank;
+  return true;
+}
+
 bool TcxMaskEditStandardMode::PressDelete() {
   const int start = SelStart(), length = SelLength();
   String text = EditText();
   bool changed = false;
-  for (int i = start; i < start + length && i < static_cast<int>(text.size()); ++i) {
-    if (IsLiteralAt(i) || i >= FMask->Count()) continue;
-    const Char blank = GetBlankCharAt(i + 1);
-    if (blank == 0 || text[static_cast<size_t>(i)] == blank) continue;
-    text[static_cast<size_t>(i)] = blank;
-    changed = true;
+  int from = start, to = std::min(start + length, static_cast<int>(text.size()));
+  // A character of two code units goes whole: half of it left behind is no
+  // character, and the value would keep it.
+  if (from < to) {
+    if (MaskModeIsPairAt(text, from - 1)) --from;
+    if (MaskModeIsPairAt(text, to - 1)) ++to;
   }
+  for (int i = from; i < to; ++i) changed = BlankAt(text, i) || changed;
   if (changed) SetEditText(text);
   PlaceCaret(start);
   return false;
@@ -287,6 +309,18 @@ bool TcxMaskEditStandardMode::PressSymbol(Char& ASymbol) {
   }
   Char symbol = ASymbol;
   if (!FMask->Items(caret)->Check(symbol)) return false;
+  // A character of two code units comes as its two halves, one after the
+  // other, and takes two neighbouring positions: the first half only where
+  // the second one has its place right after it, the second only right after
+  // the first. Half of one alone is no character, and the value would keep it.
+  const bool high = MaskModeIsHighSurrogate(symbol), low = MaskModeIsLowSurrogate(symbol);
+  if (high) {
+    Char second = 0xDC00;
+    if (caret + 1 >= static_cast<int>(text.size()) || caret + 1 >= FMask->Count() || IsLiteralAt(caret + 1) ||
+        !FMask->Items(caret + 1)->Check(second))
+      return false;
+  }
+  if (low && (caret == 0 || !MaskModeIsHighSurrogate(text[static_cast<size_t>(caret - 1)]))) return false;
   if (FEdit && !FEdit->IsSymbolAllowedAt(symbol, caret + 1)) return false;
   if (symbol == 0) {
     BeepOnError();
@@ -296,6 +330,10 @@ bool TcxMaskEditStandardMode::PressSymbol(Char& ASymbol) {
     PressDelete();
     text = EditText();
   }
+  // What is typed over half of a character takes its other half too (the
+  // second half just typed keeps the first one before it).
+  if (!low && MaskModeIsPairAt(text, caret - 1)) BlankAt(text, caret - 1);
+  if (MaskModeIsPairAt(text, caret) && !high) BlankAt(text, caret + 1);
   text[static_cast<size_t>(caret)] = symbol;
   SetEditText(text);
   PlaceCaret(caret);

@@ -123,6 +123,7 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
 
  private:
   bool IsLiteralAt(int AIndex) const;
+  bool BlankAt(String& AText, int AIndex);
   bool IsCaretAtSelectionStart();
   // The caret as the mode shows it: a one-character selection before the end.
   void PlaceCaret(int APosition);

@@ -100,14 +100,43 @@ String TcxStandardMask::FullEmptyString() const {
   return result;
 }
 
+namespace {
+bool MaskIsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool MaskIsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+}  // namespace
+
 void TcxStandardMask::Format(String& AText, bool AChangeCharCase, bool AMatchForBlanksAndLiterals) {
   String result = FullEmptyString();
   const int count = Count();
   const int step = FLeading ? -1 : 1;
   int position = FLeading ? count - 1 : 0;
   const int textLength = static_cast<int>(AText.size());
+  auto at = [&](int k) { return AText[static_cast<size_t>(FLeading ? textLength - 1 - k : k)]; };
   for (int k = 0; k < textLength; ++k) {
-    const Char typed = AText[static_cast<size_t>(FLeading ? textLength - 1 - k : k)];
+    const Char typed = at(k);
+    if (MaskIsHighSurrogate(typed) || MaskIsLowSurrogate(typed)) {
+      // A character of two code units takes two neighbouring positions
+      // whole, or none: half of it alone is no character, and the value
+      // would keep it.
+      const Char first = typed;
+      const Char second = k + 1 < textLength ? at(k + 1) : Char(0);
+      const bool pair = FLeading ? MaskIsLowSurrogate(first) && MaskIsHighSurrogate(second)
+                                 : MaskIsHighSurrogate(first) && MaskIsLowSurrogate(second);
+      if (!pair) continue;
+      ++k;
+      for (int j = position; j >= 0 && j < count && j + step >= 0 && j + step < count; j += step) {
+        if (!AMatchForBlanksAndLiterals && !FSaveLiteralCharacters && (!IsEditable(j) || !IsEditable(j + step)))
+          continue;
+        Char c1 = first, c2 = second;
+        if (Items(j)->Check(c1) && Items(j + step)->Check(c2)) {
+          result[static_cast<size_t>(j)] = first;
+          result[static_cast<size_t>(j + step)] = second;
+          position = j + 2 * step;
+          break;
+        }
+      }
+      continue;
+    }
     for (int j = position; j >= 0 && j < count; j += step) {
       const bool editable = IsEditable(j);
       if (!editable && !FSaveLiteralCharacters && !AMatchForBlanksAndLiterals) continue;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -239,6 +240,64 @@ TEST(cxMaskEditStandard, PasteOverwritesFromTheCaretAndDropsWhatDoesNotFit) {
     t.Press('V', {VK_CONTROL});
     EXPECT_EQ(t.InnerText(), c.Text);
     EXPECT_EQ(t.Edit->SelStart(), c.CaretAfter);
+  }
+}
+
+// A character of two code units (typed as two Unicode packets, pasted or
+// deleted) takes two neighbouring positions whole or none: half of it is no
+// character, and the value would keep it.
+TEST(cxMaskEditStandard, ACharacterOfTwoCodeUnitsStaysWhole) {
+  const String smile = L"\xD83D\xDE00";
+  struct Case {
+    const char* Name;
+    const wchar_t* Mask;
+    std::function<void(TMaskEdOnForm&)> Act;
+    String Text;
+  };
+  const Case cases[] = {
+      {"typed where only its first half has room", L"CC",
+       [&](TMaskEdOnForm& t) {
+         t.Edit->SetInternalSelection(1, 1);
+         t.Type(smile);
+       },
+       L"__"},
+      {"typed before a literal", L"C-C", [&](TMaskEdOnForm& t) { t.Type(smile); }, L"_-_"},
+      {"typed, then deleted from its first half", L"CCC",
+       [&](TMaskEdOnForm& t) {
+         t.Type(smile);
+         EXPECT_EQ(t.InnerText(), smile + L"_");
+         t.Press(VK_HOME);
+         t.Press(VK_DELETE);
+       },
+       L"___"},
+      {"typed, then its second half typed over", L"CCC",
+       [&](TMaskEdOnForm& t) {
+         t.Type(smile);
+         t.Edit->SetInternalSelection(1, 1);
+         t.Type(L"y");
+       },
+       L"_y_"},
+      {"typed over the second half of another", L"CCC",
+       [&](TMaskEdOnForm& t) {
+         t.Edit->SetInternalSelection(1, 1);
+         t.Type(smile);
+         t.Press(VK_HOME);
+         t.Type(smile);
+       },
+       smile + L"_"},
+      {"pasted where only its first half has room", L"CC",
+       [&](TMaskEdOnForm& t) {
+         Clipboard()->SetAsText(L"a" + smile);
+         t.Press('V', {VK_CONTROL});
+       },
+       L"a_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMaskEdOnForm t(c.Mask);
+    t.Press(VK_HOME);
+    c.Act(t);
+    EXPECT_EQ(t.InnerText(), c.Text);
   }
 }
 

@@ -44,6 +44,13 @@ TEST(cxStandardMask, CompilesFormatsAndMakesValues) {
       // Blanks and spaces leave an editable position empty; what no item takes is dropped.
       {L"(999)000", L"1 3x456", L"(1_3)456", L"(1 3)456", L"(   )   ", L"(___)___"},
       {L"#C", L"-\x4E2D", L"-\x4E2D", L"-\x4E2D", L"  ", L"__"},
+      // A character of two code units takes two neighbouring positions whole
+      // or none; half of one alone has no place.
+      {L"CCC", L"\xD83D\xDE00" L"b", L"\xD83D\xDE00" L"b", L"\xD83D\xDE00" L"b", L"   ", L"___"},
+      {L"CC", L"a\xD83D\xDE00", L"a_", L"a ", L"  ", L"__"},
+      {L"C-CC", L"\xD83D\xDE00\xD83D\xDE00", L"_-\xD83D\xDE00", L" -\xD83D\xDE00", L" -  ", L"_-__"},
+      {L"!CC", L"\xD83D\xDE00", L"\xD83D\xDE00", L"\xD83D\xDE00", L"  ", L"__"},
+      {L"CC", L"\xDE00x\xD83D", L"x_", L"x ", L"  ", L"__"},
   };
   auto mask = MakeOwned<TcxStandardMask>();
   for (const TCase& c : cases) {
