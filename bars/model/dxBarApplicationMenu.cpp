@@ -80,12 +80,25 @@ TdxBarManager* dxBarAppMenuManagerOf(TdxBarCustomApplicationMenu* AMenu) {
 TdxBarApplicationMenuExtraPane::TdxBarApplicationMenuExtraPane(TdxBarCustomApplicationMenu* AApplicationMenu)
     : FApplicationMenu(AApplicationMenu) {
   FItems = Make<TdxBarExtraPaneItems>(AApplicationMenu);
-  FListItem = Make<TdxBarExtraPaneListItem>(dxBarAppMenuManagerOf(AApplicationMenu));
+  CreateListItem(ExtraPaneDefaultHeader());
+}
+
+void TdxBarApplicationMenuExtraPane::CreateListItem(const String& AHeader) {
+  FListItem = Make<TdxBarExtraPaneListItem>(dxBarAppMenuManagerOf(FApplicationMenu));
   dxBarAppMenuHideFromManagerLists(FListItem);
-  FListItem->SetCaption(ExtraPaneDefaultHeader());
+  FListItem->SetCaption(AHeader);
   FListItem->OnClick = TNotifyEvent::Bind<&TdxBarApplicationMenuExtraPane::ListItemClick>(this);
   FListItem->OnGetDisplayText =
       TdxBarExtraPaneGetDisplayTextEvent::Bind<&TdxBarApplicationMenuExtraPane::ListItemGetDisplayText>(this);
+}
+
+void TdxBarApplicationMenuExtraPane::BarManagerChanged() {
+  TdxBarExtraPaneListItem* old = FListItem;
+  if (old && old->BarManager() == dxBarAppMenuManagerOf(FApplicationMenu)) return;
+  // Its lines are rebuilt from the entries at each opening: the header is
+  // all it keeps.
+  CreateListItem(old ? old->Caption() : ExtraPaneDefaultHeader());
+  TObject::Free(old);
 }
 
 TdxBarApplicationMenuExtraPane::~TdxBarApplicationMenuExtraPane() {
@@ -157,11 +170,7 @@ void TdxBarApplicationMenuButtonItem::DoClick() {
 // ---------------------------------------------------------------------------
 
 TdxBarApplicationMenuButton::TdxBarApplicationMenuButton(TCollection* ACollection) : TCollectionItem(ACollection) {
-  auto* buttons = dynamic_cast<TdxBarApplicationMenuButtons*>(ACollection);
-  FInternalItem = Make<TdxBarApplicationMenuButtonItem>(
-      dxBarAppMenuManagerOf(buttons ? buttons->ApplicationMenu() : nullptr));
-  FInternalItem->FButton = this;
-  dxBarAppMenuHideFromManagerLists(FInternalItem);
+  CreateInternalItem();
   FNotifyList = Make<TdxBarComponentList>();
   FNotifyList->OnNotify = TcxComponentListNotifyEvent::Bind<&TdxBarApplicationMenuButton::ExternalItemNotify>(this);
   FNotifyList->OnComponentListChanged =
@@ -183,6 +192,26 @@ void TdxBarApplicationMenuButton::Assign(TPersistent* ASource) {
   }
   SetWidth(source->Width());
   SetItem(source->Item());
+}
+
+void TdxBarApplicationMenuButton::CreateInternalItem() {
+  auto* buttons = dynamic_cast<TdxBarApplicationMenuButtons*>(Collection());
+  FInternalItem = Make<TdxBarApplicationMenuButtonItem>(
+      dxBarAppMenuManagerOf(buttons ? buttons->ApplicationMenu() : nullptr));
+  FInternalItem->FButton = this;
+  dxBarAppMenuHideFromManagerLists(FInternalItem);
+}
+
+void TdxBarApplicationMenuButton::BarManagerChanged() {
+  TdxBarApplicationMenuButtonItem* old = FInternalItem;
+  auto* buttons = dynamic_cast<TdxBarApplicationMenuButtons*>(Collection());
+  if (old && old->BarManager() == dxBarAppMenuManagerOf(buttons ? buttons->ApplicationMenu() : nullptr)) return;
+  const int width = old ? old->Width() : 0;
+  CreateInternalItem();
+  FInternalItem->SetWidth(width);
+  SynchronizeInternalItem();
+  if (old) old->FButton = nullptr;
+  TObject::Free(old);
 }
 
 int TdxBarApplicationMenuButton::Width() const { return FInternalItem->Width(); }
@@ -286,6 +315,12 @@ TClass TdxBarCustomApplicationMenu::GetItemLinksClass() { return TdxBarApplicati
 
 TdxBarItemLinks* TdxBarCustomApplicationMenu::CreateItemLinks() {
   return Make<TdxBarApplicationMenuItemLinks>(BarManager(), static_cast<IdxBarLinksOwner*>(this));
+}
+
+void TdxBarCustomApplicationMenu::BarManagerChanged() {
+  TdxBarCustomPopupMenu::BarManagerChanged();
+  FExtraPane->BarManagerChanged();
+  for (int i = 0; i < FButtons->Count(); ++i) FButtons->Items(i)->BarManagerChanged();
 }
 
 bool TdxBarCustomApplicationMenu::ExecuteShortCut(Word AShortCut) {

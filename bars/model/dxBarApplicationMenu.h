@@ -53,11 +53,14 @@ class TdxBarApplicationMenuExtraPane : public TPersistent {
 
   // Rebuilds the list item's lines from the entries, in one update.
   void RebuildListItemStrings();
+  // The menu's manager changed: the list item is made again under the new one.
+  void BarManagerChanged();
 
   TdxBarExtraPaneNotifyEvent OnItemClick;
   TdxBarExtraPaneGetDisplayTextEvent OnGetItemDisplayText;
 
  private:
+  void CreateListItem(const String& AHeader);
   void ListItemClick(TObject* ASender);
   void ListItemGetDisplayText(TObject* ASender, int AIndex, String& ADisplayText);
 
@@ -99,8 +102,11 @@ class TdxBarApplicationMenuButton : public TCollectionItem {
   void SetItem(TdxBarButton* AValue);
   int Width() const;
   void SetWidth(int AValue);
+  // The menu's manager changed: the internal item is made again under the new one.
+  void BarManagerChanged();
 
  private:
+  void CreateInternalItem();
   void ExternalItemChanged(TObject* ASender, TComponent* AComponent, TcxComponentCollectionNotification AAction);
   void ExternalItemNotify(TObject* ASender, TComponent* AComponent, TListNotification AAction);
   // The internal item takes the mirrored item's look and state.
@@ -178,6 +184,11 @@ class TdxBarCustomApplicationMenu : public TdxBarCustomPopupMenu {
   TdxBarItemLinks* CreateItemLinks() override;
   // The menu's links execute the short cut; whether one did.
   bool ExecuteShortCut(Word AShortCut) override;
+
+ protected:
+  // The internal items of the pane and the buttons follow the menu to its new
+  // manager: the old one frees what it owns when it goes.
+  void BarManagerChanged() override;
 
  private:
   TdxBarApplicationMenuButtons* FButtons = nullptr;

@@ -126,6 +126,7 @@ void TdxBarCustomPopupMenu::SetBarManager(TdxBarManager* AValue) {
   FBarManager = AValue;
   FItemLinks->SetBarManager(AValue);
   AValue->AddPopupMenu(this);
+  BarManagerChanged();
 }
 
 void TdxBarCustomPopupMenu::SetBarSize(int AValue) { FBarSize = AValue < 0 ? 0 : AValue; }

@@ -120,6 +120,9 @@ class TdxBarCustomPopupMenu : public TdxBarComponent,
  protected:
   // The message loop of Popup, until the menu has closed (or was freed).
   virtual void RunMessageLoop();
+  // The menu answers to another manager from now on (a stored BarManager
+  // read after the menu took the first manager there was).
+  virtual void BarManagerChanged() {}
 
  private:
   void FontChanged(TObject* Sender);

@@ -484,3 +484,62 @@ TEST_F(dxBarApplicationMenuControlTest, AHandlerFreeingWhatClosesAsThePaneHidesE
     EXPECT_EQ(nullptr, dxBarActiveBarControl());
   }
 }
+
+// A menu that answers to another manager from some point on (its stored
+// BarManager read after it took the first manager there was) takes the items
+// of its pane and its buttons along: the first manager may go, and the menu
+// still opens with its entries, picks them and shows its buttons.
+TEST_F(dxBarApplicationMenuControlTest, AMenuMovedToAnotherManagerTakesItsPaneAndButtonsAlong) {
+  auto* otherForm = Make<TBarWindowForm>(Application);
+  TObjectWatch otherFormAlive(otherForm);
+  struct TFreeForm {
+    TObjectWatch& Alive;
+    TForm* Form;
+    ~TFreeForm() {
+      if (Alive) TObject::Free(Form);
+    }
+  } freeOther{otherFormAlive, otherForm};
+  auto* other = Make<TdxBarManager>(otherForm);
+  TAppMenuPanePicks picks;
+  Menu->SetOnExtraPaneItemClick(TdxBarExtraPaneNotifyEvent::Bind<&TAppMenuPanePicks::ItemClick>(&picks));
+  Menu->SetExtraPaneHeader(L"最近的图纸");
+  Menu->Buttons()->Items(0)->SetWidth(70);
+  Menu->SetBarManager(other);
+  EXPECT_EQ(other, Menu->ExtraPane()->ListItem()->BarManager());
+  EXPECT_EQ(L"最近的图纸", Menu->ExtraPaneHeader());
+  EXPECT_EQ(other, Menu->Buttons()->Items(0)->InternalItem()->BarManager());
+  EXPECT_EQ(70, Menu->Buttons()->Items(0)->Width());
+  EXPECT_EQ(Exit->Caption(), Menu->Buttons()->Items(2)->InternalItem()->Caption());
+  // What was made on the first manager goes with it: the menu's items, and
+  // the buttons that mirror its items go blank.
+  for (const wchar_t* caption : {L"新建", L"打开", L"保存"}) {
+    TdxBarButton* button = other->AddButton();
+    button->SetCaption(caption);
+    Menu->ItemLinks()->Add(button);
+  }
+  TdxBarButton* close = other->AddButton();
+  close->SetCaption(L"关闭");
+  Menu->Buttons()->Items(1)->SetItem(close);
+  TObject::Free(std::exchange(Manager, nullptr));
+  // The menu opens for the form of its manager now.
+  otherForm->Show();
+  SetForegroundWindow(otherForm->Handle());
+  ASSERT_TRUE(PumpMessagesUntil([&] { return GetActiveWindow() == otherForm->Handle(); }));
+  Menu->PopupEx(100, 100, 0, 0, false, nullptr, false);
+  PumpQueuedMessages();
+  IdxBarControl* shown = Menu->SubMenuControl();
+  auto* window = shown ? dynamic_cast<TdxBarApplicationMenuControl*>(shown->BarControlObject()) : nullptr;
+  ASSERT_NE(nullptr, window);
+  TdxBarExtraPaneControl* pane = window->ExtraPaneControl();
+  ASSERT_NE(nullptr, pane);
+  TdxBarItemLinks* links = pane->ItemLinks();
+  ASSERT_EQ(2, links->VisibleItemCount());
+  EXPECT_EQ(L"最近的图纸", links->VisibleItems(0)->Item()->Caption());
+  ASSERT_EQ(1, window->ButtonLinks()->VisibleItemCount());
+  EXPECT_EQ(L"关闭", window->ButtonLinks()->VisibleItems(0)->Item()->Caption());
+  Click(ScreenCenterOf(pane, links->VisibleItems(1)));
+  PumpQueuedMessages();
+  ASSERT_EQ(1u, picks.Picks.size());
+  EXPECT_EQ(0, picks.Picks[0].second);
+  EXPECT_FALSE(Menu->IsPopupVisible());
+}
