@@ -584,8 +584,11 @@ class TComponentList::Nexus : public TComponent {
  public:
   explicit Nexus(TComponentList* list) : TComponent(nullptr), list_(list) {}
   void Notification(TComponent* AComponent, TOperation operation) override {
+    // The list's own handlers, told that the component left, may free the
+    // list, and this listener with it.
+    TObjectWatch self(this);
     if (operation == opRemove && AComponent && list_) list_->HandleFreeNotify(AComponent);
-    TComponent::Notification(AComponent, operation);
+    if (self) TComponent::Notification(AComponent, operation);
   }
   TComponentList* list_;
 };
@@ -626,7 +629,9 @@ void TComponentList::HandleFreeNotify(TComponent* c) {
   // A component freed elsewhere is mostly one of the last added.
   // The listener hears only of components in the list: each entry of it goes.
   auto it = extra_.find(c);
-  for (int entries = 1 + (it != extra_.end() ? it->second : 0); entries > 0 && ExtractItem(c, FromEnd); --entries) {
+  TObjectWatch self(this);
+  for (int entries = 1 + (it != extra_.end() ? it->second : 0); entries > 0 && self && ExtractItem(c, FromEnd);
+       --entries) {
   }
 }
 
