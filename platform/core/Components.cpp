@@ -513,9 +513,13 @@ void TComponent::Loaded() { state_ -= csLoading; }
 void TComponent::Notification(TComponent* AComponent, TOperation operation) {
   if (operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
   // Told components may free others; the index follows the shrinking list.
+  // One may free this component too (a handler that frees the form): then
+  // nobody is left to tell.
+  TObjectWatch self(this);
   int i = static_cast<int>(Listeners().size()) - 1;
   while (i >= 0) {
     Listeners()[i]->Notification(AComponent, operation);
+    if (!self) return;
     --i;
     const int count = static_cast<int>(Listeners().size());
     if (i >= count) i = count - 1;
