@@ -383,8 +383,9 @@ void TcxControl::DXMSettingsChanged(TMessage&) {
   const int h = GetSystemMetrics(SM_CYHSCROLL);
   const int w = GetSystemMetrics(SM_CXVSCROLL);
   if (FHScrollBar->Height() == h && FVScrollBar->Width() == w) return;
-  FHScrollBar->SetHeight(h);
-  FVScrollBar->SetWidth(w);
+  // Each bar's new size runs its OnResize, which may free the control.
+  if (!CallUserCode({this}, [&] { FHScrollBar->SetHeight(h); })) return;
+  if (!CallUserCode({this}, [&] { FVScrollBar->SetWidth(w); })) return;
   AfterBoundsChange();
 }
 

@@ -1312,31 +1312,34 @@ TEST(cxControls, SettingsNoticeGivesTheBarsTheSystemSizes) {
   EXPECT_EQ(f.control->VScrollBar()->Left(), 200 - GetSystemMetrics(SM_CXVSCROLL));
 }
 
-// The notice of new system bar sizes recalculates the bars: a descendant's range
-// calculation, or a bar's change handler as its position follows the new range, may
-// free the form. The recalculation ends there, touching nothing of the control.
-TEST(cxControls, ARecalculationWhoseCodeFreesTheFormEndsThere) {
+// The notice of new system bar sizes resizes and recalculates the bars: a bar's resize
+// handler, a descendant's range calculation, or a bar's change handler as its position
+// follows the new range, may free the form. The notice ends there, touching nothing of
+// the control.
+TEST(cxControls, ASettingsNoticeWhoseCodeFreesTheFormEndsThere) {
   struct TFreer : TObject {
     std::function<void()> Free;
     void Changed(TObject*) {
       if (Free) std::exchange(Free, nullptr)();
     }
   };
-  for (bool byBarChange : {false, true}) {
-    SCOPED_TRACE(byBarChange ? "the bar's change handler" : "the range calculation");
+  enum TFreeBy { fbBarResize, fbRangeCalculation, fbBarChange };
+  for (TFreeBy by : {fbBarResize, fbRangeCalculation, fbBarChange}) {
+    SCOPED_TRACE(by == fbBarResize ? "the bar's resize handler"
+                                   : by == fbBarChange ? "the bar's change handler" : "the range calculation");
     THeapGuard guard;
     const long faults = FaultsRaised();
     ControlFixture f;
     f.ShowOnlyBar(sbVertical);
     ASSERT_TRUE(f.control->VScrollBar()->Visible());
-    f.control->HScrollBar()->SetHeight(5);
+    f.control->VScrollBar()->SetWidth(5);
     TFreer freer;
     freer.Free = [&] { TObject::Free(f.form.release()); };
-    if (byBarChange)
-      f.control->VScrollBar()->OnChange = TNotifyEvent::Bind<&TFreer::Changed>(&freer);
+    if (by == fbBarResize) f.control->VScrollBar()->OnResize = TNotifyEvent::Bind<&TFreer::Changed>(&freer);
+    if (by == fbBarChange) f.control->VScrollBar()->OnChange = TNotifyEvent::Bind<&TFreer::Changed>(&freer);
     f.control->Params = [&](TTestControl& c) {
       c.SetScrollBarInfo(sbVertical, 0, 999, 1, 40, 100, true, true);
-      if (!byBarChange) freer.Changed(nullptr);
+      if (by == fbRangeCalculation) freer.Changed(nullptr);
     };
     const HWND wnd = f.Wnd();
     {
