@@ -285,7 +285,8 @@ void TcxControl::MouseLeft(TControl* AControl) {
 }
 
 void TcxControl::AfterBoundsChange() {
-  RecalcScrollBars();
+  // The recalculation may run code that frees the control.
+  if (!CallUserCode({this}, [&] { RecalcScrollBars(); })) return;
   if (NeedsRedrawOnResize()) Invalidate();
 }
 

@@ -46,7 +46,9 @@ TcxControlScrollBar::~TcxControlScrollBar() { cxClearObjectLinks(this); }
 
 void TcxControlScrollBar::ApplyData() {
   if (Data.Visible) {
-    SetScrollParams(Data.Min, Data.Max, Data.Position, Data.PageSize, true);
+    // A new position runs the bar's OnChange, which may free the control, the bar with it.
+    if (!CallUserCode({this}, [&] { SetScrollParams(Data.Min, Data.Max, Data.Position, Data.PageSize, true); }))
+      return;
     SetSmallChange(ClampInc(Data.SmallChange));
     SetLargeChange(ClampInc(Data.LargeChange));
   }
@@ -272,6 +274,8 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AScrollBarKind, int AMin, int A
 void TcxControl::CalcScrollBarsParamsLoop() {
   if (FCalculatingScrollBarsParams) return;
   FCalculatingScrollBarsParams = true;
+  // A descendant's calculation may run code that frees the control: the loop ends there.
+  TcxObjectLinkScope alive(this);
   try {
     FHScrollBar->Data.Visible = false;
     FVScrollBar->Data.Visible = false;
@@ -279,6 +283,7 @@ void TcxControl::CalcScrollBarsParamsLoop() {
       const bool h = IsHScrollBarVisible();
       const bool v = IsVScrollBarVisible();
       CalcScrollBarParams();
+      if (!alive) return;
       if (h == IsHScrollBarVisible() && v == IsVScrollBarVisible()) break;
     }
     const TcxScrollBarData hd = FHScrollBar->Data;
@@ -299,7 +304,7 @@ void TcxControl::CalcScrollBarsParamsLoop() {
       }
     }
   } catch (...) {
-    FCalculatingScrollBarsParams = false;
+    if (alive) FCalculatingScrollBarsParams = false;
     throw;
   }
   FCalculatingScrollBarsParams = false;
@@ -317,7 +322,11 @@ void TcxControl::RecalcScrollBars() {
     FInitialVScrollBarVisible = FVScrollBar->Visible();
   }
   FUpdatingScrollBars = true;
-  const auto restore = [this, wasUpdating] {
+  // The descendant's calculation, the bars' change handlers and the nested bounds change
+  // may free the control: each step after them first checks that it is still there.
+  TcxObjectLinkScope alive(this);
+  const auto restore = [this, wasUpdating, &alive] {
+    if (!alive) return;
     if (!wasUpdating) FIsInitialScrollBarsParams = false;
     FUpdatingScrollBars = wasUpdating;
   };
@@ -326,6 +335,7 @@ void TcxControl::RecalcScrollBars() {
     const bool vVisible = FVScrollBar->Visible();
     if (!FIsInitialScrollBarsParams) {
       CalcScrollBarsParamsLoop();
+      if (!alive) return;
       FIsInitialScrollBarsParams = wasUpdating && FHScrollBar->Data.Visible == FInitialHScrollBarVisible &&
                                    FVScrollBar->Data.Visible == FInitialVScrollBarVisible;
       if (FIsInitialScrollBarsParams) {
@@ -340,7 +350,8 @@ void TcxControl::RecalcScrollBars() {
           }
       } else {
         FHScrollBar->ApplyData();
-        FVScrollBar->ApplyData();
+        if (alive) FVScrollBar->ApplyData();
+        if (!alive) return;
       }
     }
     if (FHScrollBar->Visible() != hVisible || FVScrollBar->Visible() != vVisible)
@@ -372,8 +383,9 @@ void TcxControl::DXMSettingsChanged(TMessage&) {
   const int h = GetSystemMetrics(SM_CYHSCROLL);
   const int w = GetSystemMetrics(SM_CXVSCROLL);
   if (FHScrollBar->Height() == h && FVScrollBar->Width() == w) return;
-  FHScrollBar->SetHeight(h);
-  FVScrollBar->SetWidth(w);
+  // Each bar's new size runs its OnResize, which may free the control.
+  if (!CallUserCode({this}, [&] { FHScrollBar->SetHeight(h); })) return;
+  if (!CallUserCode({this}, [&] { FVScrollBar->SetWidth(w); })) return;
   AfterBoundsChange();
 }
 

@@ -513,9 +513,13 @@ void TComponent::Loaded() { state_ -= csLoading; }
 void TComponent::Notification(TComponent* AComponent, TOperation operation) {
   if (operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
   // Told components may free others; the index follows the shrinking list.
+  // One may free this component too (a handler that frees the form): then
+  // nobody is left to tell.
+  TObjectWatch self(this);
   int i = static_cast<int>(Listeners().size()) - 1;
   while (i >= 0) {
     Listeners()[i]->Notification(AComponent, operation);
+    if (!self) return;
     --i;
     const int count = static_cast<int>(Listeners().size());
     if (i >= count) i = count - 1;
@@ -584,8 +588,11 @@ class TComponentList::Nexus : public TComponent {
  public:
   explicit Nexus(TComponentList* list) : TComponent(nullptr), list_(list) {}
   void Notification(TComponent* AComponent, TOperation operation) override {
+    // The list's own handlers, told that the component left, may free the
+    // list, and this listener with it.
+    TObjectWatch self(this);
     if (operation == opRemove && AComponent && list_) list_->HandleFreeNotify(AComponent);
-    TComponent::Notification(AComponent, operation);
+    if (self) TComponent::Notification(AComponent, operation);
   }
   TComponentList* list_;
 };
@@ -626,7 +633,9 @@ void TComponentList::HandleFreeNotify(TComponent* c) {
   // A component freed elsewhere is mostly one of the last added.
   // The listener hears only of components in the list: each entry of it goes.
   auto it = extra_.find(c);
-  for (int entries = 1 + (it != extra_.end() ? it->second : 0); entries > 0 && ExtractItem(c, FromEnd); --entries) {
+  TObjectWatch self(this);
+  for (int entries = 1 + (it != extra_.end() ? it->second : 0); entries > 0 && self && ExtractItem(c, FromEnd);
+       --entries) {
   }
 }
 

@@ -419,6 +419,38 @@ TEST(cxComponentList, AnOnNotifyThatFreesTheListEndsItsClear) {
   EXPECT_EQ(form->ComponentCount(), 3);
 }
 
+// A listed component freed elsewhere leaves the list while its free runs, and the
+// list's handlers hear of it there: one that frees the list ends the list's part in
+// that free (the component is listed twice, so a second entry is still to go).
+TEST(cxComponentList, AHandlerThatFreesTheListAsAListedComponentGoesEndsThere) {
+  struct TFreer : TObject {
+    TcxComponentList* List = nullptr;
+    void Notify(TObject*, TComponent*, TListNotification) { TObject::Free(std::exchange(List, nullptr)); }
+    void Change(TObject*, TComponent*, TcxComponentCollectionNotification) { TObject::Free(std::exchange(List, nullptr)); }
+  };
+  for (bool byNotify : {true, false}) {
+    SCOPED_TRACE(byNotify ? "OnNotify" : "OnComponentListChanged");
+    Owned<TComponent> form(Make<TComponent>(nullptr));
+    TFreer freer;
+    THeapGuard guard;
+    TFreedMemoryKept kept;
+    auto* list = Make<TParentOnlyList>();
+    auto* gone = Make<TTestParent>(form.get());
+    list->Add(Make<TTestParent>(form.get()));
+    list->Add(gone);
+    list->Add(gone);
+    freer.List = list;
+    if (byNotify)
+      list->OnNotify = TcxComponentListNotifyEvent::Bind<&TFreer::Notify>(&freer);
+    else
+      list->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&TFreer::Change>(&freer);
+    TObjectWatch listAlive(list);
+    TObject::Free(gone);
+    EXPECT_FALSE(listAlive.Alive());
+    EXPECT_EQ(form->ComponentCount(), 1);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // TcxComponent
 // ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/core/StringLists.h"
 
+#include "tests/support/FreedMemory.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -412,6 +415,30 @@ TEST(cxFreeNotificator, ReportsTheFreedComponentsItWatches) {
   TObject::Free(notificator);
   TObject::Free(c);
   EXPECT_EQ(watcher.Freed.size(), 1u);
+}
+
+// The notificator and what it watches belong to one form, which tells its components
+// of each one that goes: a handler that frees the form while a component of it goes
+// ends the telling there (freed memory is kept filled, so a read of the form faults).
+TEST(cxFreeNotificator, AHandlerThatFreesTheFormOfTheWatchedComponentEndsThere) {
+  struct Watcher : TObject {
+    TComponent* Form = nullptr;
+    void Gone(TComponent*) { TObject::Free(std::exchange(Form, nullptr)); }
+  } watcher;
+  THeapGuard guard;
+  TFreedMemoryKept kept;
+  auto* form = Make<TComponent>(nullptr);
+  auto* notificator = Make<TcxFreeNotificator>(form);
+  TComponent* watched[3];
+  for (TComponent*& c : watched) {
+    c = Make<TComponent>(form);
+    notificator->AddSender(c);
+  }
+  watcher.Form = form;
+  notificator->OnFreeNotification = TcxFreeNotificationEvent::Bind<&Watcher::Gone>(&watcher);
+  TObjectWatch formAlive(form);
+  TObject::Free(watched[1]);
+  EXPECT_FALSE(formAlive.Alive());
 }
 
 // ---------------------------------------------------------------------------

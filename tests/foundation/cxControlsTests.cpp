@@ -1312,6 +1312,45 @@ TEST(cxControls, SettingsNoticeGivesTheBarsTheSystemSizes) {
   EXPECT_EQ(f.control->VScrollBar()->Left(), 200 - GetSystemMetrics(SM_CXVSCROLL));
 }
 
+// The notice of new system bar sizes resizes and recalculates the bars: a bar's resize
+// handler, a descendant's range calculation, or a bar's change handler as its position
+// follows the new range, may free the form. The notice ends there, touching nothing of
+// the control.
+TEST(cxControls, ASettingsNoticeWhoseCodeFreesTheFormEndsThere) {
+  struct TFreer : TObject {
+    std::function<void()> Free;
+    void Changed(TObject*) {
+      if (Free) std::exchange(Free, nullptr)();
+    }
+  };
+  enum TFreeBy { fbBarResize, fbRangeCalculation, fbBarChange };
+  for (TFreeBy by : {fbBarResize, fbRangeCalculation, fbBarChange}) {
+    SCOPED_TRACE(by == fbBarResize ? "the bar's resize handler"
+                                   : by == fbBarChange ? "the bar's change handler" : "the range calculation");
+    THeapGuard guard;
+    const long faults = FaultsRaised();
+    ControlFixture f;
+    f.ShowOnlyBar(sbVertical);
+    ASSERT_TRUE(f.control->VScrollBar()->Visible());
+    f.control->VScrollBar()->SetWidth(5);
+    TFreer freer;
+    freer.Free = [&] { TObject::Free(f.form.release()); };
+    if (by == fbBarResize) f.control->VScrollBar()->OnResize = TNotifyEvent::Bind<&TFreer::Changed>(&freer);
+    if (by == fbBarChange) f.control->VScrollBar()->OnChange = TNotifyEvent::Bind<&TFreer::Changed>(&freer);
+    f.control->Params = [&](TTestControl& c) {
+      c.SetScrollBarInfo(sbVertical, 0, 999, 1, 40, 100, true, true);
+      if (by == fbRangeCalculation) freer.Changed(nullptr);
+    };
+    const HWND wnd = f.Wnd();
+    {
+      TFreedMemoryKept kept;
+      SendMessageW(wnd, DXM_SETTINGSCHANGED, 0, 0);
+    }
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  }
+}
+
 TEST(cxControls, ANestedRecalculationThatWouldUndoTheOuterOneKeepsTheBarDisabled) {
   // Each fresh decision flips: the first shows the vertical bar, the one its
   // resize runs hides it again, and so on.
