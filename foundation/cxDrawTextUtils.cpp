@@ -3,6 +3,8 @@
 // measuring callback, so the layout is the same on any measurer.
 #include "foundation/cxDrawTextUtils.h"
 
+#include "platform/core/SysUtils.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -11,8 +13,6 @@ namespace {
 
 bool IsBlank(wchar_t C) { return C == L' ' || C == L'\t'; }
 bool IsLineBreak(wchar_t C) { return C == L'\r' || C == L'\n'; }
-bool IsHighSurrogate(wchar_t C) { return C >= 0xD800 && C <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 constexpr wchar_t kZeroWidthJoiner = 0x200D;
 
 // Row-start-prohibited characters as inclusive ranges, in code order.

@@ -5,6 +5,7 @@
 #include "editors/core/cxVariants.h"
 #include "foundation/cxClasses.h"
 #include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -253,13 +254,11 @@ bool TcxMaskEditStandardMode::PressRight() {
 }
 
 namespace {
-bool MaskModeIsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool MaskModeIsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // Whether positions AIndex and AIndex + 1 hold the two halves of one character.
 bool MaskModeIsPairAt(const String& AText, int AIndex) {
   return AIndex >= 0 && AIndex + 1 < static_cast<int>(AText.size()) &&
-         MaskModeIsHighSurrogate(AText[static_cast<size_t>(AIndex)]) &&
-         MaskModeIsLowSurrogate(AText[static_cast<size_t>(AIndex + 1)]);
+         IsHighSurrogate(AText[static_cast<size_t>(AIndex)]) &&
+         IsLowSurrogate(AText[static_cast<size_t>(AIndex + 1)]);
 }
 }  // namespace
 
@@ -313,14 +312,14 @@ bool TcxMaskEditStandardMode::PressSymbol(Char& ASymbol) {
   // other, and takes two neighbouring positions: the first half only where
   // the second one has its place right after it, the second only right after
   // the first. Half of one alone is no character, and the value would keep it.
-  const bool high = MaskModeIsHighSurrogate(symbol), low = MaskModeIsLowSurrogate(symbol);
+  const bool high = IsHighSurrogate(symbol), low = IsLowSurrogate(symbol);
   if (high) {
     Char second = 0xDC00;
     if (caret + 1 >= static_cast<int>(text.size()) || caret + 1 >= FMask->Count() || IsLiteralAt(caret + 1) ||
         !FMask->Items(caret + 1)->Check(second))
       return false;
   }
-  if (low && (caret == 0 || !MaskModeIsHighSurrogate(text[static_cast<size_t>(caret - 1)]))) return false;
+  if (low && (caret == 0 || !IsHighSurrogate(text[static_cast<size_t>(caret - 1)]))) return false;
   if (FEdit && !FEdit->IsSymbolAllowedAt(symbol, caret + 1)) return false;
   if (symbol == 0) {
     BeepOnError();
@@ -552,9 +551,16 @@ bool TcxMaskEditRegExprMode::PressBackSpace() {
   if (!FRegExpr->IsCompiled()) return true;
   if (SelLength() > 0) return DeleteSelection();
   if (FHead.empty()) return false;
-  FRegExpr->Prev();
-  FHead.pop_back();
-  return KeepTailOrDropIt();
+  // A character of two code units goes whole, where the inner edit would
+  // take one of them.
+  const bool pair = MaskModeIsPairAt(FHead, static_cast<int>(FHead.size()) - 2);
+  for (int i = pair ? 2 : 1; i > 0; --i) {
+    FRegExpr->Prev();
+    FHead.pop_back();
+  }
+  if (!pair) return KeepTailOrDropIt();
+  if (KeepTailOrDropIt()) ApplyText(FHead + FTail, static_cast<int>(FHead.size()));
+  return false;
 }
 
 bool TcxMaskEditRegExprMode::PressDelete() {
@@ -562,8 +568,11 @@ bool TcxMaskEditRegExprMode::PressDelete() {
   if (!FRegExpr->IsCompiled()) return true;
   if (SelLength() > 0) return DeleteSelection();
   if (FTail.empty()) return false;
-  FTail.erase(0, 1);
-  return KeepTailOrDropIt();
+  const bool pair = MaskModeIsPairAt(FTail, 0);
+  FTail.erase(0, pair ? 2 : 1);
+  if (!pair) return KeepTailOrDropIt();
+  if (KeepTailOrDropIt()) ApplyText(FHead + FTail, static_cast<int>(FHead.size()));
+  return false;
 }
 
 bool TcxMaskEditRegExprMode::PressHome() {
@@ -825,21 +834,23 @@ bool TcxMaskEditRegExprExMode::PressBackSpace() {
     ReplaceRange(std::max(start, std::min(leading, start + length)), start + length, String(), false);
     return false;
   }
+  // A character of two code units goes whole.
+  const int units = MaskModeIsPairAt(text, start - 2) ? 2 : 1;
   std::vector<bool> forced;
   if (!IsOwnLayout(text, forced)) {
     // A text put in past the mask: the character before the caret goes and
     // the rest is laid out again.
-    if (start > leading) ReplaceRange(start - 1, start, String(), false);
+    if (start - units >= leading) ReplaceRange(start - units, start, String(), false);
     else BeepOnError();
     return false;
   }
   // The character goes with the literals it forced; only forced leading
   // literals before the caret stay.
-  if (!StepBack(text, start)) {
+  if (!StepBack(text, start - units + 1)) {
     BeepOnError();
     return false;
   }
-  ReplaceRange(std::max(0, start - FDeleteNumber - 1), start, String(), false);
+  ReplaceRange(std::max(0, start - FDeleteNumber - units), start, String(), false);
   return false;
 }
 
@@ -860,7 +871,7 @@ bool TcxMaskEditRegExprExMode::PressDelete() {
     return false;
   }
   std::vector<bool> forced;
-  int end = start + 1;
+  int end = start + (MaskModeIsPairAt(text, start) ? 2 : 1);
   if (IsOwnLayout(text, forced))
     while (end < size && forced[static_cast<size_t>(end)]) ++end;
   ReplaceRange(start, end, String(), false);

@@ -100,11 +100,6 @@ String TcxStandardMask::FullEmptyString() const {
   return result;
 }
 
-namespace {
-bool MaskIsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool MaskIsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
-}  // namespace
-
 void TcxStandardMask::Format(String& AText, bool AChangeCharCase, bool AMatchForBlanksAndLiterals) {
   String result = FullEmptyString();
   const int count = Count();
@@ -114,14 +109,14 @@ void TcxStandardMask::Format(String& AText, bool AChangeCharCase, bool AMatchFor
   auto at = [&](int k) { return AText[static_cast<size_t>(FLeading ? textLength - 1 - k : k)]; };
   for (int k = 0; k < textLength; ++k) {
     const Char typed = at(k);
-    if (MaskIsHighSurrogate(typed) || MaskIsLowSurrogate(typed)) {
+    if (IsHighSurrogate(typed) || IsLowSurrogate(typed)) {
       // A character of two code units takes two neighbouring positions
       // whole, or none: half of it alone is no character, and the value
       // would keep it.
       const Char first = typed;
       const Char second = k + 1 < textLength ? at(k + 1) : Char(0);
-      const bool pair = FLeading ? MaskIsLowSurrogate(first) && MaskIsHighSurrogate(second)
-                                 : MaskIsHighSurrogate(first) && MaskIsLowSurrogate(second);
+      const bool pair = FLeading ? IsLowSurrogate(first) && IsHighSurrogate(second)
+                                 : IsHighSurrogate(first) && IsLowSurrogate(second);
       if (!pair) continue;
       ++k;
       for (int j = position; j >= 0 && j < count && j + step >= 0 && j + step < count; j += step) {

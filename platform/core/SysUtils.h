@@ -253,6 +253,10 @@ bool TryStrToBool(const String& s, bool& value);
 // Strings
 // ---------------------------------------------------------------------------
 
+// The two halves of a character of two UTF-16 code units.
+inline bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 String UpperCase(std::wstring_view s);       // a..z only
 String LowerCase(std::wstring_view s);       // A..Z only
 String AnsiUpperCase(std::wstring_view s);   // the user locale's case mapping

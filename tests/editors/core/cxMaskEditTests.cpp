@@ -526,6 +526,26 @@ TEST(cxMaskEditRegExpr, TypedTextKeepsToThePatternsLanguage) {
   }
 }
 
+// Backspace after a character of two code units, or Delete before it, takes
+// it whole: half of one is no character, and the value would keep it.
+TEST(cxMaskEditRegExpr, BackspaceAndDeleteTakeACharacterOfTwoCodeUnitsWhole) {
+  const String smile = L"\xD83D\xDE00";
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx})
+    for (bool backspace : {true, false}) {
+      SCOPED_TRACE(std::string(kind == emkRegExpr ? "expression" : "extended expression") +
+                   (backspace ? ", Backspace" : ", Delete"));
+      TMaskEdOnForm t(L".+", kind);
+      t.Type(L"a" + smile + L"b");
+      ASSERT_EQ(t.InnerText(), L"a" + smile + L"b");
+      t.Edit->SetInternalSelection(backspace ? 3 : 1, 0);
+      t.Press(backspace ? VK_BACK : VK_DELETE);
+      EXPECT_EQ(t.InnerText(), L"ab");
+      EXPECT_EQ(t.Edit->SelStart(), 1);
+      t.Type(L"c");
+      EXPECT_EQ(t.InnerText(), L"acb");
+    }
+}
+
 TEST(cxMaskEditRegExpr, EditingInTheMiddleKeepsOrDropsTheRest) {
   TMaskEdOnForm t(L"a\\d+|b[a-z]+", emkRegExpr);
   t.Type(L"a123");
