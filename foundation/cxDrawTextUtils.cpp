@@ -93,19 +93,6 @@ const wchar_t* SkipLineBreak(const wchar_t* P, const wchar_t* AEnd) {
   return P;
 }
 
-// Whether P[0] belongs to the character that P[-1] is part of: the low half
-// of a surrogate pair, a combining mark or vowel sign (drawn on the letter
-// before it, or on nothing at the start of a row), or either side of a
-// zero-width joiner.
-bool ContinuesCharacter(const wchar_t* P) {
-  const wchar_t c = P[0];
-  if (IsLowSurrogate(c)) return IsHighSurrogate(P[-1]);
-  if (c == kZeroWidthJoiner || P[-1] == kZeroWidthJoiner) return true;
-  if (c < 0x0300) return false;
-  WORD type = 0;
-  return GetStringTypeW(CT_CTYPE3, &c, 1, &type) && (type & (C3_NONSPACING | C3_VOWELMARK));
-}
-
 // Characters of the word [AWordStart, AWordEnd) that still fit into the row
 // that starts at ARowStart (at least one character, never part of one).
 // ATooWide ends a prefix already known not to fit: the search stays below it.
@@ -125,9 +112,9 @@ int FitWordPrefix(const TMeasurer& AMeasurer, const wchar_t* ARowStart, const wc
   // The cut goes back to the start of the character it splits; when that
   // leaves nothing, the first character goes whole, however wide.
   int count = std::max(lo, 1);
-  while (count > 0 && count < wordLength && ContinuesCharacter(AWordStart + count)) --count;
+  while (count > 0 && count < wordLength && cxContinuesCharacter(AWordStart + count)) --count;
   if (count == 0)
-    for (count = 1; count < wordLength && ContinuesCharacter(AWordStart + count);) ++count;
+    for (count = 1; count < wordLength && cxContinuesCharacter(AWordStart + count);) ++count;
   return count;
 }
 
@@ -261,6 +248,15 @@ bool cxIsFullWidthChar(wchar_t C) {
     return true;
   char bytes[8];
   return WideCharToMultiByte(CP_ACP, 0, &C, 1, bytes, sizeof bytes, nullptr, nullptr) > 1;
+}
+
+bool cxContinuesCharacter(const wchar_t* P) {
+  const wchar_t c = P[0];
+  if (IsLowSurrogate(c)) return IsHighSurrogate(P[-1]);
+  if (c == kZeroWidthJoiner || P[-1] == kZeroWidthJoiner) return true;
+  if (c < 0x0300) return false;
+  WORD type = 0;
+  return GetStringTypeW(CT_CTYPE3, &c, 1, &type) && (type & (C3_NONSPACING | C3_VOWELMARK));
 }
 
 bool cxIsRowStartProhibitedChar(wchar_t C) {

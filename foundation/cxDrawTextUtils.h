@@ -160,6 +160,11 @@ int cxRenderTextBlock(HDC ADC, const String& AText, TRect& R, int AFormat, int A
 bool cxIsFullWidthChar(wchar_t C);
 // Closing punctuation and the like: never the first character of a row.
 bool cxIsRowStartProhibitedChar(wchar_t C);
+// Whether P[0] belongs to the character that P[-1] is part of: the low half
+// of a surrogate pair, a combining mark or vowel sign (drawn on the letter
+// before it), or either side of a zero-width joiner. Rows are cut, and
+// shortened for an ellipsis, only where this is false.
+bool cxContinuesCharacter(const wchar_t* P);
 
 // The module's pattern brushes (normal: grey checkerboard, bold: solid),
 // used for rows of tiny text.

@@ -170,12 +170,18 @@ bool IsMetafileDC(HDC ADC) {
 
 bool IsColorSet(TColor AColor) { return AColor != clNone && AColor != clDefault; }
 
-// Never end a shortened row between the halves of a surrogate pair.
-int KeepSurrogatePair(const wchar_t* AText, int ALength, int ACount) {
-  if (ACount > 0 && ACount < ALength && AText[ACount - 1] >= 0xD800 && AText[ACount - 1] <= 0xDBFF &&
-      AText[ACount] >= 0xDC00 && AText[ACount] <= 0xDFFF)
-    return ACount - 1;
+// A shortened row ends where a character ends: never between the halves of a
+// surrogate pair or before a letter's marks, which would show another letter.
+int KeepCharactersWhole(const wchar_t* AText, int ALength, int ACount) {
+  while (ACount > 0 && ACount < ALength && cxContinuesCharacter(AText + ACount)) --ACount;
   return ACount;
+}
+
+// The length of the row's first character, marks and all.
+int FirstCharacterLength(const wchar_t* AText, int ALength) {
+  int count = std::min(ALength, 1);
+  while (count < ALength && cxContinuesCharacter(AText + count)) ++count;
+  return count;
 }
 
 // Draws a row's characters; tabbed output in runs the platform accepts, all
@@ -219,7 +225,7 @@ int FitRowCount(HDC ADC, const wchar_t* AText, int ALength, int AMaxWidth, bool 
     }
     count = lo;
   }
-  return KeepSurrogatePair(AText, ALength, count);
+  return KeepCharactersWhole(AText, ALength, count);
 }
 
 // Saves the DC's font and text colour and puts them back.
@@ -394,8 +400,8 @@ void cxOutputTextRowsWithHighlight(HDC ADC, const TRect& ATextRect, const TcxTex
     if (ellipsis) {
       length = FitRowCount(ADC, row.Text, length, width - AParams.EndEllipsisWidth, AParams.ExpandTabs);
       const bool leftAligned = AParams.TextAlignX != taCenterX && AParams.TextAlignX != taRight;
-      // At least one character (both halves of a surrogate pair) stays.
-      if (length == 0 && leftAligned) length = KeepSurrogatePair(row.Text, row.TextLength, 1) == 0 ? 2 : 1;
+      // At least one character (with its marks, or both halves of a surrogate pair) stays.
+      if (length == 0 && leftAligned) length = FirstCharacterLength(row.Text, row.TextLength);
       textWidth = RowWidth(ADC, row.Text, length, AParams.ExpandTabs);
       // The shortened text and its ellipsis are placed as one piece: placed
       // by the full row's width, a centred or right-aligned row would hide

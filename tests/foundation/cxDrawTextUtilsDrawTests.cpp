@@ -460,6 +460,34 @@ TEST_F(cxDrawTextUtilsDC, EndEllipsisShortensTheLastVisibleRow) {
   }
 }
 
+// The row cut for the dots keeps each letter whole with its marks, as the row
+// breaker does: an accent left behind would show another letter.
+TEST_F(cxDrawTextUtilsDC, EndEllipsisKeepsALetterWithItsMarks) {
+  TTextDib dib(300, 80), expected(300, 80);
+  dib.SetFont(kLatinFace, -16);
+  expected.SetFont(kLatinFace, -16);
+  const struct {
+    const char* Name;
+    std::wstring Text;
+    std::wstring Shown;
+  } cases[] = {
+      {"accent", L"e\u0301\u0323xyz", L"e\u0301\u0323"},
+      {"surrogate pair", L"\U00010400xyz", L"\U00010400"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // No room for a letter beside the dots: the row keeps its first letter only.
+    const TRect r(10, 10, 12 + dib.Width(L"..."), 40);
+    dib.Clear();
+    expected.Clear();
+    TRect block = r;
+    cxRenderTextBlock(dib.DC, c.Text, block, SingleLine | EndEllipsis);
+    DrawReference(expected, r, r.Left, r.Top, c.Shown);
+    DrawReference(expected, r, r.Left + dib.Width(c.Shown), r.Top, L"...");
+    EXPECT_TRUE(dib.SamePixels(expected));
+  }
+}
+
 TEST_F(cxDrawTextUtilsDC, EndEllipsisOnChineseRowsInAnExactlyFittingRectangle) {
   TTextDib dib(300, 80), expected(300, 80);
   dib.SetFont(kChineseFace, -16);
