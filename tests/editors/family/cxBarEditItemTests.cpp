@@ -935,6 +935,14 @@ namespace {
 
 // Runs AInspect inside the value dialog's own loop once the dialog is the
 // active form, then closes it with AResult.
+// The dialog made active and its editor focused, as a user's click gives
+// it; false when the focus did not come.
+bool FocusDialogEditor(TForm* ADialog, TcxCustomEdit* AEdit) {
+  cxtest::Activate(ADialog->Handle());
+  AEdit->SetFocus();
+  return PumpUntil([&] { return AEdit->Focused(); });
+}
+
 struct TBarEditDialogDriver : TObject {
   std::function<void(TForm*)> Inspect;
   int Result = mrOk;
@@ -1963,9 +1971,7 @@ TEST(cxBarEditItem, TheValueDialogStoresTheTypedValueAfterTheRepositoryItemWent)
     TObject::Free(spin);
     // Typed over the editor's text, then OK pressed as a user presses it.
     TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
-    cxtest::Activate(ADialog->Handle());
-    edit->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+    ASSERT_TRUE(FocusDialogEditor(ADialog, edit));
     if (auto* text = dynamic_cast<TcxCustomTextEdit*>(edit)) text->SelectAll();
     ASSERT_TRUE(PressKeys({{'8', false}, {'8', true}}));
     ClickDialogOk(ADialog);
@@ -2003,9 +2009,7 @@ TEST(cxBarEditItem, TheValueDialogStoresWhatWasTypedWhenEnterPressesOk) {
     driver.Result = mrNone;
     driver.Inspect = [&](TForm* ADialog) {
       TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
-      cxtest::Activate(ADialog->Handle());
-      edit->SetFocus();
-      ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+      ASSERT_TRUE(FocusDialogEditor(ADialog, edit));
       if (auto* text = dynamic_cast<TcxCustomTextEdit*>(edit)) text->SelectAll();
       // Sent, not waited for: the dialog's own loop takes them once this returns.
       std::vector<INPUT> keys;
@@ -2078,9 +2082,7 @@ TEST(cxBarEditItem, TheValueDialogOpensNoLinkWhoseStartTheOwnerHandles) {
     driver.Result = mrNone;
     driver.Inspect = [&](TForm* ADialog) {
       TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
-      cxtest::Activate(ADialog->Handle());
-      edit->SetFocus();
-      ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+      ASSERT_TRUE(FocusDialogEditor(ADialog, edit));
       // Ctrl+Enter starts the link, Esc closes the dialog.
       cxtest::SendInputs({cxtest::KeyInput(VK_CONTROL, false), cxtest::KeyInput(VK_RETURN, false),
                           cxtest::KeyInput(VK_RETURN, true), cxtest::KeyInput(VK_CONTROL, true),
@@ -2126,9 +2128,7 @@ TEST(cxBarEditItem, TheValueDialogKeepsTextTheEditorRefusesForTheUserToMend) {
     driver.Inspect = [&](TForm* ADialog) {
       TcxCustomEdit* edit = BarEditDialogChild<TcxCustomEdit>(ADialog);
       edit->OnAfterKeyDown = TKeyEvent::Bind<&TSecondRound::AfterKeyDown>(&second);
-      cxtest::Activate(ADialog->Handle());
-      edit->SetFocus();
-      ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+      ASSERT_TRUE(FocusDialogEditor(ADialog, edit));
       static_cast<TcxCustomTextEdit*>(edit)->SelectAll();
       second.Run = [&, ADialog] {
         stayed = ADialog->Visible() && ADialog->ModalResult() == mrNone;

@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -131,6 +132,17 @@ void DrawOneCheck(TCheckDib& ADib, TcxCheckBoxState AState, TcxEditCheckState AC
                   TcxCheckBoxNullValueShowingStyle ANull = nssGrayedChecked) {
   cxDrawCheckBoxCheck(ADib.Canvas(), TRect(4, 4, 17, 17), AState, ACheck, nullptr, 0, AStyle, false, clBlack, clWhite,
                       true, false, false, true, nullptr, ANull);
+}
+
+// Reads a definition written in the text form into ARoot.
+void ReadFromText(std::string_view AText, TComponent* ARoot) {
+  TMemoryStream source, binary;
+  source.WriteBuffer(AText.data(), static_cast<int>(AText.size()));
+  source.SetPosition(0);
+  ObjectTextToBinary(&source, &binary);
+  binary.SetPosition(0);
+  TReader reader(&binary);
+  reader.ReadRootComponent(ARoot);
 }
 
 }  // namespace
@@ -431,13 +443,7 @@ TEST(cxCheckBoxInput, AChangeHandlerThatFreesTheBoxWhileItTakesAStateSilently) {
     TAliveScope alive{box};
     if (loading) {
       const char* text = "object CheckBox1: TcxCheckBox\n  State = cbsChecked\nend\n";
-      TMemoryStream source, binary;
-      source.WriteBuffer(text, static_cast<int>(std::strlen(text)));
-      source.SetPosition(0);
-      ObjectTextToBinary(&source, &binary);
-      binary.SetPosition(0);
-      TReader reader(&binary);
-      reader.ReadRootComponent(box);
+      ReadFromText(text, box);
     } else {
       action->SetChecked(true);
     }
@@ -451,18 +457,10 @@ TEST(cxCheckBoxInput, AChangeHandlerThatFreesTheBoxWhileItTakesAStateSilently) {
 TEST(cxCheckBoxLoading, AStoredStateWinsAndWithoutOneTheBoxEndsUnchecked) {
   for (const char* text : {"object CheckBox1: TcxCheckBox\n  State = cbsGrayed\nend\n",
                            "object CheckBox1: TcxCheckBox\nend\n"}) {
-    TMemoryStream source, binary;
-    source.WriteBuffer(text, static_cast<int>(std::strlen(text)));
-    source.SetPosition(0);
-    ObjectTextToBinary(&source, &binary);
-    binary.SetPosition(0);
     auto box = MakeOwned<TcxCheckBox>(nullptr);
     TChangeCounter clicks;
     box->OnClick = clicks.Event();
-    {
-      TReader reader(&binary);
-      reader.ReadRootComponent(box.get());
-    }
+    ReadFromText(text, box.get());
     const bool stored = std::strstr(text, "State") != nullptr;
     EXPECT_EQ(box->State(), stored ? cbsGrayed : cbsUnchecked) << text;
     EXPECT_EQ(clicks.Count, 0) << text;
@@ -487,16 +485,8 @@ TEST(cxCheckBoxLoading, TheStateReadBackHoldsItsOwnStoredValue) {
   for (const TCase& c : cases) {
     const std::string text = std::string("object CheckBox1: TcxCheckBox\n") + c.Values + c.State + "end\n";
     SCOPED_TRACE(text);
-    TMemoryStream source, binary;
-    source.WriteBuffer(text.data(), static_cast<int>(text.size()));
-    source.SetPosition(0);
-    ObjectTextToBinary(&source, &binary);
-    binary.SetPosition(0);
     auto box = MakeOwned<TcxCheckBox>(nullptr);
-    {
-      TReader reader(&binary);
-      reader.ReadRootComponent(box.get());
-    }
+    ReadFromText(text, box.get());
     EXPECT_EQ(box->State(), c.Expected);
     // The state's own value: of its type, not only of its text.
     Variant value = box->EditValue();
@@ -523,16 +513,8 @@ TEST(cxCheckBoxLoading, ThePropertiesCaptionBecomesTheTextAndIsNeverWritten) {
 
   // An older definition that kept the caption in the properties still shows it.
   const char* older = "object CheckBox1: TcxCheckBox\n  Properties.Caption = 'Older'\nend\n";
-  TMemoryStream source, read;
-  source.WriteBuffer(older, static_cast<int>(std::strlen(older)));
-  source.SetPosition(0);
-  ObjectTextToBinary(&source, &read);
-  read.SetPosition(0);
   auto loaded = MakeOwned<TcxCheckBox>(nullptr);
-  {
-    TReader reader(&read);
-    reader.ReadRootComponent(loaded.get());
-  }
+  ReadFromText(older, loaded.get());
   EXPECT_EQ(loaded->Caption(), L"Older");
 }
 
