@@ -148,7 +148,7 @@ int dxCharSizeAt(const String& AText, int APos) {
   const Char* p = AText.c_str() + (APos - 1);
   int units = static_cast<int>(CharNextW(p) - p);
   // Not every CharNextW steps over a whole surrogate pair.
-  if (units < 2 && IS_HIGH_SURROGATE(p[0]) && IS_LOW_SURROGATE(p[1])) units = 2;
+  if (units < 2 && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) units = 2;
   return units * static_cast<int>(sizeof(Char));
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/cxContainerListBox.h"
 
 #include "foundation/cxContainerInternal.h"
+#include "platform/core/SysUtils.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/OwnerDrawState.h"
@@ -441,7 +442,7 @@ void TcxCustomInnerListBox::ProcessAutoCompleteKey(Char& Key) {
     if (!FAutoCompleteFilter.empty()) {
       FAutoCompleteFilter.pop_back();
       // A surrogate pair is one character.
-      if (!FAutoCompleteFilter.empty() && IS_HIGH_SURROGATE(FAutoCompleteFilter.back()))
+      if (!FAutoCompleteFilter.empty() && IsHighSurrogate(FAutoCompleteFilter.back()))
         FAutoCompleteFilter.pop_back();
     }
   } else if (Key < L' ') {
@@ -452,9 +453,9 @@ void TcxCustomInnerListBox::ProcessAutoCompleteKey(Char& Key) {
     // two messages is a surrogate pair, whose second half is taken with it.
     FAutoCompleteFilter += Key;
     MSG next;
-    if (IS_HIGH_SURROGATE(Key) && HandleAllocated() &&
+    if (IsHighSurrogate(Key) && HandleAllocated() &&
         PeekMessageW(&next, WindowHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
-        IS_LOW_SURROGATE(static_cast<Char>(next.wParam))) {
+        IsLowSurrogate(static_cast<Char>(next.wParam))) {
       PeekMessageW(&next, WindowHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
       FAutoCompleteFilter += static_cast<Char>(next.wParam);
     }

@@ -223,7 +223,7 @@ bool TcxCustomTextEdit::PrepareSelTextReplacement(const String& AText, String& A
     String newText = head + text.substr(selStart + selLength);
     newText.resize(std::min(newText.size(), static_cast<std::size_t>(maxLength)));
     // Never cut a character in half.
-    if (!newText.empty() && IS_HIGH_SURROGATE(newText.back())) newText.pop_back();
+    if (!newText.empty() && IsHighSurrogate(newText.back())) newText.pop_back();
     if (ANewSelStart > static_cast<int>(newText.size())) ANewSelStart = static_cast<int>(newText.size());
     ANewText = newText;
   } else {
@@ -949,7 +949,7 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
       }
       int count = std::min(static_cast<int>(text.size()), size - 1);
       // Never hand out half a surrogate pair.
-      if (count > 0 && count < static_cast<int>(text.size()) && IS_HIGH_SURROGATE(text[count - 1])) --count;
+      if (count > 0 && count < static_cast<int>(text.size()) && IsHighSurrogate(text[count - 1])) --count;
       std::copy_n(text.data(), count, buffer);
       buffer[count] = L'\0';
       Message.Result = count;

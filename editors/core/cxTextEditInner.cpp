@@ -545,10 +545,10 @@ void TcxCustomInnerTextEdit::KeyPress(Char& Key) {
   if (Key == VK_TAB) Key = 0;
   // A character outside the basic plane comes as two messages: when the
   // length limit leaves no room for both, neither goes in.
-  if (IS_HIGH_SURROGATE(Key)) {
+  if (IsHighSurrogate(Key)) {
     FDropLowSurrogate = MaxLength() > 0 && GetTextLen() - SelLength() + 2 > MaxLength();
     if (FDropLowSurrogate) Key = 0;
-  } else if (IS_LOW_SURROGATE(Key) && FDropLowSurrogate) {
+  } else if (IsLowSurrogate(Key) && FDropLowSurrogate) {
     FDropLowSurrogate = false;
     Key = 0;
   }

@@ -213,7 +213,7 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
         if (!prefix.empty()) {
           // A whole character goes, never half of a pair.
           prefix.pop_back();
-          if (!prefix.empty() && IS_HIGH_SURROGATE(prefix.back())) prefix.pop_back();
+          if (!prefix.empty() && IsHighSurrogate(prefix.back())) prefix.pop_back();
         }
         FLookupDataTextChangedLocked = true;
         found = FindAndSelect(prefix);

@@ -177,7 +177,7 @@ String cxTruncateToFirstLine(const String& AText) {
   size_t end = std::min(AText.find_first_of(L"\r\n"), kMemoDisplayTextLimit);
   if (end >= AText.size()) return AText;
   // A character of two code units across the limit goes whole: half of it shows as no character.
-  if (end == kMemoDisplayTextLimit && IS_HIGH_SURROGATE(AText[end - 1])) --end;
+  if (end == kMemoDisplayTextLimit && IsHighSurrogate(AText[end - 1])) --end;
   return AText.substr(0, end);
 }
 
@@ -619,7 +619,7 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
       if (const int64_t room = RoomUnderLengthLimit(); static_cast<int64_t>(normalized.size()) > room) {
         size_t cut = static_cast<size_t>(room);
         if (cut > 0 && normalized[cut - 1] == L'\r' && normalized[cut] == L'\n') --cut;
-        if (cut > 0 && IS_HIGH_SURROGATE(normalized[cut - 1])) --cut;
+        if (cut > 0 && IsHighSurrogate(normalized[cut - 1])) --cut;
         normalized.resize(cut);
       }
       Message.LParam = reinterpret_cast<LPARAM>(normalized.c_str());
@@ -939,7 +939,7 @@ void TcxCustomMemo::SetSelText(const String& Value) {
       const int room = maxLength - kept;
       if (room < 1) return;
       text.resize(room);
-      if (IS_HIGH_SURROGATE(text.back())) text.pop_back();
+      if (IsHighSurrogate(text.back())) text.pop_back();
       if (text.empty()) return;
     }
   }
