@@ -15,6 +15,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/family/EditorKeyInput.h"
+#include "tests/platform/gui/StdCtrlsTestSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/FreedMemory.h"
@@ -27,7 +28,6 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -132,17 +132,6 @@ void DrawOneCheck(TCheckDib& ADib, TcxCheckBoxState AState, TcxEditCheckState AC
                   TcxCheckBoxNullValueShowingStyle ANull = nssGrayedChecked) {
   cxDrawCheckBoxCheck(ADib.Canvas(), TRect(4, 4, 17, 17), AState, ACheck, nullptr, 0, AStyle, false, clBlack, clWhite,
                       true, false, false, true, nullptr, ANull);
-}
-
-// Reads a definition written in the text form into ARoot.
-void ReadFromText(std::string_view AText, TComponent* ARoot) {
-  TMemoryStream source, binary;
-  source.WriteBuffer(AText.data(), static_cast<int>(AText.size()));
-  source.SetPosition(0);
-  ObjectTextToBinary(&source, &binary);
-  binary.SetPosition(0);
-  TReader reader(&binary);
-  reader.ReadRootComponent(ARoot);
 }
 
 }  // namespace
@@ -443,7 +432,7 @@ TEST(cxCheckBoxInput, AChangeHandlerThatFreesTheBoxWhileItTakesAStateSilently) {
     TAliveScope alive{box};
     if (loading) {
       const char* text = "object CheckBox1: TcxCheckBox\n  State = cbsChecked\nend\n";
-      ReadFromText(text, box);
+      stdtest::ReadDefinition(text, box);
     } else {
       action->SetChecked(true);
     }
@@ -460,7 +449,7 @@ TEST(cxCheckBoxLoading, AStoredStateWinsAndWithoutOneTheBoxEndsUnchecked) {
     auto box = MakeOwned<TcxCheckBox>(nullptr);
     TChangeCounter clicks;
     box->OnClick = clicks.Event();
-    ReadFromText(text, box.get());
+    stdtest::ReadDefinition(text, box.get());
     const bool stored = std::strstr(text, "State") != nullptr;
     EXPECT_EQ(box->State(), stored ? cbsGrayed : cbsUnchecked) << text;
     EXPECT_EQ(clicks.Count, 0) << text;
@@ -486,7 +475,7 @@ TEST(cxCheckBoxLoading, TheStateReadBackHoldsItsOwnStoredValue) {
     const std::string text = std::string("object CheckBox1: TcxCheckBox\n") + c.Values + c.State + "end\n";
     SCOPED_TRACE(text);
     auto box = MakeOwned<TcxCheckBox>(nullptr);
-    ReadFromText(text, box.get());
+    stdtest::ReadDefinition(text.c_str(), box.get());
     EXPECT_EQ(box->State(), c.Expected);
     // The state's own value: of its type, not only of its text.
     Variant value = box->EditValue();
@@ -514,7 +503,7 @@ TEST(cxCheckBoxLoading, ThePropertiesCaptionBecomesTheTextAndIsNeverWritten) {
   // An older definition that kept the caption in the properties still shows it.
   const char* older = "object CheckBox1: TcxCheckBox\n  Properties.Caption = 'Older'\nend\n";
   auto loaded = MakeOwned<TcxCheckBox>(nullptr);
-  ReadFromText(older, loaded.get());
+  stdtest::ReadDefinition(older, loaded.get());
   EXPECT_EQ(loaded->Caption(), L"Older");
 }
 
