@@ -270,11 +270,20 @@ void TcxObjectList::Clear() {
   if (FOwnObjects) {
     // Each entry is emptied before its object goes, so a destructor that
     // looks at the list (or takes its object out) finds no freed object.
-    for (int i = 0; i < Count(); ++i) {
+    // A destructor that takes other entries out or puts new ones in moves
+    // the rest: the walk then starts again (the entries behind it are all
+    // empty), so no object is skipped and left unfreed.
+    int i = 0;
+    while (i < Count()) {
       auto* obj = static_cast<TObject*>(Get(i));
-      if (!obj) continue;
+      if (!obj) {
+        ++i;
+        continue;
+      }
       Put(i, nullptr);
+      const int before = Count();
       TObject::Free(obj);
+      i = Count() == before ? i + 1 : 0;
     }
   }
   TList::Clear();

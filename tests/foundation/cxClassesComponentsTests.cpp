@@ -305,6 +305,14 @@ class Counted : public TObject {
   TcxObjectList* List;
 };
 
+// An object that tidies the list as it goes, taking the emptied entries
+// before its own out.
+class CountedPacker : public Counted {
+ public:
+  using Counted::Counted;
+  ~CountedPacker() override { List->Pack(); }
+};
+
 }  // namespace
 
 TEST(cxObjectList, AnOwningListFreesItsObjectsOnClearAndWithItself) {
@@ -318,6 +326,16 @@ TEST(cxObjectList, AnOwningListFreesItsObjectsOnClearAndWithItself) {
   owning->Add(nullptr);
   TObject::Free(owning);
   EXPECT_EQ(alive, 0);
+
+  // A destructor that takes earlier entries out skips no one after it.
+  auto* packed = Make<TcxObjectList>(true);
+  for (int i = 0; i < 3; ++i) packed->Add(Make<Counted>(&alive));
+  packed->Add(Make<CountedPacker>(&alive, packed));
+  for (int i = 0; i < 3; ++i) packed->Add(Make<Counted>(&alive));
+  packed->Clear();
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(packed->Count(), 0);
+  TObject::Free(packed);
 
   auto* plain = Make<TcxObjectList>(false);
   Counted* kept[2] = {Make<Counted>(&alive), Make<Counted>(&alive)};
