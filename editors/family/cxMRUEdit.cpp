@@ -76,9 +76,17 @@ void TcxCustomMRUEditProperties::InsertMRUItem(const String& AText, bool AFireNe
 
 bool TcxCustomMRUEditProperties::CutList() {
   TStringList* items = LookupItems();
+  // Each entry there was is announced at most once: a handler that puts an
+  // entry back on every call would otherwise keep the cut going for ever.
+  // What is still over the cap after that goes unannounced.
+  int announcements = items->Count();
   // The cap is read again after each handler, which may lift it (0: none).
   while (FMaxItemCount > 0 && items->Count() > FMaxItemCount) {
     const int count = items->Count();
+    if (announcements-- <= 0) {
+      items->Delete(count - 1);
+      continue;
+    }
     // The handler is given these properties; freeing their editor or
     // repository item frees them and their list, and the cut ends there.
     if (FOnDeleteLookupItem && !CallUserCode({this}, [&] { FOnDeleteLookupItem(this, count - 1); })) return false;

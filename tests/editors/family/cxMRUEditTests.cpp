@@ -42,6 +42,11 @@ struct TMRULog : TObject {
     Deleted.push_back(AIndex);
     if (Deleted.size() == 1) AProperties->SetMaxItemCount(0);
   }
+  // A handler that puts an entry back for every one it is told of.
+  void DeleteAndAddOne(TcxCustomMRUEditProperties* AProperties, int AIndex) {
+    Deleted.push_back(AIndex);
+    AProperties->LookupItems()->Add(L"again");
+  }
   // A handler that keeps every new text in the list it is given, as a plain
   // combo box's handler does.
   TStrings* AddTo = nullptr;
@@ -167,6 +172,17 @@ TEST(cxMRUEdit, HandlersThatChangeTheListOrItsCapMidUpdateLoseNothing) {
     EXPECT_EQ(p->MaxItemCount(), 0);
     EXPECT_EQ(log.Deleted, (std::vector<int>{4}));
     EXPECT_EQ(MRUListOf(p->LookupItems()), (std::vector<String>{L"a", L"b", L"c", L"d"}));
+  }
+  {
+    // A handler that puts an entry back on every call does not hold the cut
+    // up for ever: each entry there was is announced once, then the cap holds.
+    TMRULog log;
+    Owned<TcxMRUEditProperties> p = MakeOwned<TcxMRUEditProperties>(nullptr);
+    MRUFill(p.get(), {L"a", L"b", L"c", L"d", L"e"});
+    p->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteAndAddOne>(&log));
+    p->SetMaxItemCount(2);
+    EXPECT_EQ(MRUListOf(p->LookupItems()), (std::vector<String>{L"a", L"b"}));
+    EXPECT_LE(log.Deleted.size(), 5u);
   }
   {
     TMRULog log;
