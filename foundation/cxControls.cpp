@@ -795,20 +795,23 @@ void TcxControl::CNSysKeyDown(TWMKey& Message) {
 // the control's own notice; here MouseEntered/MouseLeft fire it, once, for
 // every notice (the control in lParam, else this one).
 void TcxControl::HandleMouseNotice(TMessage& Message, TNotifyEvent& AEvent, void (TcxControl::*ANotify)(TControl*)) {
+  // The inherited step must not run the handler (it runs once, after the
+  // control's own notice), so it is held back meanwhile. The parents' code
+  // runs in that step: a handler it gives this control is the one kept.
   const TNotifyEvent event = AEvent;
   AEvent = nullptr;
   TcxObjectLink* link = cxCreateObjectLink(this);
   try {
     DispatchInherited(TcxControl::StaticClass(), &Message);
   } catch (...) {
-    if (link->Ref) AEvent = event;
+    if (link->Ref && !AEvent) AEvent = event;
     cxReleaseObjectLink(link);
     throw;
   }
   const bool alive = link->Ref != nullptr;
   cxReleaseObjectLink(link);
   if (!alive) return;
-  AEvent = event;
+  if (!AEvent) AEvent = event;
   (this->*ANotify)(Message.LParam ? reinterpret_cast<TControl*>(Message.LParam) : this);
 }
 

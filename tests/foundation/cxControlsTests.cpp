@@ -1280,6 +1280,44 @@ TEST(cxControls, MouseEnterAndLeaveFireOnceEach) {
   EXPECT_EQ(log.Events[1], std::make_pair('L', static_cast<TObject*>(f.control)));
 }
 
+// The parent control is told of the mouse entering and leaving its child while
+// the child's own handler is held back; a handler the parent's code gives the
+// child then is the one it keeps.
+TEST(cxControls, AMouseHandlerAssignedByTheParentsNoticeIsKept) {
+  for (bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "OnMouseLeave" : "OnMouseEnter");
+    ControlFixture f;
+    TTestControl* child = Make<TTestControl>(f.form.get());
+    child->SetParent(f.control);
+    child->SetBounds(20, 20, 60, 60);
+    struct TParentCode : NoticeLog {
+      TTestControl* Child = nullptr;
+      NoticeLog* ChildLog = nullptr;
+      bool Leave = false;
+      void Notice(TObject* Sender) {
+        if (Sender != Child) return;
+        if (Leave) Child->OnMouseLeave = TNotifyEvent::Bind<&NoticeLog::Leave>(ChildLog);
+        else Child->OnMouseEnter = TNotifyEvent::Bind<&NoticeLog::Enter>(ChildLog);
+      }
+    };
+    NoticeLog childLog;
+    TParentCode parent;
+    parent.Child = child;
+    parent.ChildLog = &childLog;
+    parent.Leave = leave;
+    (leave ? f.control->OnMouseLeave : f.control->OnMouseEnter) = TNotifyEvent::Bind<&TParentCode::Notice>(&parent);
+    ControlFixture::PlaceCursor(f.form.get(), TPoint(300, 200));
+    cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.form.get(), {300, 200}))});
+    // In and out of the child twice: the first pass gives it its handler.
+    for (int pass = 0; pass < 2; ++pass) {
+      cxmouse::Give({cxmouse::At(cxmouse::OnScreen(child, {30, 30}))});
+      cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.control, {150, 120}))});
+    }
+    EXPECT_TRUE(leave ? static_cast<bool>(child->OnMouseLeave) : static_cast<bool>(child->OnMouseEnter));
+    EXPECT_FALSE(childLog.Events.empty());
+  }
+}
+
 TEST(cxControls, FocusMovesAreReportedAndABarClickFocusesItsControl) {
   ControlFixture f;
   TTestControl* other = Make<TTestControl>(f.form.get());
