@@ -38,6 +38,9 @@ RESOURCESTRING(sdxSkinNoPropertyClass, 64906, "\"%s\" is not a skin property cla
 RESOURCESTRING(sdxSkinPictureIsNoPng, 64907, "a picture is no PNG data")
 RESOURCESTRING(sdxSkinImageCountBelowOne, 64908, "element \"%s\" has an image count below 1")
 RESOURCESTRING(sdxSkinEntrySizeMismatch, 64912, "a skin does not end where its entry in the container does")
+// A skin that cannot be written as it is.
+RESOURCESTRING(sdxSkinTextNotInCodePage, 64913,
+               "The skin cannot be saved: \"%s\" holds characters the system's code page does not have")
 // Mistakes of the program that uses the skin engine, told in its own texts.
 RESOURCESTRING(sdxSkinNotPropertyClass, 64909, "Not a skin property class")
 RESOURCESTRING(sdxSkinNotElementClass, 64910, "Not a skin element class")
