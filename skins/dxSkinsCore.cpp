@@ -69,6 +69,13 @@ void TdxSkinCustomPersistentObject::Init(TPersistent* AOwner, const String& ANam
   FState = {sosUnused};
 }
 
+void TdxSkinCustomPersistentObject::SetName(const String& AValue) {
+  FName = AValue;
+  // A look-up searches the owner's lists by halves in name order: a renamed
+  // child left where its old name sorted would be found under neither name.
+  if (auto* owner = dynamic_cast<TdxSkinPersistent*>(FOwner)) owner->NameOfChildChanged();
+}
+
 void TdxSkinCustomPersistentObject::DoChange() {
   if (FOnChange) FOnChange(this);
 }

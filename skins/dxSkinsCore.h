@@ -78,7 +78,8 @@ class TdxSkinCustomPersistentObject : public TPersistent {
   TdxSkinCustomPersistentObject() = default;
 
   const String& Name() const { return FName; }
-  void SetName(const String& AValue) { FName = AValue; }
+  // Announces nothing; the owner's lists are sorted again at its next look-up.
+  void SetName(const String& AValue);
   TNotifyEvent OnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent AValue) { FOnChange = AValue; }
   TdxSkinObjectStates State() const { return FState; }
@@ -136,6 +137,8 @@ class TdxSkinPersistent : public TdxSkinCustomPersistentObject {
   void SetModified(bool AValue) { FModified = AValue; }
   bool Sorted() const { return FSorted; }
   int LockCount() const { return FLockCount; }
+  // A child was renamed: the lists are no longer in name order.
+  void NameOfChildChanged() { FSorted = false; }
   int PropertyCount() const { return FProperties->Count(); }
   TdxSkinProperty* Properties(int AIndex) const;
 

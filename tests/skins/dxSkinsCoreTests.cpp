@@ -91,6 +91,43 @@ TEST(dxSkinObjectModel, LookUpsSortLazilyAndKeepDuplicates) {
   EXPECT_EQ(skin->Colors(0)->Name(), L"Zeta");
 }
 
+// A renamed group, element, colour or property is found under its new name
+// only, also after the list was sorted under the old ones.
+TEST(dxSkinObjectModel, ARenamedObjectIsFoundUnderItsNewName) {
+  struct TCase {
+    const char* what;
+    TdxSkinCustomPersistentObject* (*add)(TdxSkin*, const String&);
+    TdxSkinCustomPersistentObject* (*find)(TdxSkin*, const String&);
+  };
+  const TCase cases[] = {
+      {"group", [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->AddGroup(n); },
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->GetGroupByName(n); }},
+      {"element",
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* {
+         TdxSkinControlGroup* g = s->GroupCount() ? s->Groups(0) : s->AddGroup(L"G");
+         return g->AddElement(n);
+       },
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->Groups(0)->GetElementByName(n); }},
+      {"colour", [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->AddColor(n, clRed); },
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->GetColorByName(n); }},
+      {"property",
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* {
+         return s->AddProperty(n, TdxSkinIntegerProperty::StaticClass());
+       },
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->GetPropertyByName(n); }},
+  };
+  for (const TCase& c : cases) {
+    auto skin = NewSkin();
+    TdxSkinCustomPersistentObject* a = c.add(skin.get(), L"A");
+    c.add(skin.get(), L"B");
+    c.add(skin.get(), L"C");
+    ASSERT_TRUE(c.find(skin.get(), L"B")) << c.what;
+    a->SetName(L"Z");
+    EXPECT_EQ(c.find(skin.get(), L"Z"), a) << c.what;
+    EXPECT_EQ(c.find(skin.get(), L"A"), nullptr) << c.what;
+  }
+}
+
 TEST(dxSkinObjectModel, TextColorOfAStateComesFromItsPropertyUnlessDefault) {
   auto skin = NewSkin();
   TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
