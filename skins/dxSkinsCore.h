@@ -557,6 +557,9 @@ class TdxSkin : public TdxSkinPersistent {
   // The stream LoadFromResource reads, while it reads it: the memory of a
   // resource of the program's own image.
   TStream* FLastingStream = nullptr;
+  // How often content went (AnnounceContentFreed): tells DoChange that a
+  // listener freed content while the others were being told.
+  UInt64 FContentFreedCount = 0;
 };
 
 // Process-wide objects of the engine (nil outside start-up .. shutdown).
