@@ -69,6 +69,13 @@ void TdxSkinCustomPersistentObject::Init(TPersistent* AOwner, const String& ANam
   FState = {sosUnused};
 }
 
+void TdxSkinCustomPersistentObject::SetName(const String& AValue) {
+  FName = AValue;
+  // A look-up searches the owner's lists by halves in name order: a renamed
+  // child left where its old name sorted would be found under neither name.
+  if (auto* owner = dynamic_cast<TdxSkinPersistent*>(FOwner)) owner->NameOfChildChanged();
+}
+
 void TdxSkinCustomPersistentObject::DoChange() {
   if (FOnChange) FOnChange(this);
 }
@@ -728,6 +735,7 @@ void TdxSkin::AddListener(IdxSkinChangeListener* AListener) {
 
 // Letting go runs no user code, so nothing here can free the skin.
 void TdxSkin::AnnounceContentFreed() {
+  ++FContentFreedCount;
   const std::vector<IdxSkinChangeListener*> listeners = FListeners;
   for (IdxSkinChangeListener* listener : listeners)
     if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end())
@@ -744,14 +752,24 @@ void TdxSkin::DoChange() {
   // announce a change again. A listener's change runs user code (a skin table
   // refreshes the look-and-feels), which may free this skin, taking its
   // painter out of the registry: nothing of the skin is touched after that.
+  //
+  // A listener that frees content while the others are told (it loads the
+  // skin anew, or clears it) leaves those told before it having let go of
+  // what they had resolved, and the change it made is not announced while
+  // this one is: every listener is told once more, so that all of them end
+  // up with the skin as it now is. Once only, whatever the second round does.
   TAliveScope alive{this};
   ++FLockCount;
   try {
-    const std::vector<IdxSkinChangeListener*> listeners = FListeners;
-    for (IdxSkinChangeListener* listener : listeners) {
-      if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end())
-        listener->HandleSkinChange(this);
-      if (!alive) return;
+    for (int round = 0; round < 2; ++round) {
+      const UInt64 freed = FContentFreedCount;
+      const std::vector<IdxSkinChangeListener*> listeners = FListeners;
+      for (IdxSkinChangeListener* listener : listeners) {
+        if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end())
+          listener->HandleSkinChange(this);
+        if (!alive) return;
+      }
+      if (FContentFreedCount == freed) break;
     }
   } catch (...) {
     if (alive) --FLockCount;

@@ -38,6 +38,9 @@ RESOURCESTRING(sdxSkinNoPropertyClass, 64906, "\"%s\" is not a skin property cla
 RESOURCESTRING(sdxSkinPictureIsNoPng, 64907, "a picture is no PNG data")
 RESOURCESTRING(sdxSkinImageCountBelowOne, 64908, "element \"%s\" has an image count below 1")
 RESOURCESTRING(sdxSkinEntrySizeMismatch, 64912, "a skin does not end where its entry in the container does")
+// A skin that cannot be written as it is.
+RESOURCESTRING(sdxSkinTextNotInCodePage, 64913,
+               "The skin cannot be saved: \"%s\" holds characters the system's code page does not have")
 // Mistakes of the program that uses the skin engine, told in its own texts.
 RESOURCESTRING(sdxSkinNotPropertyClass, 64909, "Not a skin property class")
 RESOURCESTRING(sdxSkinNotElementClass, 64910, "Not a skin element class")
@@ -75,7 +78,8 @@ class TdxSkinCustomPersistentObject : public TPersistent {
   TdxSkinCustomPersistentObject() = default;
 
   const String& Name() const { return FName; }
-  void SetName(const String& AValue) { FName = AValue; }
+  // Announces nothing; the owner's lists are sorted again at its next look-up.
+  void SetName(const String& AValue);
   TNotifyEvent OnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent AValue) { FOnChange = AValue; }
   TdxSkinObjectStates State() const { return FState; }
@@ -133,6 +137,8 @@ class TdxSkinPersistent : public TdxSkinCustomPersistentObject {
   void SetModified(bool AValue) { FModified = AValue; }
   bool Sorted() const { return FSorted; }
   int LockCount() const { return FLockCount; }
+  // A child was renamed: the lists are no longer in name order.
+  void NameOfChildChanged() { FSorted = false; }
   int PropertyCount() const { return FProperties->Count(); }
   TdxSkinProperty* Properties(int AIndex) const;
 
@@ -551,6 +557,9 @@ class TdxSkin : public TdxSkinPersistent {
   // The stream LoadFromResource reads, while it reads it: the memory of a
   // resource of the program's own image.
   TStream* FLastingStream = nullptr;
+  // How often content went (AnnounceContentFreed): tells DoChange that a
+  // listener freed content while the others were being told.
+  UInt64 FContentFreedCount = 0;
 };
 
 // Process-wide objects of the engine (nil outside start-up .. shutdown).

@@ -82,9 +82,11 @@ bool TdxSkinBinaryReader::LoadSkin(TdxSkin* ASkin, int ASkinIndex) {
 }
 
 bool TdxSkinBinaryReader::LoadSkin(TdxSkin* ASkin, const String& ASkinName) {
+  // Any letter matches in either case, not only the ASCII ones: a name is
+  // compared as the user reads it.
   int index = ASkinName.empty() ? 0 : -1;
   for (int i = 0; i < Count() && index < 0; ++i)
-    if (SameText(FTable[i].Name, ASkinName)) index = i;
+    if (AnsiSameText(FTable[i].Name, ASkinName)) index = i;
   return LoadSkin(ASkin, index);
 }
 

@@ -508,6 +508,12 @@ void TdxSkinElementCache::CheckCacheState(TdxSkinElement* AElement, const TRect&
   FRect = R;
   FreeRenderings();
   if (!AElement || R.IsEmpty()) return;
+  // A rendering an error cut short is none: kept, it would be copied for
+  // every later draw of the same element and never be made whole.
+  bool rendered = false;
+  TFinally forget{[&] {
+    if (!rendered) Flush();
+  }};
   FIsAlphaBlendUsed = AElement->IsAlphaUsed() && dxIsGdiPlusReady();
   const TRect target(0, 0, R.Width(), R.Height());
   ++renderCount;
@@ -520,6 +526,7 @@ void TdxSkinElementCache::CheckCacheState(TdxSkinElement* AElement, const TRect&
       try {
         AElement->DrawContent(&canvas, target, AImageIndex, AState);
         canvas.EndPaint();
+        rendered = true;
         return;
       } catch (TGdiFallback&) {
         canvas.EndPaint();
@@ -535,6 +542,7 @@ void TdxSkinElementCache::CheckCacheState(TdxSkinElement* AElement, const TRect&
   }
   FCacheOpaque = Make<TcxBitmap>(target.Right, target.Bottom, pf32bit);
   AElement->Draw(FCacheOpaque->Canvas()->Handle(), target, AImageIndex, AState);
+  rendered = true;
 }
 
 void TdxSkinElementCache::Draw(HDC DC, const TRect& R) {

@@ -114,6 +114,12 @@ void dxSkinWriteInteger(TStream* AStream, int AValue) {
 
 void dxSkinWriteString(TStream* AStream, const String& AValue) {
   const AnsiString bytes = dxEncodeWideString(AValue, CP_ACP);
+  // The stream holds its texts in the system's code page. A text with a
+  // character the code page lacks would be written with a stand-in ("?", or
+  // a look-alike letter) and read back as another name, which no look-up
+  // finds: the save is refused instead of losing it.
+  if (dxDecodeAnsiString(bytes, CP_ACP) != AValue)
+    throw EdxSkin(Format(cxLookUpResourceString(&sdxSkinTextNotInCodePage), {AValue}));
   dxSkinWriteInteger(AStream, int(bytes.size()));
   if (!bytes.empty()) AStream->WriteBuffer(bytes.data(), NativeInt(bytes.size()));
 }

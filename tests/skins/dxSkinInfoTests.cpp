@@ -529,6 +529,50 @@ TEST(dxSkinInfo, ContentFreedUnderALockLeavesNoMemberOnIt) {
 
 namespace {
 
+// A listener that reads the skin anew, or clears it, while the skin tells its
+// listeners of a change: the tables told before it end up resolved on what
+// the skin then holds, not without any member.
+TEST(dxSkinInfo, ASkinReadAnewOrClearedByAListenerOfItsChangeIsResolvedAgain) {
+  REQUIRE_SKIN_ENGINE();
+  struct TRefill : IdxSkinChangeListener {
+    TMemoryStream* stream = nullptr;
+    int told = 0;
+    void HandleSkinChange(TdxSkin* s) override {
+      if (++told > 1) return;
+      if (stream) {
+        stream->SetPosition(0);
+        s->LoadFromStream(stream);
+      } else {
+        s->Clear();
+      }
+    }
+  };
+  for (bool readAnew : {true, false}) {
+    auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+    skin->AddColor(L"ContentColor", clRed);
+    skin->AddGroup(L"Bars")->AddElement(L"Bar");
+    TMemoryStream stream;
+    skin->SaveToStream(&stream);
+    auto info = InfoOf(skin);
+    TRefill refill;
+    refill.stream = readAnew ? &stream : nullptr;
+    skin->AddListener(&refill);
+    skin->GetGroupByName(L"Bars")->GetElementByName(L"Bar")->SetTextColor(clBlue);
+    TdxSkinControlGroup* bars = skin->GetGroupByName(L"Bars");
+    ASSERT_TRUE(bars) << readAnew;
+    EXPECT_EQ(info->Group_Bars, bars) << readAnew;
+    EXPECT_EQ(info->Bar, bars->GetElementByName(L"Bar")) << readAnew;
+    EXPECT_TRUE(info->Bar) << readAnew;
+    EXPECT_EQ(info->ContentColor, skin->GetColorByName(L"ContentColor")) << readAnew;
+    EXPECT_EQ(refill.told, 2) << readAnew;
+    skin->RemoveListener(&refill);
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // Content freed while its own group or element holds its changes back: the
 // skin hears of nothing until that EndUpdate, yet the members must let go of
 // what went at once, or a paint meanwhile draws with a freed element.

@@ -90,31 +90,34 @@ TEST(dxSkinContainer, SkinsAreFoundByIndexAndByName) {
   stream.WriteBuffer("prefix", 6);
   {
     TdxSkinBinaryWriter writer(&stream);
-    for (auto [name, color] : {std::pair{L"One", clRed}, {L"Two", clGreen}, {L"one", clBlue}})
+    for (auto [name, color] : {std::pair{L"One", clRed}, {L"Two", clGreen}, {L"one", clBlue}, {L"\u00C4rger", clNavy}})
       writer.AddSkin(NamedSkin(name, color).get());
   }
   // The writer leaves the stream at the container's end.
   EXPECT_EQ(stream.Position(), stream.Size());
   stream.SetPosition(6);
   TdxSkinBinaryReader reader(&stream);
-  ASSERT_EQ(reader.Count(), 3);
+  ASSERT_EQ(reader.Count(), 4);
   struct TCase {
     const wchar_t* name;
     bool found;
     TColor color;
   };
-  const TCase cases[] = {{L"ONE", true, clRed}, {L"two", true, clGreen}, {L"", true, clRed}, {L"Three", false, 0}};
+  // Letters beyond the ASCII ones match in either case too, as the user reads them.
+  const TCase cases[] = {{L"ONE", true, clRed},   {L"two", true, clGreen},          {L"", true, clRed},
+                         {L"Three", false, 0},    {L"\u00E4RGER", true, clNavy}};
   for (const TCase& c : cases) {
     auto skin = MakeOwned<TdxSkin>(L"X", false, nullptr);
-    EXPECT_EQ(reader.LoadSkin(skin.get(), c.name), c.found);
-    if (c.found) {
+    const bool loaded = reader.LoadSkin(skin.get(), c.name);
+    EXPECT_EQ(loaded, c.found) << int(&c - cases);
+    if (loaded && c.found) {
       EXPECT_EQ(skin->Colors(0)->Value(), c.color);
     }
   }
   auto third = MakeOwned<TdxSkin>(L"X", false, nullptr);
   EXPECT_TRUE(reader.LoadSkin(third.get(), 2));
   EXPECT_EQ(third->Colors(0)->Value(), clBlue);
-  EXPECT_FALSE(reader.LoadSkin(third.get(), 3));
+  EXPECT_FALSE(reader.LoadSkin(third.get(), 4));
 }
 
 TEST(dxSkinContainer, WritingGoesOnAfterTheContainer) {

@@ -361,6 +361,36 @@ TEST(dxSkinElementDrawing, AGdiPlusCallThatIsNotImplementedFallsBackToGdi) {
   EXPECT_EQ(dib.At(10, 0), Rgb(255, 0, 0));
 }
 
+GpStatus WINAPI FailingDraw(GpGraphics*, GpImage*, INT, INT, INT, INT, INT, INT, INT, INT, GpUnit,
+                            const GpImageAttributes*, GpDrawImageAbort, void*) {
+  return 7;  // Win32Error
+}
+
+// A rendering that GDI+ fails part of the way is not kept: the next draw of
+// the same element renders it whole, opaque or with alpha.
+TEST(dxSkinElementCache, ARenderingCutShortByAnErrorIsMadeAnew) {
+  REQUIRE_SKIN_ENGINE();
+  for (bool alpha : {false, true}) {
+    auto skin = NewDrawSkin();
+    TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+    SetTexture(e->Image(), 4, 4, [alpha](int x, int) { return alpha && x == 0 ? kTransparentTexel : Rgb(0, 200, 0); });
+    ASSERT_EQ(e->IsAlphaUsed(), alpha);
+    TdxSkinElementCacheList list;
+    TSkinDib dib(10, 10);
+    dib.Fill(0);
+    auto saved = GdipDrawImageRectRectI;
+    GdipDrawImageRectRectI = &FailingDraw;
+    try {
+      list.DrawElement(dib.DC(), e, TRect(0, 0, 8, 8));
+      ADD_FAILURE() << "no error" << alpha;
+    } catch (Exception&) {
+    }
+    GdipDrawImageRectRectI = saved;
+    list.DrawElement(dib.DC(), e, TRect(0, 0, 8, 8));
+    EXPECT_EQ(dib.At(5, 4), Rgb(0, 200, 0)) << alpha;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -91,6 +91,43 @@ TEST(dxSkinObjectModel, LookUpsSortLazilyAndKeepDuplicates) {
   EXPECT_EQ(skin->Colors(0)->Name(), L"Zeta");
 }
 
+// A renamed group, element, colour or property is found under its new name
+// only, also after the list was sorted under the old ones.
+TEST(dxSkinObjectModel, ARenamedObjectIsFoundUnderItsNewName) {
+  struct TCase {
+    const char* what;
+    TdxSkinCustomPersistentObject* (*add)(TdxSkin*, const String&);
+    TdxSkinCustomPersistentObject* (*find)(TdxSkin*, const String&);
+  };
+  const TCase cases[] = {
+      {"group", [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->AddGroup(n); },
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->GetGroupByName(n); }},
+      {"element",
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* {
+         TdxSkinControlGroup* g = s->GroupCount() ? s->Groups(0) : s->AddGroup(L"G");
+         return g->AddElement(n);
+       },
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->Groups(0)->GetElementByName(n); }},
+      {"colour", [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->AddColor(n, clRed); },
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->GetColorByName(n); }},
+      {"property",
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* {
+         return s->AddProperty(n, TdxSkinIntegerProperty::StaticClass());
+       },
+       [](TdxSkin* s, const String& n) -> TdxSkinCustomPersistentObject* { return s->GetPropertyByName(n); }},
+  };
+  for (const TCase& c : cases) {
+    auto skin = NewSkin();
+    TdxSkinCustomPersistentObject* a = c.add(skin.get(), L"A");
+    c.add(skin.get(), L"B");
+    c.add(skin.get(), L"C");
+    ASSERT_TRUE(c.find(skin.get(), L"B")) << c.what;
+    a->SetName(L"Z");
+    EXPECT_EQ(c.find(skin.get(), L"Z"), a) << c.what;
+    EXPECT_EQ(c.find(skin.get(), L"A"), nullptr) << c.what;
+  }
+}
+
 TEST(dxSkinObjectModel, TextColorOfAStateComesFromItsPropertyUnlessDefault) {
   auto skin = NewSkin();
   TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
@@ -223,6 +260,51 @@ TEST(dxSkinStream, WhatIsWrittenReadsBackEqualAndWritesTheSameBytes) {
   TMemoryStream second;
   loaded->SaveToStream(&second);
   EXPECT_EQ(Bytes(first), Bytes(second));
+}
+
+// Texts are stored in the system's code page. One it cannot hold (a character
+// of two code units, say) is either kept whole or refused: never read back as
+// another name with stand-ins in its place.
+TEST(dxSkinStream, ATextIsReadBackAsItWasOrTheSaveIsRefused) {
+  REQUIRE_SKIN_ENGINE();
+  struct TCase {
+    const char* where;
+    void (*set)(TdxSkin*, const String&);
+    String (*read)(TdxSkin*);
+  };
+  const TCase cases[] = {
+      {"skin", [](TdxSkin* s, const String& t) { s->SetName(t); }, [](TdxSkin* s) { return s->Name(); }},
+      {"colour", [](TdxSkin* s, const String& t) { s->Colors(0)->SetName(t); },
+       [](TdxSkin* s) { return s->Colors(0)->Name(); }},
+      {"group", [](TdxSkin* s, const String& t) { s->Groups(0)->SetName(t); },
+       [](TdxSkin* s) { return s->Groups(0)->Name(); }},
+      {"element", [](TdxSkin* s, const String& t) { s->Groups(0)->Elements(0)->SetName(t); },
+       [](TdxSkin* s) { return s->Groups(0)->Elements(0)->Name(); }},
+      {"string value",
+       [](TdxSkin* s, const String& t) { static_cast<TdxSkinStringProperty*>(s->Properties(0))->SetValue(t); },
+       [](TdxSkin* s) { return static_cast<TdxSkinStringProperty*>(s->Properties(0))->Value(); }},
+  };
+  for (const String& text : {String(L"Plain"), String(L"Face \U0001F600"), String(L"Lone \xD800 half")}) {
+    for (const TCase& c : cases) {
+      auto skin = NewSkin(L"Skin");
+      skin->AddColor(L"Colour", clRed);
+      skin->AddGroup(L"Group")->AddElement(L"Element");
+      skin->AddProperty(L"Text", TdxSkinStringProperty::StaticClass());
+      c.set(skin.get(), text);
+      TMemoryStream stream;
+      try {
+        skin->SaveToStream(&stream);
+      } catch (EdxSkin& e) {
+        EXPECT_NE(e.Message.find(text), String::npos) << c.where;
+        EXPECT_NE(text, L"Plain") << c.where;
+        continue;
+      }
+      auto loaded = NewSkin(L"Other");
+      stream.SetPosition(0);
+      loaded->LoadFromStream(&stream);
+      EXPECT_TRUE(c.read(loaded.get()) == text) << c.where;
+    }
+  }
 }
 
 TEST(dxSkinStream, AnEmptySkinWritesItsHeaderNameAndThreeZeros) {
