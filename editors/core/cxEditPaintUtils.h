@@ -20,8 +20,9 @@ void cxEditPaintUtilsFinalize();
 void cxFillRectWithColor(TcxCanvas* ACanvas, const TRect& ARect, TColor AColor);
 void cxFillRectWithBrush(HDC ADC, const TRect& ARect, HBRUSH ABrush);
 // The four strips of AOuter around AInner (left and right full height, top
-// and bottom between them); all of AOuter when AInner is empty; nothing when
-// AOuter is empty or equals AInner.
+// and bottom between them); all of AOuter when AInner is empty or lies
+// outside it; nothing when AOuter is empty or equals AInner. Nothing is
+// painted outside AOuter.
 void cxFillRectExcept(TcxCanvas* ACanvas, const TRect& AOuter, const TRect& AInner, HBRUSH ABrush);
 
 // One arrow, or two adjacent ones, centred in the rectangle, drawn with
