@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -187,6 +188,28 @@ TEST(cxValueTypes, IsValueValidConvertsOrLeavesTheValue) {
   Variant anything(String(L"y"));
   EXPECT_TRUE(TcxVariantValueType::Instance()->IsValueValid(anything));
   EXPECT_EQ(VarType(anything), varUString);
+
+  // Values past a kind's range, or texts only partly of its form, are
+  // refused rather than stored as some other value.
+  const struct {
+    TcxValueTypeClass Kind;
+    Variant Value;
+  } refused[] = {
+      {TcxIntegerValueType::Instance(), Variant(Int64(3000000000LL))},
+      {TcxWordValueType::Instance(), Variant(-1)},
+      {TcxCurrencyValueType::Instance(), Variant(std::numeric_limits<double>::quiet_NaN())},
+      {TcxCurrencyValueType::Instance(), Variant(1e15)},
+      {TcxFloatValueType::Instance(), Variant(String(L"1.5x"))},
+      {TcxDateTimeValueType::Instance(), Variant(String(L"1/1/10000"))},
+      {TcxDateTimeValueType::Instance(), Variant(String(L"1/1/20245"))},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(&c - refused);
+    Variant value = c.Value;
+    EXPECT_FALSE(c.Kind->IsValueValid(value));
+    TBuffer buffer(c.Kind);
+    EXPECT_THROW(c.Kind->StoreValue(buffer.Data(), c.Value), EVariantError);
+  }
 }
 
 namespace {
