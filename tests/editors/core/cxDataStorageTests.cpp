@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -133,6 +134,9 @@ TEST(cxValueTypes, CompareGivesTheRightOrder) {
       {"words", TcxWordValueType::Instance(), Variant(Word(65535)), Variant(Word(0)), 1},
       {"booleans", TcxBooleanValueType::Instance(), Variant(false), Variant(true), -1},
       {"floats", TcxFloatValueType::Instance(), Variant(-0.5), Variant(0.25), -1},
+      {"no number before a number", TcxFloatValueType::Instance(), Variant(std::nan("")), Variant(-1e308), -1},
+      {"a number after no number", TcxFloatValueType::Instance(), Variant(-HUGE_VAL), Variant(std::nan("")), 1},
+      {"no number equals no number", TcxFloatValueType::Instance(), Variant(std::nan("")), Variant(std::nan("")), 0},
       {"currencies", TcxCurrencyValueType::Instance(), Variant(Currency(3)), Variant(Currency(3)), 0},
       {"large ints", TcxLargeIntValueType::Instance(), Variant(Int64(1) << 62), Variant(-(Int64(1) << 62)), 1},
       {"strings b a", TcxStringValueType::Instance(), Variant(String(L"b")), Variant(String(L"a")), 1},
