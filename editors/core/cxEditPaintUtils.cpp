@@ -72,7 +72,9 @@ void cxFillRectExcept(TcxCanvas* ACanvas, const TRect& AOuter, const TRect& AInn
 
 void cxPaintCenteredArrow(TcxCanvas* ACanvas, int AArrowSize, const TRect& AContentRect, TColor AColor,
                           bool AOffsetContent, bool AIsDoubleArrow, TcxArrowDirection ADirection) {
-  if (AArrowSize <= 0) return;
+  // A button collapsed to nothing has no room for its arrow: centred on an
+  // inverted rectangle it would land on the neighbours.
+  if (AArrowSize <= 0 || AContentRect.IsEmpty()) return;
   const int count = AIsDoubleArrow ? 2 : 1;
   const bool vertical = ADirection == adUp || ADirection == adDown;
   const int blockWidth = vertical ? 2 * AArrowSize - 1 : count * AArrowSize;

@@ -27,6 +27,7 @@ void cxFillRectExcept(TcxCanvas* ACanvas, const TRect& AOuter, const TRect& AInn
 
 // One arrow, or two adjacent ones, centred in the rectangle, drawn with
 // one-pixel fills; moved one pixel right and down with AOffsetContent.
+// Nothing for an empty rectangle.
 void cxPaintCenteredArrow(TcxCanvas* ACanvas, int AArrowSize, const TRect& AContentRect, TColor AColor,
                           bool AOffsetContent, bool AIsDoubleArrow, TcxArrowDirection ADirection);
 // An odd width near (min(cx, cy) - 1) / 2 and width div 2 + 1, swapped for

@@ -111,8 +111,8 @@ TEST(cxEditPaintUtils, FrameSidesStripsAndPolylines) {
 }
 
 // The system fills an inverted rectangle as if its sides were swapped: a
-// frame side of a button too narrow for it, or a strip towards an inner side
-// past the outer one, must not paint over the neighbours.
+// frame side or an arrow of a button too narrow for it, or a strip towards an
+// inner side past the outer one, must not paint over the neighbours.
 TEST(cxEditPaintUtils, NothingIsPaintedOutsideEmptyOrInvertedRectangles) {
   KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
   HBRUSH black = cxGetCachedBrush(clBlack);
@@ -127,6 +127,8 @@ TEST(cxEditPaintUtils, NothingIsPaintedOutsideEmptyOrInvertedRectangles) {
     }), 0);
     cxFillRectWithBrush(bitmap.Canvas()->Handle(), TRect(8, 8, 4, 4), black);
     cxFillRectExcept(bitmap.Canvas(), TRect(8, 8, 4, 4), TRect(5, 5, 6, 6), black);
+    cxPaintCenteredArrow(bitmap.Canvas(), 3, TRect(8, 8, 4, 4), clBlack, false, true, adDown);
+    cxPaintCenteredArrow(bitmap.Canvas(), 3, TRect(6, 6, 6, 9), clBlack, true, false, adLeft);
     EXPECT_EQ(bitmap.Mismatches([&](int x, int y) {
       return r.Width() == 1 && x == r.Left && y == r.Top ? clBlack : clWhite;
     }), 0);
