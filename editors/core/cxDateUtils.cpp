@@ -52,7 +52,10 @@ String cxDateUtilsPad(int AValue, int AWidth) {
   return result;
 }
 
-bool cxDateUtilsInRange(TDateTime ADate) { return ADate >= cxMinDateValue && ADate <= cxMaxDateValue; }
+// Before 30 December 1899 a later time of a day is a more negative number:
+// whether a date-time lies before the first supported day is its whole day's
+// to say, or noon of 1 January 100 would count as before it.
+bool cxDateUtilsInRange(TDateTime ADate) { return std::trunc(ADate) >= cxMinDateValue && ADate <= cxMaxDateValue; }
 
 // The text with a morning or afternoon word that stands before a time moved
 // behind it ("2024 2 14 PM 3:30:00" -> "2024 2 14 3:30:00 PM"); the text as it

@@ -140,6 +140,9 @@ TEST(cxDateUtils, SupportedRangeAndMonthLengths) {
   EXPECT_TRUE(cxDateInSupportedRange(EncodeDate(100, 1, 1)));
   EXPECT_TRUE(cxDateInSupportedRange(cxMaxDateValue));
   EXPECT_FALSE(cxDateInSupportedRange(EncodeDate(99, 12, 31)));
+  // Before 1900 a later time is a more negative number: the day decides.
+  EXPECT_TRUE(cxDateInSupportedRange(EncodeDateTime(100, 1, 1, 23, 59, 0, 0)));
+  EXPECT_FALSE(cxDateInSupportedRange(EncodeDateTime(99, 12, 31, 23, 59, 0, 0)));
   EXPECT_FALSE(cxDateInSupportedRange(cxMaxDateValue + 0.001));
   EXPECT_EQ(cxMonthDayCount(2000, 2), 29);
   EXPECT_EQ(cxMonthDayCount(1900, 2), 28);
