@@ -8,6 +8,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -265,6 +266,10 @@ void TcxFloatValueType::StoreValue(void* B, const Variant& V) const { Put<double
 void TcxFloatValueType::SaveValueToStream(const void* B, TStream* S) const { cxWriteExtendedToStream(S, Get<double>(B)); }
 int TcxFloatValueType::CompareValues(const void* P1, const void* P2) const {
   const double a = Get<double>(P1), b = Get<double>(P2);
+  // A value that is no number sorts first and equals another such value:
+  // by comparisons alone it would be smaller than every number and every
+  // number smaller than it, an order no sort can follow.
+  if (std::isnan(a) || std::isnan(b)) return int(std::isnan(b)) - int(std::isnan(a));
   if (a == b) return 0;
   return a > b ? 1 : -1;
 }

@@ -52,7 +52,10 @@ String cxDateUtilsPad(int AValue, int AWidth) {
   return result;
 }
 
-bool cxDateUtilsInRange(TDateTime ADate) { return ADate >= cxMinDateValue && ADate <= cxMaxDateValue; }
+// Before 30 December 1899 a later time of a day is a more negative number:
+// whether a date-time lies before the first supported day is its whole day's
+// to say, or noon of 1 January 100 would count as before it.
+bool cxDateUtilsInRange(TDateTime ADate) { return std::trunc(ADate) >= cxMinDateValue && ADate <= cxMaxDateValue; }
 
 // The text with a morning or afternoon word that stands before a time moved
 // behind it ("2024 2 14 PM 3:30:00" -> "2024 2 14 3:30:00 PM"); the text as it
@@ -351,6 +354,49 @@ String cxDateUtilsCalendarNumbersFormat(const String& AFormat, TDateTime ADate) 
   return result;
 }
 
+// The date's text in the format, written here in the calendar's own numbers,
+// for a day the system's formatting refuses (it takes no year before 1601,
+// while a Buddhist calendar reaches back to year 1): a month name becomes the
+// month's number, and day and era names are left out. '' for a day outside
+// the calendar's supported dates.
+String cxDateUtilsCalendarDateText(const String& AFormat, TDateTime ADate) {
+  TcxDateTime date;
+  try {
+    TcxCustomCalendarTable* table = cxCurrentCalendarTable();
+    const TDateTime day = cxDatePart(ADate);
+    if (day < table->MinSupportedDate() || day > table->MaxSupportedDate()) return String();
+    date = table->FromDateTime(day);
+  } catch (const Exception&) {
+    return String();
+  }
+  String result;
+  std::size_t i = 0;
+  while (i < AFormat.size()) {
+    const Char c = AFormat[i];
+    if (c == L'\'' || c == L'"') {
+      const std::size_t close = AFormat.find(c, i + 1);
+      const std::size_t end = close == String::npos ? AFormat.size() : close;
+      result += AFormat.substr(i + 1, end - i - 1);
+      i = end + 1;
+      continue;
+    }
+    std::size_t run = 1;
+    while (i + run < AFormat.size() && AFormat[i + run] == c) ++run;
+    const int width = static_cast<int>(std::min<std::size_t>(run, 2));
+    if (c == L'd') {
+      if (run <= 2) result += cxDateUtilsPad(static_cast<int>(date.Day), width);
+    } else if (c == L'M') {
+      result += cxDateUtilsPad(static_cast<int>(date.Month), width);
+    } else if (c == L'y') {
+      result += run <= 2 ? cxDateUtilsPad(static_cast<int>(date.Year % 100), width) : IntToStr(static_cast<int>(date.Year));
+    } else if (c != L'g') {
+      result += AFormat.substr(i, run);
+    }
+    i += run;
+  }
+  return Trim(result);
+}
+
 }  // namespace
 
 // Wine's date formatting (8.0) chooses between a month's two name forms by looking for a
@@ -453,7 +499,10 @@ String cxFormatGregorianDate(const String& AFormat, Char ASeparator, TDateTime A
 
 String cxDateTimeToLocaleText(TDateTime ADate) {
   String result;
-  cxFormatDateByLocale(result, 0, cxLocaleShortDateFormat(), ADate);
+  // A date shown as no text would be read back as no date when the editor
+  // takes its text again.
+  if (!cxFormatDateByLocale(result, 0, cxLocaleShortDateFormat(), ADate))
+    result = cxDateUtilsCalendarDateText(cxLocaleShortDateFormat(), ADate);
   if (cxTimePart(ADate) > 0) result += L" " + FormatDateTime(FormatSettings().LongTimeFormat, ADate);
   return result;
 }

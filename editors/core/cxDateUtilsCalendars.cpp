@@ -123,7 +123,9 @@ void TcxCustomCalendarTable::AdjustYearAndEraForDay(int& AYear, int& AEra, int A
 }
 
 void TcxCustomCalendarTable::ClampToSupportedRange(TDateTime& ADateTime) const {
-  if (ADateTime < MinSupportedDate()) ADateTime = MinSupportedDate();
+  // The first supported days start at midnight; before 30 December 1899 a
+  // later time of such a day is a smaller number, which must keep its time.
+  if (std::trunc(ADateTime) < MinSupportedDate()) ADateTime = MinSupportedDate();
   if (ADateTime > MaxSupportedDate()) ADateTime = MaxSupportedDate();
 }
 

@@ -44,6 +44,10 @@ void cxFillRectWithColor(TcxCanvas* ACanvas, const TRect& ARect, TColor AColor) 
 }
 
 void cxFillRectWithBrush(HDC ADC, const TRect& ARect, HBRUSH ABrush) {
+  // The system fills an inverted rectangle as if its sides were swapped, so a
+  // frame side or strip of a rectangle too small for it would paint over the
+  // neighbours; an empty rectangle has nothing to fill.
+  if (ARect.IsEmpty()) return;
   const RECT r{ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
   FillRect(ADC, &r, ABrush);
 }
@@ -51,19 +55,26 @@ void cxFillRectWithBrush(HDC ADC, const TRect& ARect, HBRUSH ABrush) {
 void cxFillRectExcept(TcxCanvas* ACanvas, const TRect& AOuter, const TRect& AInner, HBRUSH ABrush) {
   if (AOuter.IsEmpty() || AOuter == AInner) return;
   HDC dc = ACanvas->Handle();
-  if (AInner.IsEmpty()) {
+  // Only the part of the inner rectangle that lies in the outer one is left
+  // out: strips measured to an inner side outside the outer rectangle would
+  // paint beyond it.
+  const TRect inner(std::max(AInner.Left, AOuter.Left), std::max(AInner.Top, AOuter.Top),
+                    std::min(AInner.Right, AOuter.Right), std::min(AInner.Bottom, AOuter.Bottom));
+  if (inner.IsEmpty()) {
     cxFillRectWithBrush(dc, AOuter, ABrush);
     return;
   }
-  cxFillRectWithBrush(dc, TRect(AOuter.Left, AOuter.Top, AInner.Left, AOuter.Bottom), ABrush);
-  cxFillRectWithBrush(dc, TRect(AInner.Left, AOuter.Top, AInner.Right, AInner.Top), ABrush);
-  cxFillRectWithBrush(dc, TRect(AInner.Right, AOuter.Top, AOuter.Right, AOuter.Bottom), ABrush);
-  cxFillRectWithBrush(dc, TRect(AInner.Left, AInner.Bottom, AInner.Right, AOuter.Bottom), ABrush);
+  cxFillRectWithBrush(dc, TRect(AOuter.Left, AOuter.Top, inner.Left, AOuter.Bottom), ABrush);
+  cxFillRectWithBrush(dc, TRect(inner.Left, AOuter.Top, inner.Right, inner.Top), ABrush);
+  cxFillRectWithBrush(dc, TRect(inner.Right, AOuter.Top, AOuter.Right, AOuter.Bottom), ABrush);
+  cxFillRectWithBrush(dc, TRect(inner.Left, inner.Bottom, inner.Right, AOuter.Bottom), ABrush);
 }
 
 void cxPaintCenteredArrow(TcxCanvas* ACanvas, int AArrowSize, const TRect& AContentRect, TColor AColor,
                           bool AOffsetContent, bool AIsDoubleArrow, TcxArrowDirection ADirection) {
-  if (AArrowSize <= 0) return;
+  // A button collapsed to nothing has no room for its arrow: centred on an
+  // inverted rectangle it would land on the neighbours.
+  if (AArrowSize <= 0 || AContentRect.IsEmpty()) return;
   const int count = AIsDoubleArrow ? 2 : 1;
   const bool vertical = ADirection == adUp || ADirection == adDown;
   const int blockWidth = vertical ? 2 * AArrowSize - 1 : count * AArrowSize;

@@ -20,12 +20,14 @@ void cxEditPaintUtilsFinalize();
 void cxFillRectWithColor(TcxCanvas* ACanvas, const TRect& ARect, TColor AColor);
 void cxFillRectWithBrush(HDC ADC, const TRect& ARect, HBRUSH ABrush);
 // The four strips of AOuter around AInner (left and right full height, top
-// and bottom between them); all of AOuter when AInner is empty; nothing when
-// AOuter is empty or equals AInner.
+// and bottom between them); all of AOuter when AInner is empty or lies
+// outside it; nothing when AOuter is empty or equals AInner. Nothing is
+// painted outside AOuter.
 void cxFillRectExcept(TcxCanvas* ACanvas, const TRect& AOuter, const TRect& AInner, HBRUSH ABrush);
 
 // One arrow, or two adjacent ones, centred in the rectangle, drawn with
 // one-pixel fills; moved one pixel right and down with AOffsetContent.
+// Nothing for an empty rectangle.
 void cxPaintCenteredArrow(TcxCanvas* ACanvas, int AArrowSize, const TRect& AContentRect, TColor AColor,
                           bool AOffsetContent, bool AIsDoubleArrow, TcxArrowDirection ADirection);
 // An odd width near (min(cx, cy) - 1) / 2 and width div 2 + 1, swapped for

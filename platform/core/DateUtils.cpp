@@ -505,12 +505,16 @@ class TDateScanner {
   void ScanBlanks() {
     while (pos_ < s_.size() && s_[pos_] == L' ') ++pos_;
   }
-  // Up to four digits (the value stops growing past 999).
+  // The whole run of digits (the value stops growing past 99999, more than any
+  // part of a date or a time can be): a run cut short would leave its last
+  // digits to be read as the next part, "1/1/10000" as 1 January 1000 at
+  // 0 o'clock.
   bool ScanNumber(int& value, int& digits) {
     ScanBlanks();
     size_t i = pos_;
     int v = 0;
-    while (i < s_.size() && s_[i] >= L'0' && s_[i] <= L'9' && v < 1000) v = v * 10 + (s_[i++] - L'0');
+    for (; i < s_.size() && s_[i] >= L'0' && s_[i] <= L'9'; ++i)
+      if (v < 100000) v = v * 10 + (s_[i] - L'0');
     if (i == pos_) return false;
     digits = int(i - pos_);
     pos_ = i;

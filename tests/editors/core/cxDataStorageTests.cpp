@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -132,6 +134,9 @@ TEST(cxValueTypes, CompareGivesTheRightOrder) {
       {"words", TcxWordValueType::Instance(), Variant(Word(65535)), Variant(Word(0)), 1},
       {"booleans", TcxBooleanValueType::Instance(), Variant(false), Variant(true), -1},
       {"floats", TcxFloatValueType::Instance(), Variant(-0.5), Variant(0.25), -1},
+      {"no number before a number", TcxFloatValueType::Instance(), Variant(std::nan("")), Variant(-1e308), -1},
+      {"a number after no number", TcxFloatValueType::Instance(), Variant(-HUGE_VAL), Variant(std::nan("")), 1},
+      {"no number equals no number", TcxFloatValueType::Instance(), Variant(std::nan("")), Variant(std::nan("")), 0},
       {"currencies", TcxCurrencyValueType::Instance(), Variant(Currency(3)), Variant(Currency(3)), 0},
       {"large ints", TcxLargeIntValueType::Instance(), Variant(Int64(1) << 62), Variant(-(Int64(1) << 62)), 1},
       {"strings b a", TcxStringValueType::Instance(), Variant(String(L"b")), Variant(String(L"a")), 1},
@@ -187,6 +192,28 @@ TEST(cxValueTypes, IsValueValidConvertsOrLeavesTheValue) {
   Variant anything(String(L"y"));
   EXPECT_TRUE(TcxVariantValueType::Instance()->IsValueValid(anything));
   EXPECT_EQ(VarType(anything), varUString);
+
+  // Values past a kind's range, or texts only partly of its form, are
+  // refused rather than stored as some other value.
+  const struct {
+    TcxValueTypeClass Kind;
+    Variant Value;
+  } refused[] = {
+      {TcxIntegerValueType::Instance(), Variant(Int64(3000000000LL))},
+      {TcxWordValueType::Instance(), Variant(-1)},
+      {TcxCurrencyValueType::Instance(), Variant(std::numeric_limits<double>::quiet_NaN())},
+      {TcxCurrencyValueType::Instance(), Variant(1e15)},
+      {TcxFloatValueType::Instance(), Variant(String(L"1.5x"))},
+      {TcxDateTimeValueType::Instance(), Variant(String(L"1/1/10000"))},
+      {TcxDateTimeValueType::Instance(), Variant(String(L"1/1/20245"))},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(&c - refused);
+    Variant value = c.Value;
+    EXPECT_FALSE(c.Kind->IsValueValid(value));
+    TBuffer buffer(c.Kind);
+    EXPECT_THROW(c.Kind->StoreValue(buffer.Data(), c.Value), EVariantError);
+  }
 }
 
 namespace {

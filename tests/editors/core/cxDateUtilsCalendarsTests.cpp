@@ -82,6 +82,10 @@ TEST(cxCalendarTables, GregorianMonthsAndYearsAtTheirEdges) {
   EXPECT_EQ(table->AddYears(EncodeDate(9999, 6, 1), 1), cxMaxDateValue);
   EXPECT_EQ(table->AddYears(EncodeDate(100, 6, 1), -1), cxMinDateValue);
   EXPECT_EQ(table->AddDays(table->FromDateTime(EncodeDate(9999, 12, 31)), 5), cxMaxDateValue);
+  // A time on the first supported day stays (before 1900 it is a smaller number than the day).
+  const TDateTime firstNoon = EncodeDateTime(100, 1, 1, 12, 0, 0, 0);
+  EXPECT_EQ(table->AddDays(table->FromDateTime(firstNoon + 1), -1), firstNoon);
+  EXPECT_EQ(table->AddDays(table->FromDateTime(firstNoon), -1), cxMinDateValue);
   EXPECT_EQ(table->GetDaysInYear(2000), 366);
   EXPECT_EQ(table->GetDaysInYear(1900), 365);
   EXPECT_TRUE(table->IsLeapDay(2024, 2, 29));

@@ -140,6 +140,9 @@ TEST(cxDateUtils, SupportedRangeAndMonthLengths) {
   EXPECT_TRUE(cxDateInSupportedRange(EncodeDate(100, 1, 1)));
   EXPECT_TRUE(cxDateInSupportedRange(cxMaxDateValue));
   EXPECT_FALSE(cxDateInSupportedRange(EncodeDate(99, 12, 31)));
+  // Before 1900 a later time is a more negative number: the day decides.
+  EXPECT_TRUE(cxDateInSupportedRange(EncodeDateTime(100, 1, 1, 23, 59, 0, 0)));
+  EXPECT_FALSE(cxDateInSupportedRange(EncodeDateTime(99, 12, 31, 23, 59, 0, 0)));
   EXPECT_FALSE(cxDateInSupportedRange(cxMaxDateValue + 0.001));
   EXPECT_EQ(cxMonthDayCount(2000, 2), 29);
   EXPECT_EQ(cxMonthDayCount(1900, 2), 28);
@@ -267,8 +270,10 @@ TEST(cxDateUtils, TextToDateInACalendarWithoutATable) {
 TEST(cxDateUtils, DateTextRoundTripsInTheLocalesOwnCalendar) {
   TcxDateTestLocale locale(MAKELCID(MAKELANGID(LANG_THAI, SUBLANG_DEFAULT), SORT_DEFAULT));
   ASSERT_EQ(cxThreadCalendarType(), 7);
+  // Days before 1601, which the system's formatting does not take, too.
   const TDateTime dates[] = {EncodeDate(2024, 2, 14), EncodeDate(2024, 2, 29), EncodeDate(1957, 1, 1),
-                             EncodeDateTime(2024, 12, 31, 10, 30, 0, 0)};
+                             EncodeDateTime(2024, 12, 31, 10, 30, 0, 0), EncodeDate(1557, 1, 1),
+                             EncodeDateTime(1600, 12, 31, 10, 30, 0, 0)};
   for (TDateTime date : dates) {
     const String text = cxDateTimeToLocaleText(date);
     Word y = 0, m = 0, d = 0;

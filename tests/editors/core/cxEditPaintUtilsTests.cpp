@@ -110,6 +110,46 @@ TEST(cxEditPaintUtils, FrameSidesStripsAndPolylines) {
   }
 }
 
+// The system fills an inverted rectangle as if its sides were swapped: a
+// frame side or an arrow of a button too narrow for it, or a strip towards an
+// inner side past the outer one, must not paint over the neighbours.
+TEST(cxEditPaintUtils, NothingIsPaintedOutsideEmptyOrInvertedRectangles) {
+  KeepsResourcesOnPurpose("the shared brush cache keeps the colours painted with");
+  HBRUSH black = cxGetCachedBrush(clBlack);
+  for (const TRect& r : {TRect(5, 5, 5, 5), TRect(8, 8, 4, 4), TRect(4, 4, 5, 5)}) {
+    SCOPED_TRACE(r.Left * 10 + r.Right);
+    TCanvasBitmap bitmap(12, 12, clWhite);
+    TRect sides = r;
+    cxDrawEditButtonFrameSides(bitmap.Canvas(), sides, 15, clBlack);
+    // A one-pixel rectangle is its own left side; nothing else is painted.
+    EXPECT_EQ(bitmap.Mismatches([&](int x, int y) {
+      return r.Width() == 1 && x == r.Left && y == r.Top ? clBlack : clWhite;
+    }), 0);
+    cxFillRectWithBrush(bitmap.Canvas()->Handle(), TRect(8, 8, 4, 4), black);
+    cxFillRectExcept(bitmap.Canvas(), TRect(8, 8, 4, 4), TRect(5, 5, 6, 6), black);
+    cxPaintCenteredArrow(bitmap.Canvas(), 3, TRect(8, 8, 4, 4), clBlack, false, true, adDown);
+    cxPaintCenteredArrow(bitmap.Canvas(), 3, TRect(6, 6, 6, 9), clBlack, true, false, adLeft);
+    EXPECT_EQ(bitmap.Mismatches([&](int x, int y) {
+      return r.Width() == 1 && x == r.Left && y == r.Top ? clBlack : clWhite;
+    }), 0);
+  }
+  // An inner rectangle reaching past the outer one, or lying beside it,
+  // leaves out only what the two share.
+  struct {
+    TRect Inner;
+  } cases[] = {{TRect(5, 5, 20, 20)}, {TRect(12, 2, 20, 8)}, {TRect(-4, -4, 3, 3)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Inner.Left);
+    TCanvasBitmap strips(24, 24, clWhite);
+    cxFillRectExcept(strips.Canvas(), TRect(0, 0, 10, 10), c.Inner, black);
+    EXPECT_EQ(strips.Mismatches([&](int x, int y) {
+      const bool outer = x < 10 && y < 10;
+      const bool inner = x >= c.Inner.Left && x < c.Inner.Right && y >= c.Inner.Top && y < c.Inner.Bottom;
+      return outer && !inner ? clBlack : clWhite;
+    }), 0);
+  }
+}
+
 TEST(cxEditPaintUtils, TextFlagsMapBothWays) {
   const int pairs[][2] = {{1, DT_VCENTER}, {2, DT_RIGHT}, {16, DT_SINGLELINE},
                           {32, DT_WORDBREAK}, {256, DT_CALCRECT}, {512, DT_EXPANDTABS}};

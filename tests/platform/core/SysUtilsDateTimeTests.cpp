@@ -482,6 +482,9 @@ TEST(SysUtilsStrToDate, DateAndTime) {
   TDateTime v = 7;
   EXPECT_FALSE(TryStrToDateTime(L"3/5/2024 14:07 x", v, us)) << "text after the time is not ignored";
   EXPECT_FALSE(TryStrToDateTime(L"3/5/2024 25:00", v, us));
+  // A year of five digits is no year, not four of them and an hour.
+  EXPECT_FALSE(TryStrToDateTime(L"3/5/10000", v, us));
+  EXPECT_FALSE(TryStrToDateTime(L"3/5/20245", v, us));
   EXPECT_EQ(v, 7);
   try {
     StrToDateTime(L"soon", us);
