@@ -421,6 +421,46 @@ TEST_F(TCustomizationFormTest, DelAndInsOnTheToolbarsListActOnToolbarsAtRunTime)
   EXPECT_EQ(Manager->Bars()->Count(), 1);
 }
 
+TEST_F(TCustomizationFormTest, CategoriesAndToolbarsChangedInCodeReachTheOpenFormsLists) {
+  struct TCounter : TObject {
+    int Calls = 0;
+    void Changed(TObject*) { ++Calls; }
+  } programs;
+  Manager->Categories()->Add(L"Edit");
+  TdxBarButton* cut = Manager->AddButton();
+  cut->SetCaption(L"Cut");
+  cut->SetCategory(Manager->Categories()->Count() - 1);
+  Manager->Categories()->OnChange = TNotifyEvent::Bind<&TCounter::Changed>(&programs);
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  form->PageControl->SetActivePage(form->tsItems);
+  PumpQueuedMessages();
+  TListBox* categories = form->lbCategories;
+  ASSERT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File", L"Edit"}));
+  ClickListRow(categories, 2);
+  ASSERT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{L"Cut"}));
+  // The program inserts, renames and deletes categories while the form is up: the list names
+  // them as they are, and "Edit" stays the category shown (a row left behind named one
+  // category and chose another's commands, which Clear then freed).
+  Manager->Categories()->Insert(0, L"Tools");
+  Manager->Categories()->Put(1, L"General");
+  Manager->Categories()->Delete(2);
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(categories), (std::vector<String>{L"Tools", L"General", L"Edit"}));
+  EXPECT_EQ(categories->ItemIndex(), 2);
+  EXPECT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{L"Cut"}));
+  EXPECT_EQ(programs.Calls, 3) << "the program's own handler still hears of each change";
+  // At run time a hidden toolbar has no row, whether it was hidden before or after the form opened.
+  Toolbar->SetHidden(true);
+  EXPECT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{}));
+  Toolbar->SetHidden(false);
+  EXPECT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{L"Standard"}));
+  Manager->Customizing(false);
+  Manager->Categories()->Put(0, L"Closed");
+  EXPECT_EQ(programs.Calls, 4) << "the program's handler is the list's again once the form closed";
+}
+
 TEST_F(TListSyncDesignTest, ACategoryDraggedOverAnotherRowTakesItsPlaceWithItsCommands) {
   Manager->Categories()->Add(L"Edit");
   Custom->SynchronizeListBox(Custom->lbCategories, nullptr, ccnAdded);
