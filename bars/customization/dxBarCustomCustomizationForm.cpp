@@ -333,8 +333,10 @@ void TdxBarCustomCustomizationForm::PostRefresh(TListBox* AListBox) {
 void TdxBarCustomCustomizationForm::HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem,
                                                       TcxComponentCollectionNotification AAction) {
   // The handler the collection had is the program's: it may free the customized form, and
-  // this form with it.
+  // this form with it, or the toolbar it is told of (whose going refilled the list already).
+  TObjectWatch itemAlive(AItem);
   if (FBarsOldChangeEvent && !CallUserCode({this}, [&] { FBarsOldChangeEvent(Sender, AItem, AAction); })) return;
+  if (AItem && !itemAlive) return;
   // At once: a toolbar is whole when it joins the collection, and one that
   // leaves must not stay behind in a row that the next reader follows.
   TListBox* list = GetToolbarsListBox();

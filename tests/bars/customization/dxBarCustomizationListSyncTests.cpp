@@ -14,6 +14,7 @@
 #include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
@@ -422,15 +423,20 @@ TEST_F(TCustomizationFormTest, DelAndInsOnTheToolbarsListActOnToolbarsAtRunTime)
 }
 
 TEST_F(TCustomizationFormTest, CategoriesAndToolbarsChangedInCodeReachTheOpenFormsLists) {
-  struct TCounter : TObject {
+  struct TProgram : TObject {
     int Calls = 0;
+    TdxBar* Frees = nullptr;
     void Changed(TObject*) { ++Calls; }
+    void BarsChanged(TObject*, TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) {
+      if (AAction == ccnChanged && AItem && AItem == Frees) TObject::Free(std::exchange(Frees, nullptr));
+    }
   } programs;
   Manager->Categories()->Add(L"Edit");
   TdxBarButton* cut = Manager->AddButton();
   cut->SetCaption(L"Cut");
   cut->SetCategory(Manager->Categories()->Count() - 1);
-  Manager->Categories()->OnChange = TNotifyEvent::Bind<&TCounter::Changed>(&programs);
+  Manager->Categories()->OnChange = TNotifyEvent::Bind<&TProgram::Changed>(&programs);
+  Manager->Bars()->OnChange = TcxComponentCollectionChangeEvent::Bind<&TProgram::BarsChanged>(&programs);
   Manager->Customizing(true);
   TdxBarCustomizationForm* form = OpenForm();
   ASSERT_NE(form, nullptr);
@@ -455,6 +461,16 @@ TEST_F(TCustomizationFormTest, CategoriesAndToolbarsChangedInCodeReachTheOpenFor
   Toolbar->SetHidden(true);
   EXPECT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{}));
   Toolbar->SetHidden(false);
+  EXPECT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{L"Standard"}));
+  // A toolbar the program's own handler frees as it hears of its new caption leaves the list.
+  TdxBar* gone = Manager->AddToolBar();
+  gone->SetCaption(L"Gone");
+  ASSERT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{L"Standard", L"Gone"}));
+  {
+    TFreedMemoryKept kept;
+    programs.Frees = gone;
+    gone->SetCaption(L"Renamed");
+  }
   EXPECT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{L"Standard"}));
   Manager->Customizing(false);
   Manager->Categories()->Put(0, L"Closed");
