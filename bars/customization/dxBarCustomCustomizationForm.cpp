@@ -406,10 +406,23 @@ void TdxBarCustomCustomizationForm::FollowItemListChange(TListBox* AListBox, TCo
 void TdxBarCustomCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
                                                           TcxComponentCollectionNotification AAction) {
   // The handler the list had is the program's: it may free the customized form, and this
-  // form with it.
+  // form with it, or the item it is told of (whose going took its rows already).
+  TObjectWatch componentAlive(AComponent);
   if (FItemsOldChangeEvent && !CallUserCode({this}, [&] { FItemsOldChangeEvent(Sender, AComponent, AAction); }))
     return;
-  FollowItemListChange(GetCommandsListBox(), AComponent, AAction);
+  TListBox* commands = GetCommandsListBox();
+  // At run time the list shows the category's visible commands only: one hidden, or shown
+  // again, from code leaves or joins the list instead of keeping (or missing) its row.
+  if (auto* item = dynamic_cast<TdxBarItem*>(componentAlive ? AComponent : nullptr);
+      item && commands && AAction == ccnChanged && BarManager && !BarManager->Designing()) {
+    const bool belongs = item->Category() == SelectedCategory() && item->ActuallyVisible() &&
+                         !item->IsHiddenFromCategoryLists();
+    if (belongs != (commands->Items()->IndexOfObject(item) >= 0)) {
+      SynchronizeListBox(commands, nullptr, ccnChanged);
+      return;
+    }
+  }
+  FollowItemListChange(commands, AComponent, AAction);
 }
 
 void TdxBarCustomCustomizationForm::RestoreManagerHandlers() {

@@ -422,7 +422,7 @@ TEST_F(TCustomizationFormTest, DelAndInsOnTheToolbarsListActOnToolbarsAtRunTime)
   EXPECT_EQ(Manager->Bars()->Count(), 1);
 }
 
-TEST_F(TCustomizationFormTest, CategoriesAndToolbarsChangedInCodeReachTheOpenFormsLists) {
+TEST_F(TCustomizationFormTest, CategoriesToolbarsAndCommandsChangedInCodeReachTheOpenFormsLists) {
   struct TProgram : TObject {
     int Calls = 0;
     TdxBar* Frees = nullptr;
@@ -457,6 +457,11 @@ TEST_F(TCustomizationFormTest, CategoriesAndToolbarsChangedInCodeReachTheOpenFor
   EXPECT_EQ(categories->ItemIndex(), 2);
   EXPECT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{L"Cut"}));
   EXPECT_EQ(programs.Calls, 3) << "the program's own handler still hears of each change";
+  // At run time a command that is not to be seen has no row either.
+  cut->SetVisible(ivNever);
+  EXPECT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{}));
+  cut->SetVisible(ivAlways);
+  EXPECT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{L"Cut"}));
   // At run time a hidden toolbar has no row, whether it was hidden before or after the form opened.
   Toolbar->SetHidden(true);
   EXPECT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{}));
