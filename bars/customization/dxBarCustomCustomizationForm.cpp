@@ -211,6 +211,8 @@ void TdxBarCustomCustomizationForm::AfterConstruction() {
   FItemsOldChangeEvent = BarManager->ItemList()->OnComponentListChanged;
   BarManager->ItemList()->OnComponentListChanged =
       TcxComponentListChangeEvent::Bind<&TdxBarCustomCustomizationForm::HandleItemListChanged>(this);
+  FCategoriesOldChangeEvent = BarManager->Categories()->OnChange;
+  BarManager->Categories()->OnChange = TNotifyEvent::Bind<&TdxBarCustomCustomizationForm::HandleCategoriesChanged>(this);
   PreparePages();
   // Chained after the drop-down buttons' handlers, which the pages set.
   FCategoriesMenuCloseUp = CategoriesPopupMenu->OnCloseUp;
@@ -331,11 +333,55 @@ void TdxBarCustomCustomizationForm::PostRefresh(TListBox* AListBox) {
 void TdxBarCustomCustomizationForm::HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem,
                                                       TcxComponentCollectionNotification AAction) {
   // The handler the collection had is the program's: it may free the customized form, and
-  // this form with it.
+  // this form with it, or the toolbar it is told of (whose going refilled the list already).
+  TObjectWatch itemAlive(AItem);
   if (FBarsOldChangeEvent && !CallUserCode({this}, [&] { FBarsOldChangeEvent(Sender, AItem, AAction); })) return;
+  if (AItem && !itemAlive) return;
   // At once: a toolbar is whole when it joins the collection, and one that
   // leaves must not stay behind in a row that the next reader follows.
-  SynchronizeListBox(GetToolbarsListBox(), AItem, AAction);
+  TListBox* list = GetToolbarsListBox();
+  // At run time a hidden toolbar has no row: one hidden, or shown again, from code leaves or
+  // joins the list instead of keeping (or missing) its row.
+  if (auto* bar = dynamic_cast<TdxBar*>(AItem); bar && list && AAction == ccnChanged && BarManager &&
+                                                  !BarManager->Designing() &&
+                                                  bar->Hidden() == (list->Items()->IndexOfObject(bar) >= 0)) {
+    SynchronizeListBox(list, nullptr, ccnChanged);
+    return;
+  }
+  SynchronizeListBox(list, AItem, AAction);
+}
+
+void TdxBarCustomCustomizationForm::HandleCategoriesChanged(TObject* Sender) {
+  // The handler the list had is the program's: it may free the customized form, and this
+  // form with it.
+  if (FCategoriesOldChangeEvent && !CallUserCode({this}, [&] { FCategoriesOldChangeEvent(Sender); })) return;
+  // Later, not now: the form's own category edits change the list and its rows in turn, and
+  // a category is deleted only after its commands went.
+  PostRefresh(CategoriesList());
+}
+
+void TdxBarCustomCustomizationForm::FollowCategoriesChange() {
+  TListBox* categories = CategoriesList();
+  if (!categories || !BarManager || BarManager->ComponentState().Contains(csDestroying)) return;
+  // The rows the list's fill would make.
+  std::vector<String> names;
+  for (int i = 0; i < BarManager->Categories()->Count(); ++i)
+    if (BarManager->Designing() || BarManager->CategoryVisibleAt(i)) names.push_back(BarManager->Categories()->Get(i));
+  TStrings* rows = categories->Items();
+  bool same = rows->Count() == static_cast<int>(names.size());
+  for (int i = 0; same && i < rows->Count(); ++i) same = rows->Get(i) == names[i];
+  if (same) return;
+  const int row = categories->ItemIndex();
+  const String shown = row >= 0 && row < rows->Count() ? rows->Get(row) : String();
+  SynchronizeListBox(categories, nullptr, ccnChanged);
+  if (row >= 0 && rows->Count() > 0) {
+    int next = -1;
+    for (int i = 0; next < 0 && i < rows->Count(); ++i)
+      if (rows->Get(i) == shown) next = i;
+    categories->SetItemIndex(next >= 0 ? next : std::min(row, rows->Count() - 1));
+  }
+  // The commands shown are those of the category now selected.
+  SynchronizeListBox(GetCommandsListBox(), nullptr, ccnChanged);
 }
 
 void TdxBarCustomCustomizationForm::FollowItemListChange(TListBox* AListBox, TComponent* AComponent,
@@ -360,16 +406,30 @@ void TdxBarCustomCustomizationForm::FollowItemListChange(TListBox* AListBox, TCo
 void TdxBarCustomCustomizationForm::HandleItemListChanged(TObject* Sender, TComponent* AComponent,
                                                           TcxComponentCollectionNotification AAction) {
   // The handler the list had is the program's: it may free the customized form, and this
-  // form with it.
+  // form with it, or the item it is told of (whose going took its rows already).
+  TObjectWatch componentAlive(AComponent);
   if (FItemsOldChangeEvent && !CallUserCode({this}, [&] { FItemsOldChangeEvent(Sender, AComponent, AAction); }))
     return;
-  FollowItemListChange(GetCommandsListBox(), AComponent, AAction);
+  TListBox* commands = GetCommandsListBox();
+  // At run time the list shows the category's visible commands only: one hidden, or shown
+  // again, from code leaves or joins the list instead of keeping (or missing) its row.
+  if (auto* item = dynamic_cast<TdxBarItem*>(componentAlive ? AComponent : nullptr);
+      item && commands && AAction == ccnChanged && BarManager && !BarManager->Designing()) {
+    const bool belongs = item->Category() == SelectedCategory() && item->ActuallyVisible() &&
+                         !item->IsHiddenFromCategoryLists();
+    if (belongs != (commands->Items()->IndexOfObject(item) >= 0)) {
+      SynchronizeListBox(commands, nullptr, ccnChanged);
+      return;
+    }
+  }
+  FollowItemListChange(commands, AComponent, AAction);
 }
 
 void TdxBarCustomCustomizationForm::RestoreManagerHandlers() {
   if (!BarManager) return;
   BarManager->Bars()->OnChange = FBarsOldChangeEvent;
   BarManager->ItemList()->OnComponentListChanged = FItemsOldChangeEvent;
+  BarManager->Categories()->OnChange = FCategoriesOldChangeEvent;
 }
 
 // ---------------------------------------------------------------------------
@@ -722,8 +782,12 @@ void TdxBarCustomCustomizationForm::WndProc(TMessage& Message) {
     // Only a list box of this form: the message may have waited in the queue.
     for (WPARAM wanted : lists)
       for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* list = dynamic_cast<TListBox*>(Components(i)); list && reinterpret_cast<WPARAM>(list) == wanted)
-          RefreshListBox(list);
+        if (auto* list = dynamic_cast<TListBox*>(Components(i)); list && reinterpret_cast<WPARAM>(list) == wanted) {
+          if (list == CategoriesList())
+            FollowCategoriesChange();
+          else
+            RefreshListBox(list);
+        }
     return;
   }
   if (Message.Msg == WM_ACTIVATE) {

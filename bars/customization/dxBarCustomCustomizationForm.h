@@ -157,6 +157,11 @@ class TdxBarCustomCustomizationForm : public TForm {
   // Brings a list that shows items up to date after a change of the manager's item list.
   void FollowItemListChange(TListBox* AListBox, TComponent* AComponent, TcxComponentCollectionNotification AAction);
   void HandleBarsChanged(TObject* Sender, TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction);
+  // The manager's categories changed: the categories list follows once the change is whole.
+  void HandleCategoriesChanged(TObject* Sender);
+  // Refills the categories list when its rows no longer name the manager's categories,
+  // keeping the category shown selected, and the commands list with it.
+  void FollowCategoriesChange();
 
  public:
   // The lists follow the model and the designer's selection.
@@ -205,6 +210,7 @@ class TdxBarCustomCustomizationForm : public TForm {
   std::vector<TPersistent*> FSelectionList;
   TcxComponentCollectionChangeEvent FBarsOldChangeEvent;
   TcxComponentListChangeEvent FItemsOldChangeEvent;
+  TNotifyEvent FCategoriesOldChangeEvent;
 
  private:
   // The popup menus' buttons carry short cuts (Del, Ins, Ctrl+Up,

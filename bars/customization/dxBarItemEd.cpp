@@ -53,16 +53,31 @@ void TdxBarItemAddEditor::BOkClick(TObject*) {
     return;
   }
   ABarItem = BarManager->AddItem(cls);
+  ABarItemAlive.Reset(ABarItem);
+  // Each step may run the program's handlers (the item list's change handler, the host's
+  // designer), which may free the new item, the manager or this dialog: the steps end there.
+  TObjectWatch self(this);
+  auto left = [&] { return self && ABarItemAlive && BarManagerAlive; };
   try {
     ABarItem->SetName(Edit1->Text());
-    ABarItem->SetCategory(ComboBox2->ItemIndex());
-    ABarItem->SetCaption(Edit2->Text());
+    if (left()) ABarItem->SetCategory(ComboBox2->ItemIndex());
+    if (left()) ABarItem->SetCaption(Edit2->Text());
   } catch (const Exception&) {
+    if (!self) return;
     // A name the stream refuses (not an identifier, or taken): the item goes,
     // a free name is proposed and the dialog stays open.
-    TObject::Free(std::exchange(ABarItem, nullptr));
+    if (ABarItemAlive) TObject::Free(ABarItem);
+    ABarItem = nullptr;
+    if (!self) return;
     ComboBox1Click(nullptr);
     SetModalResult(mrNone);
+    return;
+  }
+  if (!self) return;
+  if (!ABarItemAlive || !BarManagerAlive) {
+    // What OK made went at once: the dialog ends with nothing to show for it.
+    ABarItem = nullptr;
+    SetModalResult(mrCancel);
   }
 }
 
@@ -83,5 +98,6 @@ TdxBarItem* dxBarShowItemAddEditor(TdxBarManager* AManager, int ACategory) {
       dialog->ComboBox1->Items()->Add(registry->NthVisibleItemClass(i)->Name);
   dialog->ComboBox1->SetItemIndex(0);
   dialog->ComboBox1Click(nullptr);
-  return ShowOwnedModal(dialog) == mrOk ? dialog->ABarItem : nullptr;
+  // The item may go after OK too, in what the dialog's loop runs before it ends.
+  return ShowOwnedModal(dialog) == mrOk && dialog->ABarItemAlive ? dialog->ABarItem : nullptr;
 }

@@ -22,6 +22,9 @@ class TdxBarItemAddEditor : public TForm {
   TButton *BOk = nullptr, *BCancel = nullptr;
   // The item made by OK, nil until then.
   TdxBarItem* ABarItem = nullptr;
+  // Naming the item tells the manager's item list and the host's designer, whose handlers (the
+  // program's) may free it: a freed item is no result.
+  TObjectWatch ABarItemAlive;
   TdxBarManager* BarManager = nullptr;
   // The dialog's loop may free the manager (with its form): then there is
   // nothing to add the item to.

@@ -787,40 +787,47 @@ struct TCustListChangeFreer : TObject {
   }
   void BarsChanged(TObject*, TcxComponentCollectionItem*, TcxComponentCollectionNotification) { Act(); }
   void ListChanged(TObject*, TComponent*, TcxComponentCollectionNotification) { Act(); }
+  void CategoriesChanged(TObject*) { Act(); }
 };
 
 }  // namespace
 
-// The form follows the toolbars, commands and groups through the change
-// handlers of the manager's lists, and calls the handler each list had
+// The form follows the toolbars, commands, categories and groups through the
+// change handlers of the manager's lists, and calls the handler each list had
 // before: the program's, which may free the customized form or the manager
-// as a toolbar or a command is renamed. The form then went on refreshing its
-// lists, the toolbar collection went on telling the freed manager, and the
-// renamed command went on telling the freed group that holds it.
+// as a toolbar, a command or a category is renamed. The form then went on
+// refreshing its lists, the toolbar collection went on telling the freed
+// manager, and the renamed command went on telling the freed group that holds it.
 TEST_F(TCustomizationFreeingTest, AModelListsOwnChangeHandlerThatFreesEndsTheFormsRefresh) {
+  enum TRenamed { rnToolbar, rnCommand, rnCategory };
   bool first = true;
-  for (const bool toolbars : {true, false})
+  for (const TRenamed renamed : {rnToolbar, rnCommand, rnCategory})
     for (TCustFreeWhat what : {cfwForm, cfwManager}) {
-      SCOPED_TRACE(std::string(toolbars ? "a toolbar renamed, " : "a command renamed, ") + CustFreeWhatName(what));
+      const char* names[] = {"a toolbar renamed, ", "a command renamed, ", "a category renamed, "};
+      SCOPED_TRACE(std::string(names[renamed]) + CustFreeWhatName(what));
       Fresh(first);
       // The program's handler is there before the form opens. The command
       // belongs to a group too, whose list hears of the rename after.
       Manager->Customizing(false);
-      if (!toolbars) Manager->CreateGroup()->Add(Manager->Items(0));
+      if (renamed == rnCommand) Manager->CreateGroup()->Add(Manager->Items(0));
       TCustListChangeFreer freer;
       freer.Frees = [this, what] { Free(what); };
-      if (toolbars)
+      if (renamed == rnToolbar)
         Manager->Bars()->OnChange = TcxComponentCollectionChangeEvent::Bind<&TCustListChangeFreer::BarsChanged>(&freer);
-      else
+      else if (renamed == rnCommand)
         Manager->ItemList()->OnComponentListChanged =
             TcxComponentListChangeEvent::Bind<&TCustListChangeFreer::ListChanged>(&freer);
+      else
+        Manager->Categories()->OnChange = TNotifyEvent::Bind<&TCustListChangeFreer::CategoriesChanged>(&freer);
       Manager->Customizing(true);
       ASSERT_NE(OpenForm(), nullptr);
       PumpQueuedMessages();
-      if (toolbars)
+      if (renamed == rnToolbar)
         Toolbar->SetCaption(L"Renamed");
-      else
+      else if (renamed == rnCommand)
         Manager->Items(0)->SetCaption(L"Renamed");
+      else
+        Manager->Categories()->Put(0, L"Renamed");
       PumpQueuedMessages();
       EXPECT_GE(freer.Calls, 1);
       ExpectCustomizationEnded();

@@ -14,6 +14,7 @@
 #include "platform/gui/Messaging.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
@@ -419,6 +420,66 @@ TEST_F(TCustomizationFormTest, DelAndInsOnTheToolbarsListActOnToolbarsAtRunTime)
   EXPECT_EQ(ListSyncQuestions().size(), 1u);
   EXPECT_EQ(Manager->Categories()->Count(), categories);
   EXPECT_EQ(Manager->Bars()->Count(), 1);
+}
+
+TEST_F(TCustomizationFormTest, CategoriesToolbarsAndCommandsChangedInCodeReachTheOpenFormsLists) {
+  struct TProgram : TObject {
+    int Calls = 0;
+    TdxBar* Frees = nullptr;
+    void Changed(TObject*) { ++Calls; }
+    void BarsChanged(TObject*, TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) {
+      if (AAction == ccnChanged && AItem && AItem == Frees) TObject::Free(std::exchange(Frees, nullptr));
+    }
+  } programs;
+  Manager->Categories()->Add(L"Edit");
+  TdxBarButton* cut = Manager->AddButton();
+  cut->SetCaption(L"Cut");
+  cut->SetCategory(Manager->Categories()->Count() - 1);
+  Manager->Categories()->OnChange = TNotifyEvent::Bind<&TProgram::Changed>(&programs);
+  Manager->Bars()->OnChange = TcxComponentCollectionChangeEvent::Bind<&TProgram::BarsChanged>(&programs);
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  form->PageControl->SetActivePage(form->tsItems);
+  PumpQueuedMessages();
+  TListBox* categories = form->lbCategories;
+  ASSERT_EQ(ListSyncRows(categories), (std::vector<String>{L"Default", L"File", L"Edit"}));
+  ClickListRow(categories, 2);
+  ASSERT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{L"Cut"}));
+  // The program inserts, renames and deletes categories while the form is up: the list names
+  // them as they are, and "Edit" stays the category shown (a row left behind named one
+  // category and chose another's commands, which Clear then freed).
+  Manager->Categories()->Insert(0, L"Tools");
+  Manager->Categories()->Put(1, L"General");
+  Manager->Categories()->Delete(2);
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(categories), (std::vector<String>{L"Tools", L"General", L"Edit"}));
+  EXPECT_EQ(categories->ItemIndex(), 2);
+  EXPECT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{L"Cut"}));
+  EXPECT_EQ(programs.Calls, 3) << "the program's own handler still hears of each change";
+  // At run time a command that is not to be seen has no row either.
+  cut->SetVisible(ivNever);
+  EXPECT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{}));
+  cut->SetVisible(ivAlways);
+  EXPECT_EQ(ListSyncRows(form->lbItems), (std::vector<String>{L"Cut"}));
+  // At run time a hidden toolbar has no row, whether it was hidden before or after the form opened.
+  Toolbar->SetHidden(true);
+  EXPECT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{}));
+  Toolbar->SetHidden(false);
+  EXPECT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{L"Standard"}));
+  // A toolbar the program's own handler frees as it hears of its new caption leaves the list.
+  TdxBar* gone = Manager->AddToolBar();
+  gone->SetCaption(L"Gone");
+  ASSERT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{L"Standard", L"Gone"}));
+  {
+    TFreedMemoryKept kept;
+    programs.Frees = gone;
+    gone->SetCaption(L"Renamed");
+  }
+  EXPECT_EQ(ListSyncRows(form->lbBarsList), (std::vector<String>{L"Standard"}));
+  Manager->Customizing(false);
+  Manager->Categories()->Put(0, L"Closed");
+  EXPECT_EQ(programs.Calls, 4) << "the program's handler is the list's again once the form closed";
 }
 
 TEST_F(TListSyncDesignTest, ACategoryDraggedOverAnotherRowTakesItsPlaceWithItsCommands) {

@@ -195,3 +195,54 @@ TEST_F(TCustomizationFormTest, ADialogTheApplicationFreesWhileItIsUpEndsUnanswer
     PumpQueuedMessages();
   }
 }
+
+namespace {
+
+// The program's handler of the manager's item list: it frees a new item as it
+// hears of the item's change for the n-th time.
+struct TNewItemFreer : TObject {
+  TdxBarManager* Manager = nullptr;
+  int KnownItems = 0, FreeAt = 0, Heard = 0;
+  void ListChanged(TObject*, TComponent* AComponent, TcxComponentCollectionNotification AAction) {
+    auto* item = dynamic_cast<TdxBarItem*>(AComponent);
+    if (AAction == ccnChanged && item && Manager->ItemList()->IndexOf(item) >= KnownItems && ++Heard == FreeAt)
+      TObject::Free(item);
+  }
+};
+
+}  // namespace
+
+// OK names the new item and gives it its caption; the item list hears of each
+// step, and the program's handler may free the item there. The dialog went on
+// setting the freed item's category and caption, and the form selected it.
+TEST_F(TCustomizationFormTest, ANewItemTheProgramFreesAsItIsNamedEndsTheDialogWithNothingAdded) {
+  const struct {
+    const char* step;
+    int freeAt;
+  } cases[] = {{"its name", 1}, {"its caption", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    TNewItemFreer freer;
+    freer.Manager = Manager;
+    freer.KnownItems = Manager->ItemCount();
+    freer.FreeAt = c.freeAt;
+    Manager->ItemList()->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&TNewItemFreer::ListChanged>(&freer);
+    Manager->Customizing(true);
+    auto* form = OpenForm();
+    ASSERT_NE(form, nullptr);
+    form->PageControl->SetActivePage(form->tsItems);
+    PumpQueuedMessages();
+    {
+      TFreedMemoryKept kept;
+      TModalScript<TdxBarItemAddEditor> script({[](TdxBarItemAddEditor* d) { return ClickControlInputs(d->BOk); }});
+      form->aAddItem->Execute();
+      PumpQueuedMessages();
+      EXPECT_EQ(script.next, 1u);
+      EXPECT_EQ(ShownDialog<TdxBarItemAddEditor>(), nullptr) << "the dialog ended";
+    }
+    EXPECT_EQ(Manager->ItemCount(), freer.KnownItems);
+    EXPECT_EQ(form->lbItems->Items()->Count(), freer.KnownItems);
+    Manager->Customizing(false);
+    Manager->ItemList()->OnComponentListChanged = {};
+  }
+}
