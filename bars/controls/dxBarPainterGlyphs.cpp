@@ -11,6 +11,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxOffice11.h"
+#include "platform/core/SysUtils.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/ImgList.h"
 
@@ -343,7 +344,12 @@ void TdxBarPainter::DrawItemText(TdxBarItemControl* AControl, HDC DC, const Stri
       GetTextMetricsW(DC, &metrics);
       TSize before, character;
       cxQueryTextExtent(DC, text.substr(0, accel - 1), before);
-      cxQueryTextExtent(DC, text.substr(accel - 1, 1), character);
+      // A character of two code units is measured whole, or the line covers half of it.
+      const size_t length = accel < static_cast<int>(text.size()) && IsHighSurrogate(text[accel - 1]) &&
+                                    IsLowSurrogate(text[accel])
+                                ? 2
+                                : 1;
+      cxQueryTextExtent(DC, text.substr(accel - 1, length), character);
       // The line stands beside the turned text, a descent from its centred
       // baseline; at an end of the int range there is no place to put it.
       TPoint origin;

@@ -188,11 +188,16 @@ TEST_F(TGlyphPaintTest, RotatedTextUnderlinesItsAcceleratorByHand) {
   HFONT rotated = GdiCreateFont(font);
   // Centred in a rectangle at the low end of the int range, the line stays
   // there: the sum of two sides must not wrap round into view.
+  // The accelerator may be a character of two code units: the line runs beside both.
   const struct {
     const wchar_t* Caption;
+    const wchar_t* Accelerator;
     int Left;
     bool Underlined;
-  } cases[] = {{L"Abcd", 0, false}, {L"Ab&cd", 0, true}, {L"Ab&cd", INT_MIN, false}};
+  } cases[] = {{L"Abcd", L"c", 0, false},
+               {L"Ab&cd", L"c", 0, true},
+               {L"Ab&cd", L"c", INT_MIN, false},
+               {L"Ab&\U0002000Bd", L"\U0002000B", 0, true}};
   for (const auto& c : cases) {
     TPaintDib dib(30, 100);
     HGDIOBJ old = SelectObject(dib.DC(), rotated);
@@ -202,7 +207,7 @@ TEST_F(TGlyphPaintTest, RotatedTextUnderlinesItsAcceleratorByHand) {
     GetTextMetricsW(dib.DC(), &metrics);
     TSize before, character;
     cxQueryTextExtent(dib.DC(), L"Ab", before);
-    cxQueryTextExtent(dib.DC(), L"c", character);
+    cxQueryTextExtent(dib.DC(), c.Accelerator, character);
     SelectObject(dib.DC(), old);
     const int x = (30 - metrics.tmHeight) / 2 + metrics.tmDescent - 2;
     int marked = 0;
