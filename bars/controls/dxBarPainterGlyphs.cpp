@@ -441,13 +441,55 @@ void TdxBarPainter::DrawButtonLikeControlCaption(TdxBarButtonLikeControlDrawPara
   PaintButtonCaptionText(AParams, caption, DT_SINGLELINE | DT_END_ELLIPSIS, alignment);
 }
 
+namespace {
+
+// The links of a menu of large items that shows descriptions: their captions are drawn bold.
+TdxBarItemLinks* LinksWithBoldCaptions(TdxBarItemControl* AControl) {
+  TdxBarItemLinks* links = AControl && AControl->ItemLink() ? AControl->ItemLink()->Owner() : nullptr;
+  return links && links->EffectiveMenuItemSize() == misLarge &&
+                 links->ItemOptionValue(ioShowDescriptions).AsBoolean()
+             ? links
+             : nullptr;
+}
+
+// The DC's font made bold while the scope lasts.
+class TBoldFontScope {
+ public:
+  TBoldFontScope(HDC DC, bool AActive) : FDC(DC) {
+    if (!AActive) return;
+    LOGFONTW font{};
+    GetObjectW(GetCurrentObject(DC, OBJ_FONT), sizeof font, &font);
+    font.lfWeight = FW_BOLD;
+    FFont = GdiCreateFont(font);
+    if (FFont) FOld = SelectObject(DC, FFont);
+  }
+  ~TBoldFontScope() {
+    if (!FFont) return;
+    SelectObject(FDC, FOld);
+    GdiDeleteObject(FFont);
+  }
+  TBoldFontScope(const TBoldFontScope&) = delete;
+  TBoldFontScope& operator=(const TBoldFontScope&) = delete;
+
+ private:
+  HDC FDC;
+  HFONT FFont = nullptr;
+  HGDIOBJ FOld = nullptr;
+};
+
+}  // namespace
+
 TRect TdxBarPainter::MeasureCaptionRect(TdxBarItemControlDrawParams* AParams) const {
   TCustomdxBarControl* bar = AParams->BarItemControl()->Parent();
   TcxCanvas* canvas = bar ? bar->cxCanvas() : AParams->Canvas;
   RECT r{0, 0, 0, 0};
-  if (canvas && !AParams->Caption.empty())
+  if (canvas && !AParams->Caption.empty()) {
+    // Measured in the font it is drawn in, or a bold caption runs into the short cut.
+    TBoldFontScope bold(canvas->Handle(),
+                        AParams->PaintType == ptMenu && LinksWithBoldCaptions(AParams->BarItemControl()));
     DrawTextW(canvas->Handle(), AParams->Caption.c_str(), static_cast<int>(AParams->Caption.size()), &r,
               DT_SINGLELINE | DT_CALCRECT);
+  }
   return TRect(r.left, r.top, r.right, r.bottom);
 }
 
@@ -508,30 +550,23 @@ void TdxBarPainter::DrawItemTextInSubMenu(TdxBarItemControlDrawParams* AParams, 
   // The options in effect for the link, as the control measured its width with them.
   TdxBarItemLinks* links = control->ItemLink() ? control->ItemLink()->Owner() : nullptr;
   TRect R = dxBarShrunkRect(ARect, 0, SubMenuControlInternalBorderSize());
-  HFONT bold = nullptr;
-  HGDIOBJ oldFont = nullptr;
-  if (links && links->EffectiveMenuItemSize() == misLarge && links->ItemOptionValue(ioShowDescriptions).AsBoolean()) {
+  const bool descriptions = LinksWithBoldCaptions(control) != nullptr;
+  if (descriptions) {
     const int h = canvas->TextHeight(L"Wg");
     const int free = R.Height() - 3 * h;
     const TRect description(R.Left, R.Bottom - 2 * (free / 4) - 2 * h, R.Right - textSize, R.Bottom);
     DrawItemMultilineText(AParams, AParams->Description(), description, DT_LEFT, 2);
     R.Bottom = description.Top;
-    LOGFONTW font{};
-    GetObjectW(GetCurrentObject(DC, OBJ_FONT), sizeof font, &font);
-    font.lfWeight = FW_BOLD;
-    bold = GdiCreateFont(font);
-    oldFont = SelectObject(DC, bold);
   }
-  DrawItemText(control, DC, AParams->Caption, R, DT_LEFT, AParams->Enabled, AParams->DrawSelected, false, false,
-               IsFlatItemTextForMenu(), DT_SINGLELINE);
-  if (links && links->ItemOptionValue(ioShowShortCuts).AsBoolean() && !AParams->Caption.empty()) {
-    R.Right -= textSize + 5;
-    DrawItemText(control, DC, AParams->ShortCut(), R, DT_RIGHT, AParams->Enabled, AParams->DrawSelected, false, false,
+  {
+    TBoldFontScope bold(DC, descriptions);
+    DrawItemText(control, DC, AParams->Caption, R, DT_LEFT, AParams->Enabled, AParams->DrawSelected, false, false,
                  IsFlatItemTextForMenu(), DT_SINGLELINE);
-  }
-  if (bold) {
-    SelectObject(DC, oldFont);
-    GdiDeleteObject(bold);
+    if (links && links->ItemOptionValue(ioShowShortCuts).AsBoolean() && !AParams->Caption.empty()) {
+      R.Right -= textSize + 5;
+      DrawItemText(control, DC, AParams->ShortCut(), R, DT_RIGHT, AParams->Enabled, AParams->DrawSelected, false,
+                   false, IsFlatItemTextForMenu(), DT_SINGLELINE);
+    }
   }
 }
 

@@ -152,6 +152,42 @@ TEST_F(TGlyphPaintTest, MenuItemWithDescriptionDrawsTwoLinesUnderABoldCaption) {
   EXPECT_GT(boldSpan.second - boldSpan.first, plainSpan.second - plainSpan.first);
 }
 
+// The caption of a large item in a menu showing descriptions is drawn bold,
+// and measured so: measured plainly, the menu left it too little room and
+// the caption ran into the short cut.
+TEST_F(TGlyphPaintTest, CaptionIsMeasuredInTheBoldItIsDrawnInUnderDescriptions) {
+  TdxBarItemOptions* options = ControlOf(Bar)->ItemLinks()->ItemOptions();
+  options->SetSize(misLarge);
+  TPaintDib dib(200, 30);
+  auto* params = MenuParams(dib);
+  params->Caption = L"WWWWWWWWWWWWWWWW";
+  auto width = [&](int AWeight) {
+    LOGFONTW font{};
+    GetObjectW(ControlOf(Bar)->Font()->Handle(), sizeof font, &font);
+    font.lfWeight = AWeight;
+    HFONT handle = GdiCreateFont(font);
+    HGDIOBJ old = SelectObject(dib.DC(), handle);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dib.DC(), params->Caption.c_str(), static_cast<int>(params->Caption.size()), &r,
+              DT_SINGLELINE | DT_CALCRECT);
+    SelectObject(dib.DC(), old);
+    GdiDeleteObject(handle);
+    return static_cast<int>(r.right - r.left);
+  };
+  const int plain = width(FW_NORMAL), bold = width(FW_BOLD);
+  ASSERT_GT(bold, plain);
+  for (const bool descriptions : {false, true}) {
+    options->SetShowDescriptions(descriptions);
+    const long live = GdiAccounting::Live();
+    EXPECT_EQ(descriptions ? bold : plain, Base()->MeasureCaptionRect(params).Width()) << descriptions;
+    EXPECT_EQ(live, GdiAccounting::Live());
+  }
+  // On a toolbar the caption stays plain.
+  params->PaintType = ptHorz;
+  EXPECT_EQ(plain, Base()->MeasureCaptionRect(params).Width());
+  options->SetShowDescriptions(false);
+}
+
 TEST_F(TGlyphPaintTest, FlatMenuItemBackgroundBandTextAreaAndSelection) {
   const COLORREF toolbar = BrushColor(dxBarFlatBrushes().Toolbar), hot = BrushColor(dxBarFlatBrushes().Sel);
   const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
