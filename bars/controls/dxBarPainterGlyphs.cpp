@@ -198,7 +198,7 @@ void TdxBarPainter::DrawCheckMarkOverGlyph(TdxBarItemControl* AControl, HDC DC, 
                                            TdxBarPaintType APaintType, bool ADown) const {
   if (!ADown || APaintType != ptMenu) return;
   TCustomdxBarControl* bar = AControl ? AControl->Parent() : nullptr;
-  const bool large = bar && bar->Font()->Size() >= 16;
+  const bool large = bar && std::abs(bar->Font()->Size()) >= 16;  // a cell-height font has a negative size
   const int scale = large ? 2 : 1;
   const int width = 9 * scale, height = 7 * scale;
   // The strokes reach a little beyond the 9 by 7 cell on every side.

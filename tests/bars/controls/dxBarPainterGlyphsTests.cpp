@@ -552,14 +552,18 @@ TEST_F(TGlyphPaintTest, CheckMarkOfAnItemWithoutImageScalesWithTheFont) {
   const COLORREF black = RGB(0, 0, 0);
   TdxBarControl* bar = ControlOf(Bar);
   const int savedSize = bar->Font()->Size();
+  // A font given by its cell height (a positive height, a negative size) of 18 points is large too.
   const struct {
-    int FontSize, Width;
-  } cases[] = {{9, 7}, {18, 14}};
+    int FontSize;
+    bool CellHeight;
+    int Width;
+  } cases[] = {{9, false, 7}, {18, false, 14}, {18, true, 14}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.FontSize);
+    SCOPED_TRACE(testing::Message() << c.FontSize << (c.CellHeight ? " cell height" : ""));
     bar->Font()->SetSize(c.FontSize);
+    if (c.CellHeight) bar->Font()->SetHeight(-bar->Font()->Height());
     TakeControlAnew();
-    ASSERT_EQ(c.FontSize, Control->Parent()->Font()->Size());
+    ASSERT_EQ(c.CellHeight ? -c.FontSize : c.FontSize, Control->Parent()->Font()->Size());
     const TRect R(0, 0, 40, 30);
     for (const TdxBarPainter* painter : {Base(), static_cast<const TdxBarPainter*>(Flat())}) {
       TPaintDib dib(40, 30);
