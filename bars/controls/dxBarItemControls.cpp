@@ -17,6 +17,7 @@
 #include "platform/gui/Menus.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <new>
 
@@ -655,7 +656,8 @@ int TdxBarItemControl::MeasureCaption() {
   return r.Right - r.Left;
 }
 
-int TdxBarItemControl::GetCaptionOffset() { return FParent ? FParent->Font()->Size() / 2 : 0; }
+// A font given by its cell height has a negative point size: the offset is half of its size all the same.
+int TdxBarItemControl::GetCaptionOffset() { return FParent ? std::abs(FParent->Font()->Size()) / 2 : 0; }
 
 TRect TdxBarItemControl::QueryIndents(int APart) { return Painter()->ItemControlGetIndents(FDrawParams, APart); }
 

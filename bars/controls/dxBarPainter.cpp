@@ -11,6 +11,7 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 IMPLEMENT_CLASS(TdxBarPainter, TObject, nullptr)
 
@@ -37,7 +38,8 @@ int TdxBarPainter::GetDefaultTextSize(TcxCanvas* ACanvas) const { return ACanvas
 int TdxBarPainter::GetControlCaptionOffset(TdxBarItemControl* AControl) const {
   TCustomdxBarControl* bar = AControl ? AControl->Parent() : nullptr;
   if (!bar) return 0;
-  return -bar->Font()->Height() / 2;
+  // A font given by its cell height has a positive height: half of either, never a negative offset.
+  return std::abs(bar->Font()->Height()) / 2;
 }
 
 int TdxBarPainter::TextAreaOffset(TdxBarItemControl* AControl) const {

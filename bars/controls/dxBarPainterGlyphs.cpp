@@ -11,6 +11,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxOffice11.h"
+#include "platform/core/SysUtils.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/ImgList.h"
 
@@ -197,7 +198,7 @@ void TdxBarPainter::DrawCheckMarkOverGlyph(TdxBarItemControl* AControl, HDC DC, 
                                            TdxBarPaintType APaintType, bool ADown) const {
   if (!ADown || APaintType != ptMenu) return;
   TCustomdxBarControl* bar = AControl ? AControl->Parent() : nullptr;
-  const bool large = bar && bar->Font()->Size() >= 16;
+  const bool large = bar && std::abs(bar->Font()->Size()) >= 16;  // a cell-height font has a negative size
   const int scale = large ? 2 : 1;
   const int width = 9 * scale, height = 7 * scale;
   // The strokes reach a little beyond the 9 by 7 cell on every side.
@@ -343,7 +344,12 @@ void TdxBarPainter::DrawItemText(TdxBarItemControl* AControl, HDC DC, const Stri
       GetTextMetricsW(DC, &metrics);
       TSize before, character;
       cxQueryTextExtent(DC, text.substr(0, accel - 1), before);
-      cxQueryTextExtent(DC, text.substr(accel - 1, 1), character);
+      // A character of two code units is measured whole, or the line covers half of it.
+      const size_t length = accel < static_cast<int>(text.size()) && IsHighSurrogate(text[accel - 1]) &&
+                                    IsLowSurrogate(text[accel])
+                                ? 2
+                                : 1;
+      cxQueryTextExtent(DC, text.substr(accel - 1, length), character);
       // The line stands beside the turned text, a descent from its centred
       // baseline; at an end of the int range there is no place to put it.
       TPoint origin;
@@ -435,13 +441,55 @@ void TdxBarPainter::DrawButtonLikeControlCaption(TdxBarButtonLikeControlDrawPara
   PaintButtonCaptionText(AParams, caption, DT_SINGLELINE | DT_END_ELLIPSIS, alignment);
 }
 
+namespace {
+
+// The links of a menu of large items that shows descriptions: their captions are drawn bold.
+TdxBarItemLinks* LinksWithBoldCaptions(TdxBarItemControl* AControl) {
+  TdxBarItemLinks* links = AControl && AControl->ItemLink() ? AControl->ItemLink()->Owner() : nullptr;
+  return links && links->EffectiveMenuItemSize() == misLarge &&
+                 links->ItemOptionValue(ioShowDescriptions).AsBoolean()
+             ? links
+             : nullptr;
+}
+
+// The DC's font made bold while the scope lasts.
+class TBoldFontScope {
+ public:
+  TBoldFontScope(HDC DC, bool AActive) : FDC(DC) {
+    if (!AActive) return;
+    LOGFONTW font{};
+    GetObjectW(GetCurrentObject(DC, OBJ_FONT), sizeof font, &font);
+    font.lfWeight = FW_BOLD;
+    FFont = GdiCreateFont(font);
+    if (FFont) FOld = SelectObject(DC, FFont);
+  }
+  ~TBoldFontScope() {
+    if (!FFont) return;
+    SelectObject(FDC, FOld);
+    GdiDeleteObject(FFont);
+  }
+  TBoldFontScope(const TBoldFontScope&) = delete;
+  TBoldFontScope& operator=(const TBoldFontScope&) = delete;
+
+ private:
+  HDC FDC;
+  HFONT FFont = nullptr;
+  HGDIOBJ FOld = nullptr;
+};
+
+}  // namespace
+
 TRect TdxBarPainter::MeasureCaptionRect(TdxBarItemControlDrawParams* AParams) const {
   TCustomdxBarControl* bar = AParams->BarItemControl()->Parent();
   TcxCanvas* canvas = bar ? bar->cxCanvas() : AParams->Canvas;
   RECT r{0, 0, 0, 0};
-  if (canvas && !AParams->Caption.empty())
+  if (canvas && !AParams->Caption.empty()) {
+    // Measured in the font it is drawn in, or a bold caption runs into the short cut.
+    TBoldFontScope bold(canvas->Handle(),
+                        AParams->PaintType == ptMenu && LinksWithBoldCaptions(AParams->BarItemControl()));
     DrawTextW(canvas->Handle(), AParams->Caption.c_str(), static_cast<int>(AParams->Caption.size()), &r,
               DT_SINGLELINE | DT_CALCRECT);
+  }
   return TRect(r.left, r.top, r.right, r.bottom);
 }
 
@@ -502,30 +550,23 @@ void TdxBarPainter::DrawItemTextInSubMenu(TdxBarItemControlDrawParams* AParams, 
   // The options in effect for the link, as the control measured its width with them.
   TdxBarItemLinks* links = control->ItemLink() ? control->ItemLink()->Owner() : nullptr;
   TRect R = dxBarShrunkRect(ARect, 0, SubMenuControlInternalBorderSize());
-  HFONT bold = nullptr;
-  HGDIOBJ oldFont = nullptr;
-  if (links && links->EffectiveMenuItemSize() == misLarge && links->ItemOptionValue(ioShowDescriptions).AsBoolean()) {
+  const bool descriptions = LinksWithBoldCaptions(control) != nullptr;
+  if (descriptions) {
     const int h = canvas->TextHeight(L"Wg");
     const int free = R.Height() - 3 * h;
     const TRect description(R.Left, R.Bottom - 2 * (free / 4) - 2 * h, R.Right - textSize, R.Bottom);
     DrawItemMultilineText(AParams, AParams->Description(), description, DT_LEFT, 2);
     R.Bottom = description.Top;
-    LOGFONTW font{};
-    GetObjectW(GetCurrentObject(DC, OBJ_FONT), sizeof font, &font);
-    font.lfWeight = FW_BOLD;
-    bold = GdiCreateFont(font);
-    oldFont = SelectObject(DC, bold);
   }
-  DrawItemText(control, DC, AParams->Caption, R, DT_LEFT, AParams->Enabled, AParams->DrawSelected, false, false,
-               IsFlatItemTextForMenu(), DT_SINGLELINE);
-  if (links && links->ItemOptionValue(ioShowShortCuts).AsBoolean() && !AParams->Caption.empty()) {
-    R.Right -= textSize + 5;
-    DrawItemText(control, DC, AParams->ShortCut(), R, DT_RIGHT, AParams->Enabled, AParams->DrawSelected, false, false,
+  {
+    TBoldFontScope bold(DC, descriptions);
+    DrawItemText(control, DC, AParams->Caption, R, DT_LEFT, AParams->Enabled, AParams->DrawSelected, false, false,
                  IsFlatItemTextForMenu(), DT_SINGLELINE);
-  }
-  if (bold) {
-    SelectObject(DC, oldFont);
-    GdiDeleteObject(bold);
+    if (links && links->ItemOptionValue(ioShowShortCuts).AsBoolean() && !AParams->Caption.empty()) {
+      R.Right -= textSize + 5;
+      DrawItemText(control, DC, AParams->ShortCut(), R, DT_RIGHT, AParams->Enabled, AParams->DrawSelected, false,
+                   false, IsFlatItemTextForMenu(), DT_SINGLELINE);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "bars/model/dxBarPopupMenus.h"
 #include "platform/gui/ImgList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/TestObjects.h"
 
 namespace {
@@ -364,6 +365,46 @@ TEST_F(TButtonControlTest, ArrowOpensTheButtonsMenuWhenItsDropDownIsOnAndAClickO
   EXPECT_EQ(log.Popups, 2);
   EXPECT_EQ(log.CloseUps, 2);
   EXPECT_EQ(Form->Clicks.size(), 1u);
+}
+
+// A font may be given by its cell height (a positive height) as well as by
+// its character height: the captions of buttons without images sit inside
+// their buttons either way, instead of being drawn left of them over the
+// button before.
+TEST_F(TBarWindowTest, CaptionOnlyButtonsHoldTheirCaptionsWhateverSignTheFontHeightHas) {
+  TdxBar* bar = AddToolbar({L"Alpha", L"Beta"});
+  const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+  for (const int height : {-24, 24}) {
+    bar->Font()->SetHeight(height);
+    PumpQueuedMessages();
+    TdxBarControl* control = ControlOf(bar);
+    RedrawWindow(control->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const TRect client = control->ClientRect();
+    TPaintDib dib(client.Width(), client.Height());
+    HDC DC = GetDC(control->Handle());
+    BitBlt(dib.DC(), 0, 0, client.Width(), client.Height(), DC, 0, 0, SRCCOPY);
+    ReleaseDC(control->Handle(), DC);
+    // Each caption is looked for from the end of what stands before its button
+    // (the grip, the button before) to the start of what follows (the next button, the mark).
+    const int ends[3] = {0, ButtonControl(bar, 0)->ItemBounds().Right,
+                         control->GetPainter()->BarMarkRect(control).Left};
+    for (int i = 0; i < 2; ++i) {
+      const TRect bounds = ButtonControl(bar, i)->ItemBounds();
+      const int until = i == 0 ? ButtonControl(bar, 1)->ItemBounds().Left : ends[2];
+      int first = -1, last = -1;
+      for (int x = ends[i]; x < until; ++x)
+        for (int y = bounds.Top; y < bounds.Bottom; ++y)
+          if (dib.At(x, y) == text) {
+            if (first < 0) first = x;
+            last = x;
+            break;
+          }
+      SCOPED_TRACE(testing::Message() << "height " << height << " button " << i);
+      ASSERT_GE(first, 0);
+      EXPECT_GT(first, bounds.Left);
+      EXPECT_LT(last, bounds.Right - 1);
+    }
+  }
 }
 
 TEST_F(TBarWindowTest, LargeButtonSizesFollowItsImageCaptionAndOwnSize) {

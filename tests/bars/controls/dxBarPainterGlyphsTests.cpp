@@ -152,6 +152,42 @@ TEST_F(TGlyphPaintTest, MenuItemWithDescriptionDrawsTwoLinesUnderABoldCaption) {
   EXPECT_GT(boldSpan.second - boldSpan.first, plainSpan.second - plainSpan.first);
 }
 
+// The caption of a large item in a menu showing descriptions is drawn bold,
+// and measured so: measured plainly, the menu left it too little room and
+// the caption ran into the short cut.
+TEST_F(TGlyphPaintTest, CaptionIsMeasuredInTheBoldItIsDrawnInUnderDescriptions) {
+  TdxBarItemOptions* options = ControlOf(Bar)->ItemLinks()->ItemOptions();
+  options->SetSize(misLarge);
+  TPaintDib dib(200, 30);
+  auto* params = MenuParams(dib);
+  params->Caption = L"WWWWWWWWWWWWWWWW";
+  auto width = [&](int AWeight) {
+    LOGFONTW font{};
+    GetObjectW(ControlOf(Bar)->Font()->Handle(), sizeof font, &font);
+    font.lfWeight = AWeight;
+    HFONT handle = GdiCreateFont(font);
+    HGDIOBJ old = SelectObject(dib.DC(), handle);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dib.DC(), params->Caption.c_str(), static_cast<int>(params->Caption.size()), &r,
+              DT_SINGLELINE | DT_CALCRECT);
+    SelectObject(dib.DC(), old);
+    GdiDeleteObject(handle);
+    return static_cast<int>(r.right - r.left);
+  };
+  const int plain = width(FW_NORMAL), bold = width(FW_BOLD);
+  ASSERT_GT(bold, plain);
+  for (const bool descriptions : {false, true}) {
+    options->SetShowDescriptions(descriptions);
+    const long live = GdiAccounting::Live();
+    EXPECT_EQ(descriptions ? bold : plain, Base()->MeasureCaptionRect(params).Width()) << descriptions;
+    EXPECT_EQ(live, GdiAccounting::Live());
+  }
+  // On a toolbar the caption stays plain.
+  params->PaintType = ptHorz;
+  EXPECT_EQ(plain, Base()->MeasureCaptionRect(params).Width());
+  options->SetShowDescriptions(false);
+}
+
 TEST_F(TGlyphPaintTest, FlatMenuItemBackgroundBandTextAreaAndSelection) {
   const COLORREF toolbar = BrushColor(dxBarFlatBrushes().Toolbar), hot = BrushColor(dxBarFlatBrushes().Sel);
   const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
@@ -188,11 +224,16 @@ TEST_F(TGlyphPaintTest, RotatedTextUnderlinesItsAcceleratorByHand) {
   HFONT rotated = GdiCreateFont(font);
   // Centred in a rectangle at the low end of the int range, the line stays
   // there: the sum of two sides must not wrap round into view.
+  // The accelerator may be a character of two code units: the line runs beside both.
   const struct {
     const wchar_t* Caption;
+    const wchar_t* Accelerator;
     int Left;
     bool Underlined;
-  } cases[] = {{L"Abcd", 0, false}, {L"Ab&cd", 0, true}, {L"Ab&cd", INT_MIN, false}};
+  } cases[] = {{L"Abcd", L"c", 0, false},
+               {L"Ab&cd", L"c", 0, true},
+               {L"Ab&cd", L"c", INT_MIN, false},
+               {L"Ab&\U0002000Bd", L"\U0002000B", 0, true}};
   for (const auto& c : cases) {
     TPaintDib dib(30, 100);
     HGDIOBJ old = SelectObject(dib.DC(), rotated);
@@ -202,7 +243,7 @@ TEST_F(TGlyphPaintTest, RotatedTextUnderlinesItsAcceleratorByHand) {
     GetTextMetricsW(dib.DC(), &metrics);
     TSize before, character;
     cxQueryTextExtent(dib.DC(), L"Ab", before);
-    cxQueryTextExtent(dib.DC(), L"c", character);
+    cxQueryTextExtent(dib.DC(), c.Accelerator, character);
     SelectObject(dib.DC(), old);
     const int x = (30 - metrics.tmHeight) / 2 + metrics.tmDescent - 2;
     int marked = 0;
@@ -511,14 +552,18 @@ TEST_F(TGlyphPaintTest, CheckMarkOfAnItemWithoutImageScalesWithTheFont) {
   const COLORREF black = RGB(0, 0, 0);
   TdxBarControl* bar = ControlOf(Bar);
   const int savedSize = bar->Font()->Size();
+  // A font given by its cell height (a positive height, a negative size) of 18 points is large too.
   const struct {
-    int FontSize, Width;
-  } cases[] = {{9, 7}, {18, 14}};
+    int FontSize;
+    bool CellHeight;
+    int Width;
+  } cases[] = {{9, false, 7}, {18, false, 14}, {18, true, 14}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.FontSize);
+    SCOPED_TRACE(testing::Message() << c.FontSize << (c.CellHeight ? " cell height" : ""));
     bar->Font()->SetSize(c.FontSize);
+    if (c.CellHeight) bar->Font()->SetHeight(-bar->Font()->Height());
     TakeControlAnew();
-    ASSERT_EQ(c.FontSize, Control->Parent()->Font()->Size());
+    ASSERT_EQ(c.CellHeight ? -c.FontSize : c.FontSize, Control->Parent()->Font()->Size());
     const TRect R(0, 0, 40, 30);
     for (const TdxBarPainter* painter : {Base(), static_cast<const TdxBarPainter*>(Flat())}) {
       TPaintDib dib(40, 30);
