@@ -2,6 +2,7 @@
 // its drawing pixel by pixel on DIB sections from a skin built in code, and
 // a manager switched to the built-in skin with its windows shown.
 #include "skins/bars/dxSkinsdxBarPainter.h"
+#include "skins/bars/dxSkinsdxBarPainterScopes.h"
 
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarPainters.h"
@@ -475,6 +476,36 @@ TEST_F(TSkinBarPainterTest, ABorderRingWiderThanItsRectangleLeavesNoHole) {
   Painter->BarDrawStatusBarBorder(nullptr, dib.DC(), TRect(0, 0, 10, 10), nullptr);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) EXPECT_EQ(dib.At(x, y), skintest::Rgb(250, 10, 20)) << x << "," << y;
+}
+
+// A rectangle squeezed past empty (a status bar's static item, a caption, a
+// menu strip narrower than nothing) holds no pixel: the element drawn to fill
+// it, grown by its content offsets, must not show through a clip that took
+// the rectangle turned the right way round.
+TEST_F(TSkinBarPainterTest, AnInvertedRectangleDrawsNothing) {
+  TdxSkinElement* filler = Info->PopupMenu;
+  ASSERT_NE(filler, nullptr);
+  filler->Image()->Clear();
+  filler->SetColor(RGB(250, 10, 20));
+  filler->SetContentOffset(TRect(3, 3, 3, 3));
+  const std::pair<const char*, std::function<void(HDC, const TRect&)>> draws[] = {
+      {"element content", [&](HDC DC, const TRect& R) { TdxBarSkinPainter::DrawElementContent(filler, DC, R); }},
+      {"separator background",
+       [&](HDC DC, const TRect& R) {
+         dxBarSkinPaintOn(DC, [&](TcxCanvas* ACanvas) { Painter->SubMenuControlDrawSeparatorBackground(ACanvas, R); });
+       }},
+  };
+  for (const auto& [name, draw] : draws)
+    for (const TRect& R : {TRect(20, 10, 19, 30), TRect(10, 20, 30, 19)}) {
+      SCOPED_TRACE(name);
+      skintest::TSkinDib dib(40, 40);
+      dib.Fill(0);
+      draw(dib.DC(), R);
+      int shown = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) shown += dib.At(x, y) != 0;
+      EXPECT_EQ(shown, 0) << R.Left << "," << R.Top << "," << R.Right << "," << R.Bottom;
+    }
 }
 
 TEST(dxSkinsdxBarPainterNoSkin, MissingSkinDrawsNothingAndMeasuresZero) {
