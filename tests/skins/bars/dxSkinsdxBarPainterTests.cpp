@@ -315,6 +315,25 @@ TEST_F(TSkinBarPainterTest, FixedMetrics) {
   EXPECT_EQ(0, Painter->StatusBarTopBorderSize());
 }
 
+// Disabled item text takes the skin's disabled text colour, both parts alike;
+// a skin whose colour names none ("none" or "default") keeps the base
+// painter's pair, never text in a colour that is no colour.
+TEST_F(TSkinBarPainterTest, DisabledTextTakesTheSkinsColourWhenItNamesOne) {
+  TColor baseMain = clRed, baseOffset = clRed;
+  TdxBarPainter::Instance()->DisabledTextColorPair(nullptr, false, false, baseMain, baseOffset);
+  auto* color = static_cast<TdxSkinColor*>(
+      Info->Skin()->GetGroupByName(L"Bars")->AddProperty(L"DisabledTextColor", TdxSkinColor::StaticClass()));
+  for (TColor value : {TColor(RGB(90, 91, 92)), clNone, clDefault}) {
+    color->SetValue(value);
+    ASSERT_EQ(Info->BarDisabledTextColor, color);
+    TColor main = clRed, offset = clRed;
+    Painter->DisabledTextColorPair(nullptr, false, false, main, offset);
+    const bool named = value != clNone && value != clDefault;
+    EXPECT_EQ(main, named ? value : baseMain) << std::hex << value;
+    EXPECT_EQ(offset, named ? value : baseOffset) << std::hex << value;
+  }
+}
+
 // The spin and colour buttons sit inside the edit's border offsets of the
 // paint type (a menu's are deeper), flush with the field on the left; the
 // strip around them is the edit's background.
