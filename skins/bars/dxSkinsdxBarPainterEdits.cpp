@@ -315,13 +315,16 @@ int TdxBarSkinPainter::ScreenTipGetFooterLineSize() const {
 
 TColor TdxBarSkinPainter::ScreenTipGetTitleTextColor() const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (info && info->ScreenTipTitleItem) return info->ScreenTipTitleItem->Value();
+  // A colour of "none" names no colour: the tip keeps its own text colour.
+  if (info && info->ScreenTipTitleItem && dxSkinIsColorSet(info->ScreenTipTitleItem->Value()))
+    return info->ScreenTipTitleItem->Value();
   return TdxBarPainter::ScreenTipGetTitleTextColor();
 }
 
 TColor TdxBarSkinPainter::ScreenTipGetDescriptionTextColor() const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (info && info->ScreenTipItem) return info->ScreenTipItem->Value();
+  if (info && info->ScreenTipItem && dxSkinIsColorSet(info->ScreenTipItem->Value()))
+    return info->ScreenTipItem->Value();
   return TdxBarPainter::ScreenTipGetDescriptionTextColor();
 }
 

@@ -315,10 +315,11 @@ TEST_F(TSkinBarPainterTest, FixedMetrics) {
   EXPECT_EQ(0, Painter->StatusBarTopBorderSize());
 }
 
-// Disabled item text takes the skin's disabled text colour, both parts alike;
-// a skin whose colour names none ("none" or "default") keeps the base
-// painter's pair, never text in a colour that is no colour.
-TEST_F(TSkinBarPainterTest, DisabledTextTakesTheSkinsColourWhenItNamesOne) {
+// Disabled item text takes the skin's disabled text colour, both parts alike,
+// and a screen tip its title and description colours; a skin whose colour
+// names none ("none" or "default") keeps the base painter's, never text in a
+// colour that is no colour.
+TEST_F(TSkinBarPainterTest, TextTakesTheSkinsColoursWhenTheyNameOne) {
   TColor baseMain = clRed, baseOffset = clRed;
   TdxBarPainter::Instance()->DisabledTextColorPair(nullptr, false, false, baseMain, baseOffset);
   auto* color = static_cast<TdxSkinColor*>(
@@ -331,6 +332,23 @@ TEST_F(TSkinBarPainterTest, DisabledTextTakesTheSkinsColourWhenItNamesOne) {
     const bool named = value != clNone && value != clDefault;
     EXPECT_EQ(main, named ? value : baseMain) << std::hex << value;
     EXPECT_EQ(offset, named ? value : baseOffset) << std::hex << value;
+  }
+  // The screen tip's text colours alike: one that names no colour leaves the tip's own.
+  ASSERT_NE(Info->ScreenTipWindow, nullptr);
+  auto tipColor = [&](const wchar_t* AName) {
+    return static_cast<TdxSkinColor*>(Info->ScreenTipWindow->AddProperty(AName, TdxSkinColor::StaticClass()));
+  };
+  TdxSkinColor* title = tipColor(L"ScreenTipTitleItem");
+  TdxSkinColor* text = tipColor(L"ScreenTipItem");
+  for (TColor value : {TColor(RGB(90, 91, 92)), clNone, clDefault}) {
+    title->SetValue(value);
+    text->SetValue(value);
+    ASSERT_EQ(Info->ScreenTipTitleItem, title);
+    ASSERT_EQ(Info->ScreenTipItem, text);
+    const bool named = value != clNone && value != clDefault;
+    const TdxBarPainter* base = TdxBarPainter::Instance();
+    EXPECT_EQ(Painter->ScreenTipGetTitleTextColor(), named ? value : base->ScreenTipGetTitleTextColor());
+    EXPECT_EQ(Painter->ScreenTipGetDescriptionTextColor(), named ? value : base->ScreenTipGetDescriptionTextColor());
   }
 }
 
