@@ -80,7 +80,8 @@ void TdxBarSkinPainter::EditControlDrawBorder(TdxBarEditLikeControlDrawParams* A
   if (AParams->IsTransparent && !(AParams->DrawSelected && !menu)) return;
   const TColor color = FSkinPainter ? FSkinPainter->GetContainerBorderColor(AParams->DrawSelected && !menu)
                                     : clBtnShadow;
-  dxFrameSolidRect(AParams->Canvas->Handle(), dxBarShrunkRect(ARect, -1, -1), color);
+  // A border colour of "none" frames nothing (a brush of it would paint the ring white).
+  if (color != clNone) dxFrameSolidRect(AParams->Canvas->Handle(), dxBarShrunkRect(ARect, -1, -1), color);
 }
 
 void TdxBarSkinPainter::EditControlDrawSelectionFrame(TdxBarEditLikeControlDrawParams* AParams,

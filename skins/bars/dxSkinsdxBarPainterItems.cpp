@@ -343,5 +343,6 @@ void TdxBarSkinPainter::SubMenuControlCalcDrawingConsts(TcxCanvas* ACanvas, int 
 
 void TdxBarSkinPainter::DropDownListBoxDrawBorder(HDC DC, TColor, const TRect& R) const {
   const TColor color = FSkinPainter ? FSkinPainter->GetContainerBorderColor(false) : clBtnShadow;
-  dxFrameSolidRect(DC, R, color);
+  // A border colour of "none" frames nothing (a brush of it would paint the ring white).
+  if (color != clNone) dxFrameSolidRect(DC, R, color);
 }

@@ -461,6 +461,19 @@ TEST_F(TSkinBarPainterTest, EditFrameByTransparencyAndSelection) {
         << c.Transparent << c.Selected << int(c.Type);
     EXPECT_EQ(kMarker, dib.At(R.Left, (R.Top + R.Bottom) / 2));
   }
+  // A skin whose border colour is none frames neither an edit nor a combo's
+  // list: the ring keeps what lies under it, not a colour the value does not name.
+  Info->Skin()->AddColor(L"ContainerBorderColor", clNone);
+  ASSERT_NE(Info->ContainerBorderColor, nullptr);
+  TPaintDib dib(40, 30);
+  auto params = MakeOwned<TdxBarEditLikeControlDrawParams>(nullptr);
+  params->Canvas = dib.Canvas();
+  params->PaintType = ptHorz;
+  TRect R(4, 4, 36, 26);
+  Painter->EditControlDrawBorder(params.get(), R);
+  EXPECT_EQ(kMarker, dib.At(R.Left - 1, (R.Top + R.Bottom) / 2));
+  Painter->DropDownListBoxDrawBorder(dib.DC(), clRed, TRect(2, 2, 38, 28));
+  EXPECT_EQ(kMarker, dib.At(2, 15));
 }
 
 // Spin buttons are 17 pixels wide and the text field ends at them.
