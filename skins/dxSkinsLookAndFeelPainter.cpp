@@ -107,7 +107,9 @@ void TdxSkinLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R, c
     const int shift = ButtonTextShift();
     text = TRect(text.Left + shift, text.Top + shift, text.Right + shift, text.Bottom + shift);
   }
-  if (!ACaption.empty())
+  // A button with no room inside its border has nowhere to show a caption:
+  // text drawn into the inverted rectangle would land on the border.
+  if (!ACaption.empty() && !text.IsEmpty())
     ACanvas->DrawTexT(ACaption, text, cxtfCenterH | cxtfCenterV | cxtfShowPrefix | (AWordWrap ? cxtfWordBreak : cxtfSingleLine),
                       AState != cxbsDisabled);
   ACanvas->Brush()->SetStyle(bsSolid);

@@ -361,6 +361,9 @@ void TdxSkinLookAndFeelPainter::DrawSchedulerNavigationButtonContent(TcxCanvas* 
   TdxSkinElement* button = info ? info->SchedulerNavigationButtons[AIsNextButton ? 1 : 0] : nullptr;
   if (!button)
     return inherited::DrawSchedulerNavigationButtonContent(ACanvas, ARect, AArrowRect, AIsNextButton, AState);
+  // No room, or squeezed past none: the clip below would take the rectangle
+  // turned the right way round, and the arrow would show along its edge.
+  if (ARect.IsEmpty()) return;
   // One pixel outwards, away from the view, inside the clip.
   const TRect r(ARect.Left - (AIsNextButton ? 0 : 1), ARect.Top, ARect.Right + (AIsNextButton ? 1 : 0), ARect.Bottom);
   ACanvas->SaveClipRegion();

@@ -80,7 +80,8 @@ void TdxBarSkinPainter::EditControlDrawBorder(TdxBarEditLikeControlDrawParams* A
   if (AParams->IsTransparent && !(AParams->DrawSelected && !menu)) return;
   const TColor color = FSkinPainter ? FSkinPainter->GetContainerBorderColor(AParams->DrawSelected && !menu)
                                     : clBtnShadow;
-  dxFrameSolidRect(AParams->Canvas->Handle(), dxBarShrunkRect(ARect, -1, -1), color);
+  // A border colour of "none" frames nothing (a brush of it would paint the ring white).
+  if (color != clNone) dxFrameSolidRect(AParams->Canvas->Handle(), dxBarShrunkRect(ARect, -1, -1), color);
 }
 
 void TdxBarSkinPainter::EditControlDrawSelectionFrame(TdxBarEditLikeControlDrawParams* AParams,
@@ -315,13 +316,16 @@ int TdxBarSkinPainter::ScreenTipGetFooterLineSize() const {
 
 TColor TdxBarSkinPainter::ScreenTipGetTitleTextColor() const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (info && info->ScreenTipTitleItem) return info->ScreenTipTitleItem->Value();
+  // A colour of "none" names no colour: the tip keeps its own text colour.
+  if (info && info->ScreenTipTitleItem && dxSkinIsColorSet(info->ScreenTipTitleItem->Value()))
+    return info->ScreenTipTitleItem->Value();
   return TdxBarPainter::ScreenTipGetTitleTextColor();
 }
 
 TColor TdxBarSkinPainter::ScreenTipGetDescriptionTextColor() const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (info && info->ScreenTipItem) return info->ScreenTipItem->Value();
+  if (info && info->ScreenTipItem && dxSkinIsColorSet(info->ScreenTipItem->Value()))
+    return info->ScreenTipItem->Value();
   return TdxBarPainter::ScreenTipGetDescriptionTextColor();
 }
 

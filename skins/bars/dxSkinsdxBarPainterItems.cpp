@@ -173,8 +173,10 @@ bool TdxBarSkinPainter::IsCustomSelectedTextColorExists(TdxBarItemControl* ACont
 
 void TdxBarSkinPainter::DisabledTextColorPair(TdxBarItemControl* AControl, bool ASelected, bool AFlat,
                                               TColor& AMain, TColor& AOffset) const {
+  // A colour of "none" names no colour: text drawn in it would take whatever
+  // the device makes of that value.
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (info && info->BarDisabledTextColor && info->BarDisabledTextColor->Value() != clDefault) {
+  if (info && info->BarDisabledTextColor && dxSkinIsColorSet(info->BarDisabledTextColor->Value())) {
     AMain = AOffset = info->BarDisabledTextColor->Value();
     return;
   }
@@ -341,5 +343,6 @@ void TdxBarSkinPainter::SubMenuControlCalcDrawingConsts(TcxCanvas* ACanvas, int 
 
 void TdxBarSkinPainter::DropDownListBoxDrawBorder(HDC DC, TColor, const TRect& R) const {
   const TColor color = FSkinPainter ? FSkinPainter->GetContainerBorderColor(false) : clBtnShadow;
-  dxFrameSolidRect(DC, R, color);
+  // A border colour of "none" frames nothing (a brush of it would paint the ring white).
+  if (color != clNone) dxFrameSolidRect(DC, R, color);
 }

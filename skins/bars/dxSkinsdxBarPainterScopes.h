@@ -11,7 +11,15 @@ class TdxBarSkinClipScope {
   ~TdxBarSkinClipScope() { RestoreDC(FDC, FState); }
   TdxBarSkinClipScope(const TdxBarSkinClipScope&) = delete;
   TdxBarSkinClipScope& operator=(const TdxBarSkinClipScope&) = delete;
-  void Intersect(const TRect& R) const { IntersectClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom); }
+  // An empty or inverted R holds no pixel and lets nothing through: the
+  // system would intersect with its normalised area, and an element grown
+  // past R by its offsets would show in a rectangle squeezed past empty.
+  void Intersect(const TRect& R) const {
+    if (R.IsEmpty())
+      IntersectClipRect(FDC, 0, 0, 0, 0);
+    else
+      IntersectClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom);
+  }
   // An empty or inverted R keeps nothing out: the system would exclude its
   // normalised area, a hole in a frame squeezed smaller than its borders.
   void Exclude(const TRect& R) const {

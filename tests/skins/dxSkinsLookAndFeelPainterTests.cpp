@@ -599,6 +599,12 @@ TEST(dxSkinLookAndFeelPainter, TheButtonCaptionSitsInItsEvenedTextRectangle) {
       for (int x = 0; x < 40; ++x) captionPixels += drawn->At(x, y) == Rgb(255, 255, 0) ? 1 : 0;
     EXPECT_GT(captionPixels, 0) << c.height;
   }
+  // A button with no room inside its skin border shows no caption over it.
+  const auto squeezed = PaintedDib(40, 30, [&](TcxCanvas* canvas) {
+    Skinned()->DrawButton(canvas, TRect(20, 0, 22, 22), L"Wg", cxbsNormal, true, clRed, clDefault, false, false);
+  });
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) EXPECT_NE(squeezed->At(x, y), Rgb(255, 255, 0)) << x << "," << y;
   // A given text colour wins; a disabled button's symbols take "DisabledText".
   EXPECT_EQ(Skinned()->ButtonSymbolColor(cxbsDisabled, clRed), TColor(RGB(255, 255, 0)));
   static_cast<TdxSkinColor*>(button->AddProperty(L"DisabledText", TdxSkinColor::StaticClass()))->SetValue(clGray);

@@ -178,4 +178,26 @@ TEST(dxSkinLookAndFeelPainterViews, SchedulerProgressAndNavigationButtonsComeFro
   EXPECT_EQ(Skinned()->SchedulerEventProgressOffsets(), skintest::Office11()->SchedulerEventProgressOffsets());
 }
 
+// A navigation button squeezed past empty shows neither its button nor its
+// arrow: the clip must not take the rectangle turned the right way round and
+// let the arrow show along its edge.
+TEST(dxSkinLookAndFeelPainterViews, ANavigationButtonSqueezedPastEmptyDrawsNothing) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Squeezed", false, nullptr);
+  TdxSkinControlGroup* scheduler = skin->AddGroup(L"Scheduler");
+  for (const wchar_t* name : {L"NavButtonPrev", L"NavButtonNext", L"NavButtonPrevArrow", L"NavButtonNextArrow"})
+    ColouredElement(scheduler, name, RGB(0, 0, 200));
+  skintest::TRegisteredSkin registered(skin);
+  for (bool next : {false, true}) {
+    const auto dib = ViewsDib(30, 20, [&](TcxCanvas* c) {
+      skintest::Skinned()->DrawSchedulerNavigationButtonContent(c, TRect(20, 0, 19, 20), TRect(10, 5, 28, 15), next,
+                                                                cxbsHot);
+    });
+    int shown = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) shown += dib->At(x, y) != 0;
+    EXPECT_EQ(shown, 0) << next;
+  }
+}
+
 }  // namespace

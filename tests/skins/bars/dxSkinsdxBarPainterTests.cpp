@@ -2,6 +2,7 @@
 // its drawing pixel by pixel on DIB sections from a skin built in code, and
 // a manager switched to the built-in skin with its windows shown.
 #include "skins/bars/dxSkinsdxBarPainter.h"
+#include "skins/bars/dxSkinsdxBarPainterScopes.h"
 
 #include "bars/controls/dxBarControlRoutines.h"
 #include "bars/controls/dxBarPainters.h"
@@ -314,6 +315,43 @@ TEST_F(TSkinBarPainterTest, FixedMetrics) {
   EXPECT_EQ(0, Painter->StatusBarTopBorderSize());
 }
 
+// Disabled item text takes the skin's disabled text colour, both parts alike,
+// and a screen tip its title and description colours; a skin whose colour
+// names none ("none" or "default") keeps the base painter's, never text in a
+// colour that is no colour.
+TEST_F(TSkinBarPainterTest, TextTakesTheSkinsColoursWhenTheyNameOne) {
+  TColor baseMain = clRed, baseOffset = clRed;
+  TdxBarPainter::Instance()->DisabledTextColorPair(nullptr, false, false, baseMain, baseOffset);
+  auto* color = static_cast<TdxSkinColor*>(
+      Info->Skin()->GetGroupByName(L"Bars")->AddProperty(L"DisabledTextColor", TdxSkinColor::StaticClass()));
+  for (TColor value : {TColor(RGB(90, 91, 92)), clNone, clDefault}) {
+    color->SetValue(value);
+    ASSERT_EQ(Info->BarDisabledTextColor, color);
+    TColor main = clRed, offset = clRed;
+    Painter->DisabledTextColorPair(nullptr, false, false, main, offset);
+    const bool named = value != clNone && value != clDefault;
+    EXPECT_EQ(main, named ? value : baseMain) << std::hex << value;
+    EXPECT_EQ(offset, named ? value : baseOffset) << std::hex << value;
+  }
+  // The screen tip's text colours alike: one that names no colour leaves the tip's own.
+  ASSERT_NE(Info->ScreenTipWindow, nullptr);
+  auto tipColor = [&](const wchar_t* AName) {
+    return static_cast<TdxSkinColor*>(Info->ScreenTipWindow->AddProperty(AName, TdxSkinColor::StaticClass()));
+  };
+  TdxSkinColor* title = tipColor(L"ScreenTipTitleItem");
+  TdxSkinColor* text = tipColor(L"ScreenTipItem");
+  for (TColor value : {TColor(RGB(90, 91, 92)), clNone, clDefault}) {
+    title->SetValue(value);
+    text->SetValue(value);
+    ASSERT_EQ(Info->ScreenTipTitleItem, title);
+    ASSERT_EQ(Info->ScreenTipItem, text);
+    const bool named = value != clNone && value != clDefault;
+    const TdxBarPainter* base = TdxBarPainter::Instance();
+    EXPECT_EQ(Painter->ScreenTipGetTitleTextColor(), named ? value : base->ScreenTipGetTitleTextColor());
+    EXPECT_EQ(Painter->ScreenTipGetDescriptionTextColor(), named ? value : base->ScreenTipGetDescriptionTextColor());
+  }
+}
+
 // The spin and colour buttons sit inside the edit's border offsets of the
 // paint type (a menu's are deeper), flush with the field on the left; the
 // strip around them is the edit's background.
@@ -423,6 +461,19 @@ TEST_F(TSkinBarPainterTest, EditFrameByTransparencyAndSelection) {
         << c.Transparent << c.Selected << int(c.Type);
     EXPECT_EQ(kMarker, dib.At(R.Left, (R.Top + R.Bottom) / 2));
   }
+  // A skin whose border colour is none frames neither an edit nor a combo's
+  // list: the ring keeps what lies under it, not a colour the value does not name.
+  Info->Skin()->AddColor(L"ContainerBorderColor", clNone);
+  ASSERT_NE(Info->ContainerBorderColor, nullptr);
+  TPaintDib dib(40, 30);
+  auto params = MakeOwned<TdxBarEditLikeControlDrawParams>(nullptr);
+  params->Canvas = dib.Canvas();
+  params->PaintType = ptHorz;
+  TRect R(4, 4, 36, 26);
+  Painter->EditControlDrawBorder(params.get(), R);
+  EXPECT_EQ(kMarker, dib.At(R.Left - 1, (R.Top + R.Bottom) / 2));
+  Painter->DropDownListBoxDrawBorder(dib.DC(), clRed, TRect(2, 2, 38, 28));
+  EXPECT_EQ(kMarker, dib.At(2, 15));
 }
 
 // Spin buttons are 17 pixels wide and the text field ends at them.
@@ -475,6 +526,36 @@ TEST_F(TSkinBarPainterTest, ABorderRingWiderThanItsRectangleLeavesNoHole) {
   Painter->BarDrawStatusBarBorder(nullptr, dib.DC(), TRect(0, 0, 10, 10), nullptr);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) EXPECT_EQ(dib.At(x, y), skintest::Rgb(250, 10, 20)) << x << "," << y;
+}
+
+// A rectangle squeezed past empty (a status bar's static item, a caption, a
+// menu strip narrower than nothing) holds no pixel: the element drawn to fill
+// it, grown by its content offsets, must not show through a clip that took
+// the rectangle turned the right way round.
+TEST_F(TSkinBarPainterTest, AnInvertedRectangleDrawsNothing) {
+  TdxSkinElement* filler = Info->PopupMenu;
+  ASSERT_NE(filler, nullptr);
+  filler->Image()->Clear();
+  filler->SetColor(RGB(250, 10, 20));
+  filler->SetContentOffset(TRect(3, 3, 3, 3));
+  const std::pair<const char*, std::function<void(HDC, const TRect&)>> draws[] = {
+      {"element content", [&](HDC DC, const TRect& R) { TdxBarSkinPainter::DrawElementContent(filler, DC, R); }},
+      {"separator background",
+       [&](HDC DC, const TRect& R) {
+         dxBarSkinPaintOn(DC, [&](TcxCanvas* ACanvas) { Painter->SubMenuControlDrawSeparatorBackground(ACanvas, R); });
+       }},
+  };
+  for (const auto& [name, draw] : draws)
+    for (const TRect& R : {TRect(20, 10, 19, 30), TRect(10, 20, 30, 19)}) {
+      SCOPED_TRACE(name);
+      skintest::TSkinDib dib(40, 40);
+      dib.Fill(0);
+      draw(dib.DC(), R);
+      int shown = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) shown += dib.At(x, y) != 0;
+      EXPECT_EQ(shown, 0) << R.Left << "," << R.Top << "," << R.Right << "," << R.Bottom;
+    }
 }
 
 TEST(dxSkinsdxBarPainterNoSkin, MissingSkinDrawsNothingAndMeasuresZero) {
