@@ -247,8 +247,11 @@ WPARAM cxShiftToMouseKeyFlags(TShiftState AShift) {
 }
 
 bool cxIsInDragDetectArea(const TPoint& AMouseDownPos, int X, int Y) {
-  const int threshold = DragThreshold();
-  return std::abs(X - AMouseDownPos.X) < threshold && std::abs(Y - AMouseDownPos.Y) < threshold;
+  // Distances in 64 bits: between points far apart (the invalid point and a
+  // coordinate near the end of the range) the difference would wrap round
+  // into a small one and count as no move at all.
+  const Int64 threshold = DragThreshold();
+  return std::abs(Int64(X) - AMouseDownPos.X) < threshold && std::abs(Int64(Y) - AMouseDownPos.Y) < threshold;
 }
 
 int cxWaitForDragStart(HWND AWnd) {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -135,6 +136,10 @@ TEST(cxControlsRoutines, DragDetectAreaIsSymmetric) {
   EXPECT_FALSE(cxIsInDragDetectArea(p, 100 + t, 100));
   EXPECT_FALSE(cxIsInDragDetectArea(p, 100 - t, 100));
   EXPECT_FALSE(cxIsInDragDetectArea(p, 100, 100 - t));
+  // Points at opposite ends of the coordinate range are far apart.
+  EXPECT_FALSE(cxIsInDragDetectArea(TPoint(-1, -1), INT_MAX, -1));
+  EXPECT_FALSE(cxIsInDragDetectArea(TPoint(1, 1), 1, INT_MIN));
+  EXPECT_FALSE(cxIsInDragDetectArea(TPoint(INT_MIN, 0), INT_MAX, 0));
 }
 
 TEST(cxControlsRoutines, TranslateVirtualKey) {
