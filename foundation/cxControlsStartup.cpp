@@ -14,6 +14,8 @@ int cxControlsTrackingFinalize();
 namespace {
 
 HMODULE gUser32 = nullptr;
+// The first entry starts the module, the last exit shuts it down.
+int gCxControlsUsers = 0;
 
 struct TCursorEntry {
   TCursor Id;
@@ -58,6 +60,7 @@ HCURSOR cxLoadCursorFromResourceData(HMODULE AModule, const wchar_t* AName) {
 }
 
 void cxControlsInitialize() {
+  if (gCxControlsUsers++ > 0) return;
   cxControlsTrackingInitialize();
   // Loaded when first looked up; a cursor that cannot be loaded leaves the
   // identifier to the default cursor.
@@ -67,10 +70,17 @@ void cxControlsInitialize() {
                                 entry.Name ? entry.Name : MAKEINTRESOURCEW(32649));
   gUser32 = GetModuleHandleW(L"user32.dll");
   GroupDescendentsWith(TcxControlChildComponent::StaticClass(), TControl::StaticClass());
-  cxControlsCreateSystemController();
+  try {
+    cxControlsCreateSystemController();
+  } catch (...) {
+    // Not started: a later start-up must run the steps again.
+    --gCxControlsUsers;
+    throw;
+  }
 }
 
 void cxControlsFinalize() {
+  if (gCxControlsUsers == 0 || --gCxControlsUsers > 0) return;
   const int leftOver = cxControlsTrackingFinalize();
   gUser32 = nullptr;
   // The rest of the shutdown has run: a left tracker is reported, not leaked.

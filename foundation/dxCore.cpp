@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 IMPLEMENT_CLASS(TdxProductResourceStrings, TObject, nullptr)
 IMPLEMENT_CLASS(TdxResourceStringsRepository, TObject, (ConstructPlain<TdxResourceStringsRepository>))
@@ -241,16 +242,19 @@ void TdxResourceStringsRepository::NotifyListeners() {
   auto leave = [this, &n] {
     if (!n.RepositoryGone) FNotifications.erase(std::find(FNotifications.begin(), FNotifications.end(), &n));
   };
-  try {
-    while (!n.RepositoryGone && n.Next < n.End) {
-      IdxLocalizerListener* listener = FListeners[n.Next++];
+  // A listener that raises does not keep the others from refetching their
+  // texts: they are all told, and the first failure is raised afterwards.
+  std::exception_ptr first;
+  while (!n.RepositoryGone && n.Next < n.End) {
+    IdxLocalizerListener* listener = FListeners[n.Next++];
+    try {
       listener->TranslationChanged();
+    } catch (...) {
+      if (!first) first = std::current_exception();
     }
-  } catch (...) {
-    leave();
-    throw;
   }
   leave();
+  if (first) std::rethrow_exception(first);
 }
 
 TdxResourceStringsRepository* dxGetResourceStringsRepository() {

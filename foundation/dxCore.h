@@ -142,7 +142,8 @@ class TdxResourceStringsRepository : public TObject {
   void RemoveListener(IdxLocalizerListener* AListener);
   // Calls each listener once, first to last; listeners may leave or join
   // meanwhile (one that leaves before its turn is not called, one that joins
-  // is not called in this round).
+  // is not called in this round). A listener that raises does not stop the
+  // round: the first exception is raised once every listener was called.
   void NotifyListeners();
 
   TdxLocalizationTranslateResStringEvent OnTranslateResString;

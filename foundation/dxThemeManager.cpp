@@ -31,10 +31,17 @@ void NotifyThemeChanged() {
   if (!notificators) return;
   // A handler may free notificators (itself included) or make new ones: walk
   // a copy and skip whatever has left the list meanwhile.
+  // A handler that raises is reported and the others are told all the same:
+  // each keeps measures of the style that just went until it hears of it.
   const std::vector<TdxThemeChangedNotificator*> snapshot = *notificators;
-  for (TdxThemeChangedNotificator* notificator : snapshot)
-    if (IsRegistered(notificator) && notificator->OnThemeChanged.Assigned())
+  for (TdxThemeChangedNotificator* notificator : snapshot) {
+    if (!IsRegistered(notificator) || !notificator->OnThemeChanged.Assigned()) continue;
+    try {
       notificator->OnThemeChanged();
+    } catch (...) {
+      ApplicationHandleException(IsRegistered(notificator) ? notificator : nullptr);
+    }
+  }
 }
 
 }  // namespace

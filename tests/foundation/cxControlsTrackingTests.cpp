@@ -329,6 +329,17 @@ TEST(cxControlsTracking, ModuleInstallsItsCursors) {
     EXPECT_NE(Screen->Cursors(id), Screen->Cursors(crDefault)) << id;
 }
 
+// The module's start-up counts its entries: only the last exit shuts it down.
+TEST(cxControlsTracking, StartUpEnteredTwiceShutsDownAtTheLastExitOnly) {
+  TcxSystemController* controller = cxGetSystemController();
+  ASSERT_NE(controller, nullptr);
+  cxControlsInitialize();
+  EXPECT_EQ(cxGetSystemController(), controller);
+  cxControlsFinalize();
+  EXPECT_EQ(cxGetSystemController(), controller);
+  EXPECT_FALSE(cxControlsIsFinalizing());
+}
+
 TEST(cxControlsTracking, ShutdownWithTrackingLeftReportsAndStillFinishes) {
   Caller caller;
   cxStartMouseTracking(nullptr, TRect(0, 0, 10, 10), &caller);

@@ -173,8 +173,10 @@ struct Listener : IdxLocalizerListener {
   Listener* AddOnCall = nullptr;
   bool FreeRepoOnCall = false;
   RepositoryPtr* Owner = nullptr;
+  bool Throw = false;
   void TranslationChanged() override {
     Log->push_back(Id);
+    if (Throw) throw EdxException(L"listener " + std::to_wstring(Id) + L" failed");
     for (Listener* l : RemoveOnCall) Repo->RemoveListener(l);
     if (AddOnCall) Repo->AddListener(AddOnCall);
     if (FreeRepoOnCall) Owner->reset();
@@ -224,6 +226,33 @@ TEST(dxCoreRepository, ListenersAreAddedOnceAndEachIsToldOnceAlthoughTheListChan
   repo->NotifyListeners();
   EXPECT_EQ(log, (std::vector<int>{2}));
   EXPECT_TRUE(repo == nullptr);
+}
+
+// A listener that fails must not leave the ones after it with the texts of
+// before: every one is told, and the caller then learns of the first failure.
+TEST(dxCoreRepository, ListenersAfterAFailingOneAreToldAndTheFirstFailureIsRaised) {
+  RepositoryPtr repo(Make<TdxResourceStringsRepository>());
+  std::vector<int> log;
+  Listener l[3];
+  for (int i = 0; i < 3; ++i) {
+    l[i].Repo = repo.get();
+    l[i].Log = &log;
+    l[i].Id = i;
+    repo->AddListener(&l[i]);
+  }
+  l[0].Throw = l[2].Throw = true;
+  try {
+    repo->NotifyListeners();
+    ADD_FAILURE() << "no failure raised";
+  } catch (const EdxException& e) {
+    EXPECT_EQ(e.Message, L"listener 0 failed");
+  }
+  EXPECT_EQ(log, (std::vector<int>{0, 1, 2}));
+  // The round is over: the next one runs as usual.
+  l[0].Throw = l[2].Throw = false;
+  log.clear();
+  repo->NotifyListeners();
+  EXPECT_EQ(log, (std::vector<int>{0, 1, 2}));
 }
 
 TEST(dxCoreRepository, TheProcessRepositoryIsMadeOnceOnFirstUse) {

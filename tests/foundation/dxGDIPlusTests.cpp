@@ -49,6 +49,28 @@ TEST_F(dxGDIPlusBinding, StartsWithTheFirstImageNotBefore) {
   EXPECT_EQ(dib.At(6, 6), 0xFF000000u);
 }
 
+// GDI+ stopped and started again while an image lives: the image's handle went
+// with the first start, so it is neither drawn with nor given back to the
+// second one (either would reach a freed object), and new images work.
+TEST_F(dxGDIPlusBinding, AnImageThatOutlivesAStopLeavesItsGoneHandleAlone) {
+  REQUIRE_GDIPLUS();
+  auto before = Own(TdxGPImage::CreateFromPattern(2, 2, TdxRGBColors(4, Quad(0, 0, 255, 255)), true));
+  ASSERT_TRUE(before->HandleAllocated());
+  dxGpReleaseLibrary();
+  EXPECT_FALSE(before->HandleAllocated());
+  EXPECT_EQ(before->Width(), 0);
+
+  auto after = Own(TdxGPImage::CreateFromPattern(2, 2, TdxRGBColors(4, Quad(255, 0, 0, 255)), true));
+  ASSERT_TRUE(after->HandleAllocated());
+  EXPECT_FALSE(before->HandleAllocated());
+  TRawDib dib(8, 8, 0xFF000000);
+  before->Draw(dib.DC(), TRect(0, 0, 4, 4));
+  EXPECT_EQ(dib.At(1, 1), 0xFF000000u);
+  before.reset();
+  after->Draw(dib.DC(), TRect(0, 0, 4, 4));
+  EXPECT_EQ(dib.At(1, 1), 0xFF0000FFu);
+}
+
 // Pixels given for an image must cover its width times its height, counted past 32 bits:
 // a product that wraps in 32 bits would let a few pixels stand for an enormous image.
 TEST_F(dxGDIPlusBinding, TooFewPixelsForTheSizeAreRefused) {

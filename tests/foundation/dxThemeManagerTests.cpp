@@ -254,6 +254,28 @@ TEST_F(DxThemeCache, AnExceptionInAHandlerGoesToTheApplication) {
   EXPECT_FALSE(dxThemesActive());
 }
 
+// A failing listener must not keep the change from the others: they would
+// go on with the metrics and colours of the style that is gone.
+TEST_F(DxThemeCache, AListenerAfterAFailingOneStillHearsTheChange) {
+  ASSERT_NE(Application, nullptr);
+  TExceptionCatcher catcher;
+  TThemeListener a, b, c;
+  a.Throw = c.Throw = true;
+  TNotificatorHolder first(Listen(a));
+  TNotificatorHolder second(Listen(b));
+  TNotificatorHolder third(Listen(c));
+  {
+    TScopedHook onException(Application->OnException,
+                            TExceptionEvent::Bind<&TExceptionCatcher::Caught>(&catcher));
+    SendThemeChanged();
+  }
+  EXPECT_EQ(a.Calls.size(), 1u);
+  EXPECT_EQ(b.Calls.size(), 1u);
+  EXPECT_EQ(c.Calls.size(), 1u);
+  // Each failure is reported once.
+  EXPECT_EQ(catcher.Messages, (std::vector<std::wstring>{L"handler failed", L"handler failed"}));
+}
+
 // With the real library: the cache really reopens after the change.
 TEST(DxThemeCacheLibrary, ReopensAfterAThemeChange) {
   if (!dxUxLibraryLoaded() || !dxThemesActive()) GTEST_SKIP() << "no active visual style";
