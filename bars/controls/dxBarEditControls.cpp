@@ -471,21 +471,24 @@ void TdxBarEditControl::ApplyEditLook(TCustomListBox* AList) {
 }
 
 void TdxBarEditControl::BufferedPaint(HDC DC, const TRect& ARect) {
+  // The edit's own paint is user code's to hook and may free this control:
+  // from here on only the window's handle is used, never the control.
+  const HWND wnd = FHandle;
   HDC paintDC = nullptr;
   HPAINTBUFFER buffer = dxUxBeginBufferedPaint(DC, ARect, BPBF_TOPDOWNDIB, nullptr, paintDC);
   if (!buffer) {
     // Without buffered painting the window paints straight onto the target.
-    SendMessageW(FHandle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
-    SendMessageW(FHandle, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT);
+    SendMessageW(wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT);
     return;
   }
   auto finish = [&] {
-    TEditCaretHidden caret(FHandle);
+    TEditCaretHidden caret(wnd);
     dxUxEndBufferedPaint(buffer, TRUE);
   };
   try {
-    SendMessageW(FHandle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paintDC), 0);
-    SendMessageW(FHandle, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(paintDC), PRF_CLIENT);
+    SendMessageW(wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paintDC), 0);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(paintDC), PRF_CLIENT);
     dxUxBufferedPaintSetAlpha(buffer, &ARect, 255);
   } catch (...) {
     finish();
