@@ -88,9 +88,30 @@ TPoint TdxBarQuickControl::GetPopupSize() {
   HandleNeeded();
   InvalidateItemSizes();
   // The narrowest wrap of the entries, inside the painter's content offsets.
-  const TPoint size = CalcSizeForLength(DockingStyle(), 0);
   const TRect offsets = GetPainter()->GetToolbarContentOffsets(Bar(), DockingStyle(), false);
-  return TPoint(size.X + offsets.Left + offsets.Right, size.Y + offsets.Top + offsets.Bottom);
+  const int extraX = offsets.Left + offsets.Right, extraY = offsets.Top + offsets.Bottom;
+  TPoint size = CalcSizeForLength(DockingStyle(), 0);
+  // A column of many entries would run past the screen, leaving them (and the
+  // check list at the end) where no pointer reaches: then the rows are made
+  // just wide enough for the popup to fit the room below or above the mark,
+  // where it opens. A wider wrap is never taller, so the narrowest such width
+  // is found by halving.
+  const TRect mark = OwnerBounds();
+  TRect area;
+  cxWorkAreaFromPoint(mark.TopLeft(), area);
+  const int maxHeight = std::max(area.Bottom - mark.Bottom, mark.Top - area.Top) - extraY;
+  if (size.Y > maxHeight && maxHeight > 0) {
+    int low = size.X, high = std::max(size.X, area.Width() - extraX);
+    if (CalcSizeForLength(DockingStyle(), high).Y <= maxHeight) {
+      while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (CalcSizeForLength(DockingStyle(), middle).Y <= maxHeight ? high : low) = middle;
+      }
+    }
+    // The last wrap measured is the one laid out.
+    size = CalcSizeForLength(DockingStyle(), high);
+  }
+  return TPoint(size.X + extraX, size.Y + extraY);
 }
 
 void TdxBarQuickControl::Popup(const TRect& AOwnerRect) {

@@ -4,6 +4,7 @@
 #include "bars/customization/dxBarDragInfo.h"
 #include "bars/model/dxBarItemLinks.h"
 #include "bars/model/dxBarManager.h"
+#include "bars/model/dxBarSubItems.h"
 #include "bars/model/dxBarToolbars.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/StdCtrls.h"
@@ -678,4 +679,62 @@ TEST_F(TGuardedItemDragTest, AnOnCloseUpThatFreesTheFormAsTheDropClosesTheMenuEn
   EXPECT_EQ(Form, nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_FALSE(dxBarDesignControllerSlot()->IsItemDragging());
+}
+
+// A link dragged over a sub item of another toolbar opens its menu under the
+// pointer; dropped on the menu's entry, it moves into the menu after it.
+TEST_F(TGuardedItemDragTest, ALinkDroppedIntoASubMenuOpenedUnderTheDragMovesThere) {
+  TdxBarSubItem* more = Manager->AddSubItem();
+  more->SetCaption(L"More");
+  TdxBarButton* paste = Manager->AddButton();
+  paste->SetCaption(L"Paste");
+  more->ItemLinks()->Add(paste);
+  Edit->ItemLinks()->Add(more);
+  PumpQueuedMessages();
+  const TPoint press = LinkPoint(Toolbar, 0, true);
+  const TPoint over = LinkPoint(Edit, 1, true);
+  TPoint inMenu{};
+  bool opened = false;
+  TItemDragScript script(press, TPoint(press.X, press.Y + 20),
+                         {[over] { return DragMoveInputs(over); },
+                          [&] {
+                            auto* menu = dynamic_cast<TCustomdxBarControl*>(more->ItemLinks()->BarControl());
+                            opened = menu && menu->HandleAllocated() && IsWindowVisible(menu->WindowHandle());
+                            if (!opened) return DropInputs(over);
+                            const TRect r = more->ItemLinks()->Items(0)->ItemRect();
+                            inMenu = menu->ClientToScreen(TPoint(r.Left + 5, r.Bottom - 3));
+                            return DragMoveInputs(inMenu);
+                          },
+                          [&] { return DropInputs(inMenu); }});
+  script.Run();
+  if (GetCapture()) ReleaseCapture();
+  PumpQueuedMessages();
+  EXPECT_TRUE(script.DraggingSeen);
+  EXPECT_FALSE(script.LoopStillRunning);
+  EXPECT_TRUE(opened);
+  std::vector<String> menuCaptions;
+  for (int i = 0; i < more->ItemLinks()->Count(); ++i) menuCaptions.push_back(more->ItemLinks()->Items(i)->Caption());
+  EXPECT_EQ(menuCaptions, (std::vector<String>{L"Paste", L"Open"}));
+  EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Save"}));
+}
+
+// A program step frees the toolbar the drag is over, with the mark drawn on
+// it: the release, now over no bar, takes the dragged link away as a release
+// over the form does, and reads nothing of the toolbar that went.
+TEST_F(TGuardedItemDragTest, TheToolbarUnderTheDragFreedBeforeTheReleaseTakesNoDrop) {
+  const TPoint press = LinkPoint(Toolbar, 0, true);
+  const TPoint target = LinkPoint(Edit, 0, false);
+  TItemDragScript script(press, TPoint(press.X, press.Y + 20),
+                         {[target] { return DragMoveInputs(target); },
+                          [&] {
+                            TObject::Free(std::exchange(Edit, nullptr));
+                            return std::vector<INPUT>{};
+                          },
+                          [&] { return DropInputs(target); }});
+  script.Run();
+  if (GetCapture()) ReleaseCapture();
+  PumpQueuedMessages();
+  EXPECT_TRUE(script.DraggingSeen);
+  EXPECT_FALSE(script.LoopStillRunning);
+  EXPECT_EQ(BarLinkCaptions(Toolbar), (std::vector<String>{L"Save"}));
 }

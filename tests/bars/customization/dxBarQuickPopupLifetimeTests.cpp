@@ -15,6 +15,7 @@
 #include "bars/model/dxBarManager.h"
 #include "bars/model/dxBarPainterChoice.h"
 #include "bars/model/dxBarToolbars.h"
+#include "foundation/cxControlsRoutines.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/KeyInput.h"
@@ -327,4 +328,35 @@ TEST_F(TQuickPopupLifetimeTest, TheToolbarsPopupFollowsTheManagersPainterAcrossA
     EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
     EndCase();
   }
+}
+
+
+// A toolbar of many more links than fit: the mark's popup holds all the
+// links left over and still fits the screen, its rows widened for that, so
+// every entry and "Add or Remove Buttons" at its end can be clicked; the
+// check list it opens lists every link.
+TEST_F(TQuickPopupLifetimeTest, AToolbarOfManyLinksGetsAPopupThatFitsTheScreen) {
+  Manager->SetCanCustomize(true);
+  std::vector<String> captions;
+  for (int i = 0; i < 300; ++i) captions.push_back(L"Item " + IntToStr(i));
+  MakeToolbarLinks(captions);
+  TdxBarQuickControl* quick = ClickTheMark();
+  ASSERT_NE(quick, nullptr);
+  TRect area;
+  cxWorkAreaFromPoint(quick->OwnerBounds().TopLeft(), area);
+  RECT r{};
+  GetWindowRect(quick->WindowHandle(), &r);
+  EXPECT_GE(r.top, area.Top);
+  EXPECT_LE(r.bottom, area.Bottom);
+  EXPECT_LE(r.right - r.left, area.Width());
+  TdxBarItemLinks* links = quick->ItemLinks();
+  const TRect last = links->Items(links->Count() - 1)->ItemRect();
+  const TPoint lastCentre = EntryCentre(quick, last);
+  EXPECT_TRUE(PtInRect(&r, POINT{lastCentre.X, lastCentre.Y}));
+  TdxBarSubMenuControl* menu = ClickAddOrRemove(quick);
+  ASSERT_NE(menu, nullptr);
+  int sources = 0;
+  for (int i = 0; i < menu->ItemLinks()->Count(); ++i) sources += menu->ItemLinks()->Items(i)->OriginalItemLink() ? 1 : 0;
+  EXPECT_EQ(sources, 300);
+  Keys({VK_ESCAPE, VK_ESCAPE, VK_ESCAPE});
 }
