@@ -130,6 +130,7 @@ int TdxBarDesignController::InternalItemCount() const { return FInternalItems->C
 void TdxBarDesignController::BarManagerDestroying(TdxBarManager* AManager) {
   // The customization form holds its manager: it goes first.
   dxBarCloseCustomizationFormOf(AManager);
+  if (FCustomizingBarManager == AManager) FCustomizingBarManager = nullptr;
   for (int i = FInternalItems->Count() - 1; i >= 0; --i) {
     if (i >= FInternalItems->Count()) continue;
     auto* item = dynamic_cast<TdxBarItem*>(FInternalItems->Items(i));

@@ -1168,3 +1168,13 @@ TEST(TdxBarDesignControllerTest, ACustomizedBarFreedWhileItsPopupIsOpenIsForgott
   EXPECT_EQ(w.Controller()->CustomizingBarControl(), nullptr);
   EXPECT_EQ(w.Controller()->CustomizingItemLink(), nullptr);
 }
+
+TEST(TdxBarDesignControllerTest, TheManagerOfAPopupIsForgottenWithItsForm) {
+  TDesignControllerBars w;
+  ASSERT_NE(w.ShowLinkPopup(0), nullptr);
+  ASSERT_EQ(w.Controller()->CustomizingBarManager(), w.Manager);
+  w.Form->SetDesigning(false);
+  TObject::Free(w.Form);
+  PumpQueuedMessages();
+  EXPECT_EQ(w.Controller()->CustomizingBarManager(), nullptr);
+}
