@@ -672,7 +672,13 @@ void TcxCustomTextEdit::CutToClipboard() {
 void TcxCustomTextEdit::PasteFromClipboard() {
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (!inner || !Clipboard()->HasFormat(CF_UNICODETEXT)) return;
-  const String text = Clipboard()->AsText();
+  String text = Clipboard()->AsText();
+  // A single line takes the first line of a text of several, as the system
+  // edit's own paste does: the line breaks would go into a text that cannot
+  // show them, and the roads that replace the selection themselves (a length
+  // limit, the editor not focused) would paste more than the one that leaves
+  // it to the edit.
+  if (!ActiveProperties()->IsMultiLine()) text.resize(std::min(text.size(), text.find_first_of(L"\r\n")));
   TcxObjectLinkScope link(this);
   if (Focused()) {
     const bool keyboardAction = FKeyboardAction;

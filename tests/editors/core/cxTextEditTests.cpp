@@ -312,6 +312,39 @@ TEST(cxTextEdit, MaxLengthHoldsForTypingAndPastingAndRefusesWhenAlreadyOver) {
   t.Edit->SetKeyboardAction(false);
 }
 
+
+// A single-line editor takes the first line of a pasted text of several, by
+// whichever road the paste goes: the keys (with a length limit or without)
+// or a call from code while the editor is not focused.
+TEST(cxTextEdit, APasteOfSeveralLinesTakesTheFirstLine) {
+  const struct {
+    const char* Name;
+    int MaxLength;
+    bool ByKeys;
+  } cases[] = {
+      {"Ctrl+V", 0, true},
+      {"Ctrl+V with a length limit", 20, true},
+      {"from code, not focused", 0, false},
+      {"from code, not focused, with a length limit", 20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTextEdOnForm t;
+    t.Edit->ActiveProperties()->SetMaxLength(c.MaxLength);
+    t.Type(L"wood ");
+    Clipboard()->SetAsText(L"oak\r\npine\r\nteak");
+    if (c.ByKeys) {
+      t.Press('V', {VK_CONTROL});
+    } else {
+      ::SetFocus(nullptr);
+      PumpQueuedMessages();
+      ASSERT_FALSE(t.Edit->Focused());
+      t.Edit->PasteFromClipboard();
+    }
+    EXPECT_EQ(t.InnerText(), L"wood oak");
+    EXPECT_EQ(t.Edit->Text(), L"wood oak");
+  }
+}
 TEST(cxTextEdit, PasswordEchoKeepsTheTextAndMasksTheWindow) {
   TTextEdOnForm t;
   t.Edit->ActiveProperties()->SetEchoMode(eemPassword);
