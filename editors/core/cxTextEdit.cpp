@@ -216,16 +216,17 @@ bool TcxCustomTextEdit::PrepareSelTextReplacement(const String& AText, String& A
   const int selLength = std::clamp(inner->GetSelLength(), 0, static_cast<int>(text.size()) - selStart);
   const int maxLength = properties->MaxLength();
   if (FKeyboardAction && style == esEdit && maxLength > 0) {
-    const String head = text.substr(0, selStart) + AText;
-    ANewSelStart = std::min(static_cast<int>(head.size()), maxLength);
     // The text before the selection is already longer than allowed.
-    if (ANewSelStart < selStart) return false;
-    String newText = head + text.substr(selStart + selLength);
-    newText.resize(std::min(newText.size(), static_cast<std::size_t>(maxLength)));
-    // Never cut a character in half.
-    if (!newText.empty() && IsHighSurrogate(newText.back())) newText.pop_back();
-    if (ANewSelStart > static_cast<int>(newText.size())) ANewSelStart = static_cast<int>(newText.size());
-    ANewText = newText;
+    if (selStart > maxLength) return false;
+    // What the user has after the selection stays: the limit cuts what goes
+    // in, never a character in half. (Cutting the joined text instead would
+    // drop the end of the user's text, past the edit's undo.)
+    const String tail = text.substr(selStart + selLength);
+    const long long room = static_cast<long long>(maxLength) - selStart - static_cast<long long>(tail.size());
+    String inserted = AText.substr(0, static_cast<std::size_t>(std::clamp<long long>(room, 0, AText.size())));
+    if (inserted.size() < AText.size() && !inserted.empty() && IsHighSurrogate(inserted.back())) inserted.pop_back();
+    ANewText = text.substr(0, selStart) + inserted + tail;
+    ANewSelStart = selStart + static_cast<int>(inserted.size());
   } else {
     ANewText = style == esFixedList ? AText : text.substr(0, selStart) + AText + text.substr(selStart + selLength);
     ANewSelStart = selStart + static_cast<int>(AText.size());
@@ -699,6 +700,8 @@ void TcxCustomTextEdit::PasteFromClipboard() {
       if (newText.size() >= selStart + tailLength &&
           newText.compare(newText.size() - tailLength, tailLength, current, selEnd, tailLength) == 0) {
         const String inserted = newText.substr(selStart, newText.size() - selStart - tailLength);
+        // Nothing fits and nothing is replaced: the paste changes nothing.
+        if (inserted.empty() && selEnd == selStart) return;
         inner->CallDefWndProc(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(inserted.c_str()));
       } else {
         ApplyDisplayValue(Variant(newText));
