@@ -216,16 +216,17 @@ bool TcxCustomTextEdit::PrepareSelTextReplacement(const String& AText, String& A
   const int selLength = std::clamp(inner->GetSelLength(), 0, static_cast<int>(text.size()) - selStart);
   const int maxLength = properties->MaxLength();
   if (FKeyboardAction && style == esEdit && maxLength > 0) {
-    const String head = text.substr(0, selStart) + AText;
-    ANewSelStart = std::min(static_cast<int>(head.size()), maxLength);
     // The text before the selection is already longer than allowed.
-    if (ANewSelStart < selStart) return false;
-    String newText = head + text.substr(selStart + selLength);
-    newText.resize(std::min(newText.size(), static_cast<std::size_t>(maxLength)));
-    // Never cut a character in half.
-    if (!newText.empty() && IsHighSurrogate(newText.back())) newText.pop_back();
-    if (ANewSelStart > static_cast<int>(newText.size())) ANewSelStart = static_cast<int>(newText.size());
-    ANewText = newText;
+    if (selStart > maxLength) return false;
+    // What the user has after the selection stays: the limit cuts what goes
+    // in, never a character in half. (Cutting the joined text instead would
+    // drop the end of the user's text, past the edit's undo.)
+    const String tail = text.substr(selStart + selLength);
+    const long long room = static_cast<long long>(maxLength) - selStart - static_cast<long long>(tail.size());
+    String inserted = AText.substr(0, static_cast<std::size_t>(std::clamp<long long>(room, 0, AText.size())));
+    if (inserted.size() < AText.size() && !inserted.empty() && IsHighSurrogate(inserted.back())) inserted.pop_back();
+    ANewText = text.substr(0, selStart) + inserted + tail;
+    ANewSelStart = selStart + static_cast<int>(inserted.size());
   } else {
     ANewText = style == esFixedList ? AText : text.substr(0, selStart) + AText + text.substr(selStart + selLength);
     ANewSelStart = selStart + static_cast<int>(AText.size());
@@ -672,7 +673,13 @@ void TcxCustomTextEdit::CutToClipboard() {
 void TcxCustomTextEdit::PasteFromClipboard() {
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (!inner || !Clipboard()->HasFormat(CF_UNICODETEXT)) return;
-  const String text = Clipboard()->AsText();
+  String text = Clipboard()->AsText();
+  // A single line takes the first line of a text of several, as the system
+  // edit's own paste does: the line breaks would go into a text that cannot
+  // show them, and the roads that replace the selection themselves (a length
+  // limit, the editor not focused) would paste more than the one that leaves
+  // it to the edit.
+  if (!ActiveProperties()->IsMultiLine()) text.resize(std::min(text.size(), text.find_first_of(L"\r\n")));
   TcxObjectLinkScope link(this);
   if (Focused()) {
     const bool keyboardAction = FKeyboardAction;
@@ -693,6 +700,8 @@ void TcxCustomTextEdit::PasteFromClipboard() {
       if (newText.size() >= selStart + tailLength &&
           newText.compare(newText.size() - tailLength, tailLength, current, selEnd, tailLength) == 0) {
         const String inserted = newText.substr(selStart, newText.size() - selStart - tailLength);
+        // Nothing fits and nothing is replaced: the paste changes nothing.
+        if (inserted.empty() && selEnd == selStart) return;
         inner->CallDefWndProc(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(inserted.c_str()));
       } else {
         ApplyDisplayValue(Variant(newText));

@@ -312,6 +312,71 @@ TEST(cxTextEdit, MaxLengthHoldsForTypingAndPastingAndRefusesWhenAlreadyOver) {
   t.Edit->SetKeyboardAction(false);
 }
 
+
+// A paste under a length limit keeps what the user has after the selection:
+// what it inserts is cut to the room left (whole characters), and the edit's
+// own undo takes it back.
+TEST(cxTextEdit, APasteUnderALengthLimitCutsWhatItInsertsNotTheTextAfterIt) {
+  const struct {
+    const char* Name;
+    int MaxLength, SelStart, SelLength;
+    const wchar_t* Pasted;
+    const wchar_t* Result;
+    int Caret;
+  } cases[] = {
+      {"into the middle", 8, 3, 0, L"XYZ", L"abcXYdef", 5},
+      {"over a selection", 6, 1, 2, L"XYZ", L"aXYdef", 3},
+      {"a character of two units that does not fit", 8, 3, 0, L"X\U0001F600", L"abcXdef", 4},
+      {"no room left", 6, 6, 0, L"XYZ", L"abcdef", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTextEdOnForm t;
+    t.Edit->ActiveProperties()->SetMaxLength(c.MaxLength);
+    t.Type(L"abcdef");
+    t.Edit->SetSelection(c.SelStart, c.SelLength);
+    Clipboard()->SetAsText(c.Pasted);
+    t.Press('V', {VK_CONTROL});
+    EXPECT_EQ(t.InnerText(), c.Result);
+    EXPECT_EQ(t.Edit->SelStart(), c.Caret);
+    if (String(c.Result) == L"abcdef") continue;
+    t.Press('Z', {VK_CONTROL});
+    EXPECT_EQ(t.InnerText(), L"abcdef");
+  }
+}
+
+// A single-line editor takes the first line of a pasted text of several, by
+// whichever road the paste goes: the keys (with a length limit or without)
+// or a call from code while the editor is not focused.
+TEST(cxTextEdit, APasteOfSeveralLinesTakesTheFirstLine) {
+  const struct {
+    const char* Name;
+    int MaxLength;
+    bool ByKeys;
+  } cases[] = {
+      {"Ctrl+V", 0, true},
+      {"Ctrl+V with a length limit", 20, true},
+      {"from code, not focused", 0, false},
+      {"from code, not focused, with a length limit", 20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTextEdOnForm t;
+    t.Edit->ActiveProperties()->SetMaxLength(c.MaxLength);
+    t.Type(L"wood ");
+    Clipboard()->SetAsText(L"oak\r\npine\r\nteak");
+    if (c.ByKeys) {
+      t.Press('V', {VK_CONTROL});
+    } else {
+      ::SetFocus(nullptr);
+      PumpQueuedMessages();
+      ASSERT_FALSE(t.Edit->Focused());
+      t.Edit->PasteFromClipboard();
+    }
+    EXPECT_EQ(t.InnerText(), L"wood oak");
+    EXPECT_EQ(t.Edit->Text(), L"wood oak");
+  }
+}
 TEST(cxTextEdit, PasswordEchoKeepsTheTextAndMasksTheWindow) {
   TTextEdOnForm t;
   t.Edit->ActiveProperties()->SetEchoMode(eemPassword);
