@@ -295,6 +295,9 @@ void dxDrawGripDots(HDC dc, const TRect& r, bool vertical, HBRUSH lightBrush, HB
 }
 
 void dxDrawGripTriangle(HDC dc, const TRect& r, TColor lightColor, TColor darkColor) {
+  // The rows start from the corner whatever R's size: an empty or inverted
+  // rectangle would put dots over its neighbours.
+  if (r.IsEmpty()) return;
   std::optional<TTempBrush> light, dark;
   if (lightColor != clDefault) light.emplace(lightColor);
   if (darkColor != clDefault) dark.emplace(darkColor);

@@ -174,6 +174,7 @@ TEST_F(DxOffice11Drawing, EmptyOrInvertedRectanglesFillNothing) {
       {"banded, one colour", [](HDC DC, const TRect& R) { dxFillBandedGradient(DC, R, kLight, true, kLight); }},
       {"contrast frame", [](HDC DC, const TRect& R) { dxFrameRectContrastAware(DC, R); }},
       {"grip dots", [](HDC DC, const TRect& R) { dxDrawGripDots(DC, R, false); }},
+      {"size grip", [](HDC DC, const TRect& R) { dxDrawGripTriangle(DC, R); }},
   };
   const TRect rects[] = {TRect(12, 12, 4, 4), TRect(12, 4, 4, 12), TRect(4, 12, 12, 4),
                          TRect(4, 4, 4, 12), TRect(4, 4, 12, 4)};
