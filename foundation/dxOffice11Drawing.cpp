@@ -313,6 +313,9 @@ void dxDrawGripTriangle(HDC dc, const TRect& r, TColor lightColor, TColor darkCo
 
 void dxDrawArrowGlyph(HDC dc, const TRect& r, bool horizontal, int size, bool highlighted,
                       bool enabled) {
+  // The arrow is centred on R at its own size: with no room at all it would
+  // stand over the neighbours.
+  if (r.IsEmpty()) return;
   const TdxOffice11Palette& p = dxOffice11Palette;
   TColor color;
   if (!enabled)

@@ -175,6 +175,8 @@ TEST_F(DxOffice11Drawing, EmptyOrInvertedRectanglesFillNothing) {
       {"contrast frame", [](HDC DC, const TRect& R) { dxFrameRectContrastAware(DC, R); }},
       {"grip dots", [](HDC DC, const TRect& R) { dxDrawGripDots(DC, R, false); }},
       {"size grip", [](HDC DC, const TRect& R) { dxDrawGripTriangle(DC, R); }},
+      {"right arrow", [](HDC DC, const TRect& R) { dxDrawArrowInRect(DC, R, true, true, false); }},
+      {"down arrow", [](HDC DC, const TRect& R) { dxDrawArrowGlyph(DC, R, false, 3, false, true); }},
   };
   const TRect rects[] = {TRect(12, 12, 4, 4), TRect(12, 4, 4, 12), TRect(4, 12, 12, 4),
                          TRect(4, 4, 4, 12), TRect(4, 4, 12, 4)};
