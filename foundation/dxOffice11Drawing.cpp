@@ -57,7 +57,11 @@ class TPaletteBrush {
   HBRUSH handle_ = nullptr;
 };
 
-void FillWithBrush(HDC dc, const TRect& r, HBRUSH brush) { FillRect(dc, RectOf(r), brush); }
+// An empty or inverted rectangle fills nothing: the system would fill it
+// swapped, over whatever lies beside it.
+void FillWithBrush(HDC dc, const TRect& r, HBRUSH brush) {
+  if (!r.IsEmpty()) FillRect(dc, RectOf(r), brush);
+}
 
 // The band colour i of S bands (S >= 1) from c1 to c2: a single band has c1
 // (the divisor S - 1 would be zero).
@@ -116,6 +120,7 @@ void dxOffice11Finalize() {
 }
 
 void dxFillSolidRect(HDC dc, const TRect& r, TColor color) {
+  if (r.IsEmpty()) return;
   TTempBrush brush(color);
   FillWithBrush(dc, r, brush.Handle());
 }
@@ -130,7 +135,7 @@ void dxFillLinearBands(HDC dc, const TRect& r, TColor color1, bool horizontal, T
   const int start = horizontal ? r.Left : r.Top;
   const int end = horizontal ? r.Right : r.Bottom;
   const long long n = Extent(r, horizontal);
-  if (n <= 0) return;
+  if (n <= 0 || r.IsEmpty()) return;
   const int s = static_cast<int>(std::min<long long>(n, 256));
   int from = start;
   for (int i = 0; i < s && from < end; ++i) {
@@ -143,6 +148,8 @@ void dxFillLinearBands(HDC dc, const TRect& r, TColor color1, bool horizontal, T
 }
 
 void dxFillGradientRect(HDC dc, const TRect& r, TColor color1, bool horizontal, TColor color2) {
+  // The system's gradient, like its fill, draws an inverted rectangle swapped.
+  if (r.IsEmpty()) return;
   const TColor c1 = ColorToRGB(color1), c2 = ColorToRGB(color2);
   if (c1 == c2) {
     dxFillSolidRect(dc, r, c1);
@@ -156,18 +163,12 @@ void dxFillGradientRect(HDC dc, const TRect& r, TColor color1, bool horizontal, 
   // taking the colours the whole gradient has there: the system's gradient
   // goes wrong over long extents (its channels wrap beyond 32767 pixels) and
   // the int range, and the drawing is the same either way.
-  TRect shown = r;
-  long long from = 0, to = 1, extent = 1;
-  if (!r.IsEmpty()) {
-    shown = cxDrawableRect(dc, r);
-    if (shown.IsEmpty()) return;
-    const long long start = horizontal ? r.Left : r.Top;
-    extent = (horizontal ? static_cast<long long>(r.Right) : r.Bottom) - start;
-    from = (horizontal ? shown.Left : shown.Top) - start;
-    to = (horizontal ? static_cast<long long>(shown.Right) : shown.Bottom) - start;
-  } else {
-    to = extent;
-  }
+  const TRect shown = cxDrawableRect(dc, r);
+  if (shown.IsEmpty()) return;
+  const long long start = horizontal ? r.Left : r.Top;
+  const long long extent = (horizontal ? static_cast<long long>(r.Right) : r.Bottom) - start;
+  const long long from = (horizontal ? shown.Left : shown.Top) - start;
+  const long long to = (horizontal ? static_cast<long long>(shown.Right) : shown.Bottom) - start;
   // The 16-bit vertex channel of the gradient at offset AAt of AExtent.
   auto channel = [](TColor AC1, TColor AC2, int AShift, long long AAt, long long AExtent) {
     const long long a = ColorChannel(AC1, AShift) << 8, b = ColorChannel(AC2, AShift) << 8;
@@ -294,6 +295,9 @@ void dxDrawGripDots(HDC dc, const TRect& r, bool vertical, HBRUSH lightBrush, HB
 }
 
 void dxDrawGripTriangle(HDC dc, const TRect& r, TColor lightColor, TColor darkColor) {
+  // The rows start from the corner whatever R's size: an empty or inverted
+  // rectangle would put dots over its neighbours.
+  if (r.IsEmpty()) return;
   std::optional<TTempBrush> light, dark;
   if (lightColor != clDefault) light.emplace(lightColor);
   if (darkColor != clDefault) dark.emplace(darkColor);
@@ -309,6 +313,9 @@ void dxDrawGripTriangle(HDC dc, const TRect& r, TColor lightColor, TColor darkCo
 
 void dxDrawArrowGlyph(HDC dc, const TRect& r, bool horizontal, int size, bool highlighted,
                       bool enabled) {
+  // The arrow is centred on R at its own size: with no room at all it would
+  // stand over the neighbours.
+  if (r.IsEmpty()) return;
   const TdxOffice11Palette& p = dxOffice11Palette;
   TColor color;
   if (!enabled)

@@ -1150,6 +1150,9 @@ void TdxBarManager::LookAndFeelChanged(TcxLookAndFeel*, TcxLookAndFeelValues) {
 void TdxBarManager::ThemeChanged() {
   FThemeAvailable = dxBarThemeAvailable();
   CreateDrawingResources();
+  // Another visual style (or none) means another Office 2003 scheme; the
+  // bars repaint below in its colours.
+  dxReloadOffice11Colors();
   StyleChanged();
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,6 +157,36 @@ TEST(DxOffice11Gradient, LongGradientsShowTheirColoursWhereTheCanvasLies) {
         EXPECT_EQ(first & 0xFFFF00, 0) << name << ": only red changes along the gradient";
       }
       EXPECT_NEAR(Red(dxGetGradientColorAt(r, 0, clBlack, horizontal, 0x0000FF)), c.Red, 2);
+    }
+}
+
+// An empty or inverted rectangle (a layout squeezed below nothing) fills
+// nothing: the system fills such a rectangle swapped, over the neighbours.
+TEST_F(DxOffice11Drawing, EmptyOrInvertedRectanglesFillNothing) {
+  using TFill = void (*)(HDC, const TRect&);
+  const std::pair<const char*, TFill> fills[] = {
+      {"solid", [](HDC DC, const TRect& R) { dxFillSolidRect(DC, R, kLight); }},
+      {"frame", [](HDC DC, const TRect& R) { dxFrameSolidRect(DC, R, kLight); }},
+      {"linear", [](HDC DC, const TRect& R) { dxFillGradientRect(DC, R, kLight, false, kDark); }},
+      {"linear, one colour", [](HDC DC, const TRect& R) { dxFillGradientRect(DC, R, kLight, true, kLight); }},
+      {"bands", [](HDC DC, const TRect& R) { dxFillLinearBands(DC, R, kLight, true, kDark); }},
+      {"banded", [](HDC DC, const TRect& R) { dxFillBandedGradient(DC, R, kLight, false, kDark); }},
+      {"banded, one colour", [](HDC DC, const TRect& R) { dxFillBandedGradient(DC, R, kLight, true, kLight); }},
+      {"contrast frame", [](HDC DC, const TRect& R) { dxFrameRectContrastAware(DC, R); }},
+      {"grip dots", [](HDC DC, const TRect& R) { dxDrawGripDots(DC, R, false); }},
+      {"size grip", [](HDC DC, const TRect& R) { dxDrawGripTriangle(DC, R); }},
+      {"right arrow", [](HDC DC, const TRect& R) { dxDrawArrowInRect(DC, R, true, true, false); }},
+      {"down arrow", [](HDC DC, const TRect& R) { dxDrawArrowGlyph(DC, R, false, 3, false, true); }},
+  };
+  const TRect rects[] = {TRect(12, 12, 4, 4), TRect(12, 4, 4, 12), TRect(4, 12, 12, 4),
+                         TRect(4, 4, 4, 12), TRect(4, 4, 12, 4)};
+  const TArt untouched(16, std::string(16, '.'));
+  for (const auto& [name, fill] : fills)
+    for (const TRect& r : rects) {
+      TDib dib(16, 16, kDrawingBack);
+      fill(dib.DC(), r);
+      EXPECT_EQ(dib.Map(TRect(0, 0, 16, 16), {{'.', kDrawingBack}}), untouched)
+          << name << " in " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
     }
 }
 

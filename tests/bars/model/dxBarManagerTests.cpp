@@ -9,11 +9,15 @@
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/dxCore.h"
 #include "foundation/dxOffice11.h"
+#include "foundation/dxThemeManager.h"
+#include "foundation/dxUxTheme.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Graphics.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -313,6 +317,42 @@ TEST_F(dxBarManagerTest, GroupsRefuseRecursionAndReachTheirMembers) {
   EXPECT_EQ(button->Visible(), ivNever);
   a->SetEnabled(false);
   EXPECT_FALSE(button->Enabled());
+}
+
+// A change of the visual style (blue to olive) rebuilds the Office 2003
+// colours the toolbars are painted in, as a system colour change does.
+HRESULT WINAPI OliveThemeName(LPWSTR file, int fileChars, LPWSTR color, int colorChars, LPWSTR size,
+                              int sizeChars) {
+  lstrcpynW(file, L"C:\\Windows\\Resources\\Themes\\Luna\\Luna.msstyles", fileChars);
+  lstrcpynW(color, L"HomeStead", colorChars);
+  lstrcpynW(size, L"NormalSize", sizeChars);
+  return S_OK;
+}
+BOOL WINAPI ThemeActive() { return TRUE; }
+
+TEST_F(dxBarManagerTest, AThemeChangeRebuildsTheOffice2003Colours) {
+  if (!dxUxLibraryLoaded()) GTEST_SKIP() << "uxtheme disabled";
+  TdxThemeChangedEventReceiver* receiver = dxThemeChangedEventReceiver();
+  ASSERT_NE(receiver, nullptr);
+  auto tellThemeChanged = [&] { SendMessageW(receiver->WindowHandle(), WM_THEMECHANGED, 0, 0); };
+  const TdxUxThemeProcs saved = dxUxThemeProcs;
+  struct TRestore {
+    const TdxUxThemeProcs& Procs;
+    std::function<void()> Tell;
+    ~TRestore() {
+      dxUxThemeProcs = Procs;
+      Tell();
+      dxReloadOffice11Colors();
+    }
+  } restore{saved, tellThemeChanged};
+  dxUxThemeProcs.GetCurrentThemeName = &OliveThemeName;
+  dxUxThemeProcs.IsThemeActive = &ThemeActive;
+  tellThemeChanged();
+  EXPECT_EQ(dxCurrentOffice11Scheme(), dxOffice11SchemeOlive);
+  EXPECT_EQ(dxOffice11Palette.ToolbarLight, 0xDEF7F4);
+  LOGBRUSH brush{};
+  ASSERT_NE(GetObjectW(dxOffice11Palette.MenuBackBrush, sizeof(brush), &brush), 0);
+  EXPECT_EQ(brush.lbColor, 0xEEF4F4u) << "the brushes follow the new colours";
 }
 
 TEST_F(dxBarManagerTest, PaintStyleOfTheLookAndFeelStyle) {
