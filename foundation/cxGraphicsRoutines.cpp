@@ -216,6 +216,8 @@ bool cxReadLogPen(HPEN APen, LOGPEN& ALogPen) {
 
 void cxCopyDCRect(HDC ADestDC, HDC ASrcDC, const TRect& ADestRect, const TPoint& ASrcTopLeft,
                   DWORD ARop) {
+  // The system copies into an inverted rectangle mirrored, over its neighbours.
+  if (ADestRect.Width() <= 0 || ADestRect.Height() <= 0) return;
   BitBlt(ADestDC, ADestRect.Left, ADestRect.Top, ADestRect.Width(), ADestRect.Height(), ASrcDC,
          ASrcTopLeft.X, ASrcTopLeft.Y, ARop);
 }

@@ -299,6 +299,15 @@ TEST(CxRoutinesBlit, CopiesFromTheSourcePoint) {
   cxCopyDCRect(dib.DC(), b->Canvas()->Handle(), TRect(4, 0, 6, 2), TPoint{0, 0});
   EXPECT_EQ(dib.Pixel(4, 0), clRed);
   EXPECT_EQ(dib.Pixel(5, 1), clRed);
+  // An inverted or empty destination copies nothing (the system would copy
+  // mirrored into the rectangle with its sides swapped).
+  TDib clean(6, 6, clWhite);
+  const std::vector<std::string> white(6, "WWWWWW");
+  for (const TRect& r : {TRect(4, 4, 1, 1), TRect(1, 4, 4, 1), TRect(4, 1, 1, 4), TRect(2, 2, 2, 5)}) {
+    cxCopyDCRect(clean.DC(), b->Canvas()->Handle(), r, TPoint{0, 0});
+    EXPECT_EQ(clean.Map(TRect(0, 0, 6, 6), {{'W', clWhite}, {'B', clBlue}, {'R', clRed}}), white)
+        << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+  }
 
   Owned<TBitmap> big(cxCreateSizedBitmap(8, 8, pf24bit));
   cxStretchCopyBitmap(big.get(), b.get());
