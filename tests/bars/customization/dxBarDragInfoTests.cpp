@@ -481,6 +481,17 @@ class TGuardedItemDragTest : public TItemDragTest {
     TItemDragTest::TearDown();
     EXPECT_EQ(CloseHeapGuard(), 0) << "block(s) written to after they were freed";
   }
+  // A sub item "More" holding a "Paste" button, linked at the end of a toolbar.
+  TdxBarSubItem* AddMoreWithPaste(TdxBar* AToolbar) {
+    TdxBarSubItem* more = Manager->AddSubItem();
+    more->SetCaption(L"More");
+    TdxBarButton* paste = Manager->AddButton();
+    paste->SetCaption(L"Paste");
+    more->ItemLinks()->Add(paste);
+    AToolbar->ItemLinks()->Add(more);
+    PumpQueuedMessages();
+    return more;
+  }
 };
 
 // What is dragged, and what the manager's OnItemLinkAdd frees as the drop
@@ -640,14 +651,8 @@ TEST_F(TGuardedItemDragTest, AnOnCloseUpThatFreesTheFormAsTheDropClosesTheMenuEn
     }
   };
   TFreer freer;
-  TdxBarSubItem* more = Manager->AddSubItem();
-  more->SetCaption(L"More");
+  TdxBarSubItem* more = AddMoreWithPaste(Toolbar);
   more->OnCloseUp = TNotifyEvent::Bind<&TFreer::CloseUp>(&freer);
-  TdxBarButton* paste = Manager->AddButton();
-  paste->SetCaption(L"Paste");
-  more->ItemLinks()->Add(paste);
-  Toolbar->ItemLinks()->Add(more);
-  PumpQueuedMessages();
   const TPoint press = LinkPoint(Toolbar, 0, true);
   const TPoint over = LinkPoint(Toolbar, 2, true);
   const TPoint target = LinkPoint(Edit, 0, false);
@@ -684,13 +689,7 @@ TEST_F(TGuardedItemDragTest, AnOnCloseUpThatFreesTheFormAsTheDropClosesTheMenuEn
 // A link dragged over a sub item of another toolbar opens its menu under the
 // pointer; dropped on the menu's entry, it moves into the menu after it.
 TEST_F(TGuardedItemDragTest, ALinkDroppedIntoASubMenuOpenedUnderTheDragMovesThere) {
-  TdxBarSubItem* more = Manager->AddSubItem();
-  more->SetCaption(L"More");
-  TdxBarButton* paste = Manager->AddButton();
-  paste->SetCaption(L"Paste");
-  more->ItemLinks()->Add(paste);
-  Edit->ItemLinks()->Add(more);
-  PumpQueuedMessages();
+  TdxBarSubItem* more = AddMoreWithPaste(Edit);
   const TPoint press = LinkPoint(Toolbar, 0, true);
   const TPoint over = LinkPoint(Edit, 1, true);
   TPoint inMenu{};
