@@ -457,8 +457,19 @@ void TdxBarSubMenuControl::RecalcLayout(bool ARebuildControls) {
     SetBounds(FOnShowLeft, FOnShowTop, Width(), Height());
   }
   const int oldTop = FTopIndex;
+  // The window is measured for its whole column: measured from a scrolled top,
+  // a column that lost links while open would keep the height of the few rows
+  // below that top, and the step back below would find no room to show more.
+  FTopIndex = 0;
   bool x = false, y = false;
-  PlaceMenu(TSize(), x, y);
+  try {
+    PlaceMenu(TSize(), x, y);
+  } catch (...) {
+    FTopIndex = oldTop;
+    throw;
+  }
+  const int visibleCount = FItemLinks ? FItemLinks->VisibleItemCount() : 0;
+  FTopIndex = std::clamp(oldTop, 0, std::max(0, visibleCount - 1));
   CalcLayout();
   // The last links stay in view: the column steps back while the lower button would not show.
   if (IsScrollButtonVisible(false) && !IsScrollButtonVisible(true)) {

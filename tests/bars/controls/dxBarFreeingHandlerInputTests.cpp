@@ -8,6 +8,7 @@
 #include "tests/bars/controls/dxBarHintTimersHeld.h"
 
 #include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarSubMenuControl.h"
 #include "bars/model/dxBarEditItems.h"
@@ -18,6 +19,7 @@
 #include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MouseInput.h"
 #include "platform/gui/ActnList.h"
 
@@ -886,6 +888,83 @@ TEST_F(TFreeingInputTest, ACaptionButtonClickHandlerFreeingItsToolbarEndsTheClic
         ASSERT_TRUE(input.Run());
         PumpQueuedMessages();
         if (const UINT_PTR timer = dxBarHintTimers().HintTimer) dxBarHintTimerFired(timer);
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(Freer.Calls, 1);
+      EXPECT_EQ(TFreeingInputFaults::Count, 0);
+      EXPECT_EQ(GetCapture(), nullptr);
+      TBarWindowTest::TearDown();
+      Form = nullptr;
+    }
+}
+
+// A field on a toolbar edited by the user: the item's OnEnter (the click that
+// gives the field the keyboard), OnCurChange (a character typed, a combo's
+// line stepped by Down or by the wheel) or OnExit (the field left by Esc, Tab
+// or Enter) frees the toolbar, the manager or the form. The input ends there
+// without touching what went.
+TEST_F(TFreeingInputTest, AFieldHandlerFreeingWhatHoldsTheFieldEndsTheEditing) {
+  enum TEvent { kEnter, kCurChange, kExit };
+  const struct {
+    const char* what;
+    bool combo;
+    TEvent event;
+    std::function<std::vector<INPUT>(TPoint)> input;
+  } cases[] = {
+      {"OnEnter, the field clicked", false, kEnter, [](TPoint AAt) { return ClickInputs({AAt.X, AAt.Y}); }},
+      {"OnEnter, the combo clicked", true, kEnter, [](TPoint AAt) { return ClickInputs({AAt.X, AAt.Y}); }},
+      {"OnCurChange, a character typed", false, kCurChange, [](TPoint) { return UnicodeTextInputs(L"柜"); }},
+      {"OnCurChange, Down steps the line", true, kCurChange,
+       [](TPoint) { return KeyInputs({{WORD(VK_DOWN), false}, {WORD(VK_DOWN), true}}); }},
+      {"OnCurChange, the wheel steps the line", true, kCurChange,
+       [](TPoint AAt) { return MouseInputs({{AAt.X, AAt.Y, MOUSEEVENTF_WHEEL, -WHEEL_DELTA}}); }},
+      {"OnExit, Esc", false, kExit, [](TPoint) { return KeyInputs({{WORD(VK_ESCAPE), false}, {WORD(VK_ESCAPE), true}}); }},
+      {"OnExit, Tab", false, kExit, [](TPoint) { return KeyInputs({{WORD(VK_TAB), false}, {WORD(VK_TAB), true}}); }},
+      {"OnExit, Enter in the combo", true, kExit,
+       [](TPoint) { return KeyInputs({{WORD(VK_RETURN), false}, {WORD(VK_RETURN), true}}); }},
+  };
+  for (const auto& c : cases)
+    for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(FreedName(what));
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询"});
+      TdxBarWindowItem* item = nullptr;
+      if (c.combo) {
+        auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+        for (const wchar_t* line : {L"颗粒板", L"多层板", L"密度板"}) combo->Items()->Add(line);
+        combo->SetItemIndex(0);
+        item = combo;
+      } else {
+        item = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+        item->SetText(L"板材");
+      }
+      item->SetCaption(L"板材");
+      bar->ItemLinks()->Add(item);
+      bar->ItemLinks()->Add(Manager->AddButton());
+      PumpQueuedMessages();
+      Activate();
+      auto* control = dynamic_cast<TdxBarEditControl*>(bar->ItemLinks()->Items(1)->Control());
+      ASSERT_NE(control, nullptr);
+      const TRect field = control->Parts().at(0);
+      const TPoint at = ControlOf(bar)->ClientToScreen(TPoint(field.Left + 4, (field.Top + field.Bottom) / 2));
+      const TNotifyEvent freeing = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+      if (c.event == kEnter) item->OnEnter = freeing;
+      if (c.event != kEnter) {
+        TInputScript focus({[&] { return ClickInputs({at.X, at.Y}); }});
+        ASSERT_TRUE(focus.Run());
+        PumpQueuedMessages();
+        ASSERT_TRUE(control->Focused());
+        if (c.event == kCurChange) item->OnCurChange = freeing;
+        if (c.event == kExit) item->OnExit = freeing;
+      }
+      FreeOnCall(what, bar);
+      TFreeingInputFaults faults;
+      {
+        TFreedMemoryKept kept;
+        TInputScript input({[&] { return c.input(at); }});
+        ASSERT_TRUE(input.Run());
         PumpQueuedMessages();
       }
       EXPECT_EQ(Freer.Calls, 1);

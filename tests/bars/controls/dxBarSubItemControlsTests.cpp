@@ -584,3 +584,55 @@ TEST_F(dxBarSubItemControlsTest, AnOpeningThatClosesAWaitingDropDownWhoseCloseUp
   EXPECT_EQ(Form, nullptr);
   Manager = nullptr;
 }
+
+// The program changes an open menu's links: the link of the sub item whose
+// own menu is open from it goes (its menu with it, the outer menu stays and
+// its keys go on), and links added to it make it taller than the screen: it stays inside
+// the work area and scrolls.
+TEST_F(dxBarSubItemControlsTest, LinksFreedAndAddedFromCodeWhileTheMenuIsOpen) {
+  TdxBar* bar = AddToolbar({L"New"});
+  auto* file = AddToBar<TdxBarSubItem>(bar, L"File");
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Open");
+  auto* recent = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+  recent->SetCaption(L"Recent");
+  recent->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"a.txt");
+  file->ItemLinks()->Add(recent);
+  file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Close");
+  auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(control, nullptr);
+  Click(ScreenCenter(bar, 1));
+  TdxBarSubMenuControl* menu = control->SubMenu();
+  ASSERT_TRUE(menu && control->IsDroppedDown());
+  TypeKey(VK_DOWN);
+  TypeKey(VK_DOWN);
+  TypeKey(VK_RIGHT);
+  PumpQueuedMessages();
+  auto* recentControl = dynamic_cast<TdxBarSubItemControl*>(file->ItemLinks()->Items(1)->Control());
+  ASSERT_TRUE(recentControl && recentControl->IsDroppedDown());
+  TcxObjectLinkScope menuAlive(menu);
+  cxtest::TAccessViolationCount faults;
+  {
+    TFreedMemoryKept kept;
+    TObject::Free(file->ItemLinks()->Items(1));
+    PumpQueuedMessages();
+    ASSERT_TRUE(menuAlive.Alive());
+    EXPECT_EQ(file->ItemLinks()->Count(), 2);
+    EXPECT_EQ(menu->ChildBar(), nullptr);
+    EXPECT_FALSE(recent->ItemLinks()->BarControl());
+    TypeKey(VK_DOWN);
+    EXPECT_NE(menu->SelectedLink(), nullptr);
+    for (int i = 0; i < 120; ++i) file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"Row");
+    PumpQueuedMessages();
+    ASSERT_TRUE(menuAlive.Alive());
+    TRect workArea;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    EXPECT_LE(dxBarGetWindowRect(menu->WindowHandle()).Bottom, workArea.Bottom);
+    EXPECT_TRUE(menu->IsScrollButtonVisible(true));
+    TypeKey(VK_END);
+    EXPECT_EQ(menu->SelectedLink(), file->ItemLinks()->Items(121));
+    EXPECT_FALSE(menu->IsScrollButtonVisible(true));
+    TypeKey(VK_ESCAPE);
+  }
+  EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+  Manager->HideAll();
+}

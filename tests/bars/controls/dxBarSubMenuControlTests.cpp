@@ -10,6 +10,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/support/TimerMessagesHeld.h"
 #include "platform/gui/Messaging.h"
+#include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -638,4 +639,34 @@ TEST_F(dxBarSubMenuWindow, ClosingWhileALinkIsDraggedLeavesTheWindowToTheDrag) {
     SendMessageW(wnd, WM_PAINT, 0, 0);
     DestroyWindow(wnd);
   }
+}
+
+// A long menu scrolled to its end loses most of its entries from code while
+// it is open (the entries shown among them): the column comes back to its
+// top, nothing freed is touched, and the keys go on over what is left.
+TEST_F(dxBarSubMenuWindow, EntriesFreedFromCodeWhileALongMenuIsScrolledLeaveTheRestInView) {
+  TRect workArea;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  auto* menu = OpenMenu(80, TPoint(200, workArea.Bottom - 200));
+  TcxObjectLinkScope alive(menu);
+  Key(menu, VK_DOWN);
+  Key(menu, VK_END);
+  ASSERT_GT(menu->TopIndex(), 0);
+  cxtest::TAccessViolationCount faults;
+  {
+    TFreedMemoryKept kept;
+    while (menu->ItemLinks()->Count() > 5) TObject::Free(menu->ItemLinks()->Items(5)->Item());
+    PumpQueuedMessages();
+    ASSERT_TRUE(alive.Alive());
+    EXPECT_EQ(menu->TopIndex(), 0);
+    EXPECT_FALSE(menu->IsScrollButtonVisible(false));
+    EXPECT_FALSE(menu->IsScrollButtonVisible(true));
+    Key(menu, VK_END);
+    EXPECT_EQ(menu->SelectedLink(), menu->ItemLinks()->Items(4));
+    EXPECT_EQ(menu->TopIndex(), 0);
+    Key(menu, VK_HOME);
+    EXPECT_EQ(menu->SelectedLink(), menu->ItemLinks()->Items(0));
+  }
+  EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+  menu->Hide();
 }
