@@ -295,3 +295,45 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsADraggedToolbarChangesRowsEndsTh
       }
     }
 }
+
+// The program gives a toolbar that shares the first row a row of its own (a
+// new place after OneOnRow, or WholeRow): the dock grows, and a client-aligned
+// panel's OnResize frees the form, the manager or that toolbar. The change
+// ends there, with nothing freed touched again.
+TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsAToolbarTakesARowOfItsOwnEndsTheChange) {
+  enum TChange { PlacedAfterOneOnRow, MadeWholeRow };
+  const char* changeNames[] = {"a new place after OneOnRow", "WholeRow"};
+  const char* freedNames[] = {"the form", "the manager", "the toolbar"};
+  for (TChange change : {PlacedAfterOneOnRow, MadeWholeRow})
+    for (TFreed freed : {TheForm, TheManager, TheThird}) {
+      SCOPED_TRACE(changeNames[change]);
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      AddToolbar({L"订单查询", L"材料库"});
+      TdxBar* moved = AddToolbar({L"五金件", L"封边带"});
+      auto* panel = Make<TPanel>(Form);
+      panel->SetParent(Form);
+      panel->SetAlign(alClient);
+      PumpQueuedMessages();
+      ASSERT_EQ(Dock(dsTop)->RowCount(), 1);
+      TResizeFreer freer;
+      freer.Action = FreeingOf(freed, Form, Manager, moved);
+      panel->OnResize = TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer);
+      TDockResizeFaults faults;
+      {
+        TFreedMemoryKept kept;
+        if (change == MadeWholeRow) {
+          moved->SetWholeRow(true);
+        } else {
+          moved->SetOneOnRow(true);
+          if (moved) moved->SetDockedLeft(5);
+        }
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_EQ(TDockResizeFaults::Count, 0);
+    }
+}
