@@ -612,7 +612,11 @@ void TdxDockControl::MoveBarControl(IdxBarControl* AControl, const TPoint& AScre
 
 void TdxDockControl::MoveBarControl(TdxBarControl* AControl, TPoint AScreenPoint) {
   RemoveBarControl(AControl, nullptr, false);
+  // The toolbar in another row changes the dock's size: the OnResize of the
+  // form's other controls may free this dock with the manager or the form.
+  TObjectWatch self(this);
   InsertBarControl(AControl, AScreenPoint, true);
+  if (!self) return;
   if (HasCustomBackground()) {
     ResetBackgroundCache();
     RepaintBars();

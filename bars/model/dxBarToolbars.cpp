@@ -262,9 +262,16 @@ void TdxBar::PlaceBarControl() {
   TdxBarManager* manager = BarManager();
   if (control && windows) {
     IdxBarDockControl* dock = RealDockControl();
+    // The place taken in a dock (a row of its own, say) changes the dock's size: the
+    // OnResize of the form's other controls may free this toolbar, its window, the
+    // manager or the form. What went is not touched again.
+    TObjectWatch controlAlive(control->BarControlObject());
+    TAliveScope alive{this, control->BarControlObject(), manager};
     windows->BeginInternalLock(control);
     {
-      TFinally unlock{[&] { windows->EndInternalLock(control); }};
+      TFinally unlock{[&] {
+        if (controlAlive) windows->EndInternalLock(control);
+      }};
       if (dock) {
         windows->ChangeDockControl(control, DockingStyle(), dock);
         dock->InsertBarControl(control, dock->ClientToScreenPoint(TPoint(FDockedLeft, FDockedTop)), true);
@@ -274,6 +281,7 @@ void TdxBar::PlaceBarControl() {
         windows->SetWindowBounds(control, TRect(FFloatLeft, FFloatTop, FFloatLeft + size.X, FFloatTop + size.Y));
       }
     }
+    if (!alive) return;
     TWinControl* owner = manager ? manager->OwnerControl() : nullptr;
     const bool show = dock || (owner && owner->HandleAllocated() && IsShownAndRestored(owner->Handle()) &&
                                (!manager->HideFloatingBarsWhenInactive() || manager->IsCustomizing() ||

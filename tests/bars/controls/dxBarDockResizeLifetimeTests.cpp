@@ -250,3 +250,90 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsADraggedToolbarLeavesOrEntersThe
       EXPECT_EQ(TDockResizeFaults::Count, 0);
     }
 }
+
+// A toolbar dragged by its gripper into a row of its own, or back into the
+// row of another toolbar, changes its dock's thickness while the drag goes
+// on: a client-aligned panel's OnResize frees the form, the manager or the
+// other toolbar. The drag ends there, with nothing freed touched again.
+TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsADraggedToolbarChangesRowsEndsTheDrag) {
+  const char* freedNames[] = {"the form", "the manager", "the other toolbar"};
+  for (bool intoANewRow : {true, false})
+    for (TFreed freed : {TheForm, TheManager, TheThird}) {
+      SCOPED_TRACE(intoANewRow ? "dragged into a new row" : "dragged into the first row");
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      TdxBar* other = AddToolbar({L"订单查询", L"材料库"});
+      TdxBar* dragged = AddToolbar({L"五金件", L"封边带"});
+      if (!intoANewRow) dragged->SetRow(1);
+      auto* panel = Make<TPanel>(Form);
+      panel->SetParent(Form);
+      panel->SetAlign(alClient);
+      ASSERT_TRUE(cxtest::Activate(Form->Handle()));
+      PumpQueuedMessages();
+      ASSERT_EQ(Dock(dsTop)->RowCount(), intoANewRow ? 1 : 2);
+      const TPoint grip = ControlOf(dragged)->ClientToScreen(TPoint(-1, 3));
+      // Below the row, or on the first row next to the other toolbar.
+      const TPoint target = intoANewRow ? TPoint(grip.X + 1, grip.Y + 24) : Dock(dsTop)->ClientToScreen(TPoint(300, 3));
+      const TPoint released(target.X + 1, target.Y + 1);
+      TResizeFreer freer;
+      freer.Action = FreeingOf(freed, Form, Manager, other);
+      auto arm = [&] { panel->OnResize = TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer); };
+      TDockResizeFaults faults;
+      {
+        TFreedMemoryKept kept;
+        MouseMoveTo(grip);
+        Gesture({{grip, MOUSEEVENTF_LEFTDOWN, arm}, {target}, {released}, {released, MOUSEEVENTF_LEFTUP}});
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_EQ(TDockResizeFaults::Count, 0);
+      if (freed == TheThird) {
+        EXPECT_EQ(Dock(dsTop)->RowCount(), 1) << "the toolbar stands alone in the dock";
+      }
+    }
+}
+
+// The program gives a toolbar that shares the first row a row of its own (a
+// new place after OneOnRow, or WholeRow): the dock grows, and a client-aligned
+// panel's OnResize frees the form, the manager or that toolbar. The change
+// ends there, with nothing freed touched again.
+TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsAToolbarTakesARowOfItsOwnEndsTheChange) {
+  enum TChange { PlacedAfterOneOnRow, MadeWholeRow };
+  const char* changeNames[] = {"a new place after OneOnRow", "WholeRow"};
+  const char* freedNames[] = {"the form", "the manager", "the toolbar"};
+  for (TChange change : {PlacedAfterOneOnRow, MadeWholeRow})
+    for (TFreed freed : {TheForm, TheManager, TheThird}) {
+      SCOPED_TRACE(changeNames[change]);
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      AddToolbar({L"订单查询", L"材料库"});
+      TdxBar* moved = AddToolbar({L"五金件", L"封边带"});
+      auto* panel = Make<TPanel>(Form);
+      panel->SetParent(Form);
+      panel->SetAlign(alClient);
+      PumpQueuedMessages();
+      ASSERT_EQ(Dock(dsTop)->RowCount(), 1);
+      TResizeFreer freer;
+      freer.Action = FreeingOf(freed, Form, Manager, moved);
+      panel->OnResize = TNotifyEvent::Bind<&TResizeFreer::Notify>(&freer);
+      TDockResizeFaults faults;
+      {
+        TFreedMemoryKept kept;
+        if (change == MadeWholeRow) {
+          moved->SetWholeRow(true);
+        } else {
+          moved->SetOneOnRow(true);
+          if (moved) moved->SetDockedLeft(5);
+        }
+        PumpQueuedMessages();
+      }
+      EXPECT_GE(freer.Calls, 1);
+      EXPECT_EQ(TDockResizeFaults::Count, 0);
+    }
+}
