@@ -135,10 +135,14 @@ void TdxSkinPersistent::CancelUpdate() {
   if (FLockCount > 0) --FLockCount;
 }
 
+// Clearing is a change like any other: the tables resolve again on what is
+// left and the look-and-feels drawn from the skin are refreshed. The change
+// runs user code that may free this object: nothing of it is touched after.
 void TdxSkinPersistent::Clear() {
   if (FProperties->Count() == 0) return;
   FProperties->Clear();
   ContentFreed();
+  Changed();
 }
 
 void TdxSkinPersistent::DeleteProperty(TdxSkinProperty* AProperty) {
@@ -578,10 +582,11 @@ void TdxSkinControlGroup::DoSort() {
 }
 
 void TdxSkinControlGroup::Clear() {
-  inherited::Clear();
-  if (FElements->Count() == 0) return;
+  if (FProperties->Count() == 0 && FElements->Count() == 0) return;
+  FProperties->Clear();
   FElements->Clear();
   ContentFreed();
+  Changed();
 }
 
 void TdxSkinControlGroup::ClearModified() {
@@ -626,6 +631,9 @@ TdxSkin::TdxSkin(const String& AName, bool ALoadOnCreate, HINSTANCE hInst)
 }
 
 TdxSkin::~TdxSkin() {
+  // The listeners let go of the content, but hear of no change from a skin
+  // on its way out.
+  BeginUpdate();
   Clear();
   TObject::Free(FGroups);
   TObject::Free(FColors);
@@ -693,11 +701,12 @@ void TdxSkin::DoSort() {
 }
 
 void TdxSkin::Clear() {
-  inherited::Clear();
-  if (FGroups->Count() == 0 && FColors->Count() == 0) return;
+  if (FProperties->Count() == 0 && FGroups->Count() == 0 && FColors->Count() == 0) return;
+  FProperties->Clear();
   FGroups->Clear();
   FColors->Clear();
   ContentFreed();
+  Changed();
 }
 
 void TdxSkin::ClearModified() {

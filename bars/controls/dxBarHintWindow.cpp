@@ -352,7 +352,9 @@ TdxBarCustomHintViewInfo* dxBarCreateHintViewInfo(TdxBarManager* AManager, const
   String hint = AHint;
   if (AScreenTip && !AScreenTip->UseHintAsHeader() && !AScreenTip->Header()->Text().empty())
     hint = AScreenTip->Header()->Text();
-  return Make<TdxBarLikeHintScreenTipViewInfo>(AManager, MouseCursorPos(), hint, AShortCut, APainter);
+  auto* view = Make<TdxBarLikeHintScreenTipViewInfo>(AManager, MouseCursorPos(), hint, AShortCut, APainter);
+  view->SetScreenTip(AScreenTip);
+  return view;
 }
 
 // ---------------------------------------------------------------------------

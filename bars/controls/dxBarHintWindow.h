@@ -43,6 +43,9 @@ class TdxBarCustomHintViewInfo : public TObject {
   // What the view was made from is gone (the painter of a look switched off,
   // a screen tip freed): there is nothing left to draw it with.
   virtual bool IsStale() const { return false; }
+  // The view was made from the tip. Compares only: asked while the tip is
+  // being freed, when its watches already read it as gone.
+  virtual bool IsOfScreenTip(const TdxBarScreenTip*) const { return false; }
 
   TdxBarManager* BarManager() const { return FBarManager; }
   const TRect& BoundsRect() const { return FBoundsRect; }
@@ -84,9 +87,13 @@ class TdxBarLikeHintScreenTipViewInfo : public TdxBarHintViewInfo {
   TRect GetTextRect() override;
   void DrawHintText(TCanvas* ACanvas) override;
   bool IsStale() const override { return FPainter.Gone(); }
+  // The tip whose header (or the hint it stood in for) the view shows; nil for none.
+  void SetScreenTip(const TdxBarScreenTip* ATip) { FScreenTip = ATip; }
+  bool IsOfScreenTip(const TdxBarScreenTip* ATip) const override { return ATip && ATip == FScreenTip; }
 
  private:
   TdxBarHintPainterWatch FPainter;
+  const TdxBarScreenTip* FScreenTip = nullptr;
 };
 
 // The layout of one band of a screen tip. Lengths are given at 96 dpi and
@@ -144,6 +151,7 @@ class TdxBarScreenTipViewInfo : public TdxBarCustomHintViewInfo {
   bool IsScreenTipLike() override { return true; }
   void Paint(TCanvas* ACanvas) override;
   bool IsStale() const override { return FPainter.Gone() || !FScreenTipWatch; }
+  bool IsOfScreenTip(const TdxBarScreenTip* ATip) const override { return ATip && ATip == FScreenTip; }
   virtual TdxBarScreenTipBandViewInfo* CreateBandViewInfo(TdxBarCustomScreenTipBand* ABand);
 
   int BandCount() const { return static_cast<int>(FBands.size()); }
@@ -177,6 +185,7 @@ class TdxBarHintWindow : public TcxBaseHintWindow, public IdxBarHintWindow {
   bool IsScreenTipMode() override { return FIsScreenTipWindow; }
   bool IsVisible() override;
   void HideHint() override;
+  bool ShowsScreenTip(TdxBarScreenTip* ATip) override { return FViewInfo && FViewInfo->IsOfScreenTip(ATip); }
   // Lays out the view for the hint object that asked and shows it; false
   // (and nothing shown) when the view is empty.
   bool ActivateHintEx(TdxBarManager* AManager, const String& AText, const String& AShortCut) override;

@@ -720,7 +720,10 @@ void TdxBarPainter::DrawSeparatorControl(TdxBarSeparatorControlDrawParams* APara
     return;
   }
   if (InMenu(AParams)) {
+    // The row's control goes along: a look that draws the row's background
+    // and its separator by the control's own place in the menu needs it.
     TdxBarSubMenuItemFrame item;
+    item.Control = AParams->BarItemControl();
     item.AreaRect = ARect;
     item.NonRecent = values.NonRecent;
     SubMenuControlDrawBeginGroup(SubMenuFrameOf(values), item, AParams->Canvas, ARect);

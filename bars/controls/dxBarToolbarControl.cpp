@@ -1020,14 +1020,16 @@ void TdxBarControl::BarMouseLeave() {
   TCustomdxBarControl::BarMouseLeave();
   if (!dxBarIsLiveControl(this)) return;
   if (TdxBarCaptionButtons* buttons = CaptionButtons()) buttons->UpdateButtonStates(TPoint(-30000, -30000), false);
+  // The MDI buttons follow the pointer alone, also while the bar is in its
+  // keyboard mode (Alt pressed): the pointer gone, no button stays hot.
+  TdxBarMDIButtonPressState& mdi = dxBarMDIButtonPressState();
+  if (!mdi.Pressed && mdi.HotIndex >= 0) {
+    mdi.HotIndex = -1;
+    mdi.Inside = false;
+    if (HasMDIArea()) RepaintMDIButtons();
+  }
   if (!FIsActive) {
     SetCloseButtonState(msNone);
-    TdxBarMDIButtonPressState& mdi = dxBarMDIButtonPressState();
-    if (!mdi.Pressed && mdi.HotIndex >= 0) {
-      mdi.HotIndex = -1;
-      mdi.Inside = false;
-      if (HasMDIArea()) RepaintMDIButtons();
-    }
   } else if (auto* button = dynamic_cast<TdxBarButtonControl*>(SelectedControl())) {
     button->Repaint();
   }

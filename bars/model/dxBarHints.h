@@ -9,6 +9,7 @@
 // What the hint window shows: a layout that measures and paints itself (the
 // bar controls layer's).
 class TdxBarCustomHintViewInfo;
+class TdxBarScreenTip;
 
 // The shared hint window.
 class IdxBarHintWindow {
@@ -17,6 +18,9 @@ class IdxBarHintWindow {
   virtual bool IsScreenTipMode() = 0;
   virtual bool IsVisible() = 0;
   virtual void HideHint() = 0;
+  // What the window shows was made from the tip (the whole tip, or its
+  // header shown as a hint). A window that cannot tell answers true.
+  virtual bool ShowsScreenTip(TdxBarScreenTip*) { return true; }
   // Lays out and shows the hint; false when there was nothing to show.
   virtual bool ActivateHintEx(TdxBarManager* AManager, const String& AText, const String& AShortCut) = 0;
   // Frees the window.

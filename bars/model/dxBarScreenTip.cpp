@@ -139,7 +139,8 @@ TdxBarScreenTip::~TdxBarScreenTip() {
 
 void TdxBarScreenTip::BeforeDestruction() {
   IdxBarHintWindow* window = dxBarHintWindow();
-  if (window && window->IsScreenTipMode() && window->IsVisible()) window->HideHint();
+  // Only the window that shows this tip goes: the tip of another item stays.
+  if (window && window->IsScreenTipMode() && window->IsVisible() && window->ShowsScreenTip(this)) window->HideHint();
   TcxComponentCollectionItem::BeforeDestruction();
 }
 

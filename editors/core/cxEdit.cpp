@@ -1330,13 +1330,15 @@ void TcxCustomEdit::RecalcViewInfo(const TPoint& AMousePos, bool AHotTrack) {
   if (!guard.Alive() || data->Abandoned() || !viewInfo->ButtonStatesChanged()) return;
   // A released button; clicked when the pointer is still over it. An editor
   // hidden while the button was held (a host that ended the editing) keeps
-  // the mouse until the release, but shows no button to click.
-  const int lastPressed = viewInfo->LastPressedButton;
-  if (lastPressed >= 0 && lastPressed < viewInfo->ButtonCount()) {
-    const int index = viewInfo->ButtonsInfo[lastPressed]->ButtonIndex;
-    const bool click = lastPressed == viewInfo->SelectedButton && Showing();
-    HandleButtonUp(index);
-    if (guard.Alive() && click) FireButtonClick(index);
+  // the mouse until the release, but shows no button to click. The button is
+  // the one held, wherever it now is in the row: code may have hidden or
+  // shown another one meanwhile.
+  const int lastPressed = viewInfo->LastPressedButtonIndex;
+  if (lastPressed >= 0 && viewInfo->ButtonCount() > 0) {
+    const bool click = viewInfo->VisibleIndexOf(lastPressed) == viewInfo->SelectedButton &&
+                       viewInfo->SelectedButton >= 0 && Showing();
+    HandleButtonUp(lastPressed);
+    if (guard.Alive() && click) FireButtonClick(lastPressed);
   }
   if (!guard.Alive()) return;
   if (viewInfo->PressedButton >= 0 && lastPressed < 0)

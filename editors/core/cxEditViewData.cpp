@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -126,10 +127,24 @@ TRect TcxCustomEditViewInfo::GetPartBounds(int AIndex) const {
 void TcxCustomEditViewInfo::RememberButtonStates() {
   LastPressedButton = PressedButton;
   LastSelectedButton = SelectedButton;
+  LastPressedButtonIndex = ButtonIndexAt(PressedButton);
+  LastSelectedButtonIndex = ButtonIndexAt(SelectedButton);
 }
 
 bool TcxCustomEditViewInfo::ButtonStatesChanged() const {
-  return LastPressedButton != PressedButton || LastSelectedButton != SelectedButton;
+  return LastPressedButtonIndex != ButtonIndexAt(PressedButton) ||
+         LastSelectedButtonIndex != ButtonIndexAt(SelectedButton);
+}
+
+int TcxCustomEditViewInfo::ButtonIndexAt(int AVisibleIndex) const {
+  return AVisibleIndex >= 0 && AVisibleIndex < ButtonCount() ? ButtonsInfo[AVisibleIndex]->ButtonIndex : -1;
+}
+
+int TcxCustomEditViewInfo::VisibleIndexOf(int AButtonIndex) const {
+  if (AButtonIndex < 0) return -1;
+  for (int i = 0; i < ButtonCount(); ++i)
+    if (ButtonsInfo[i]->ButtonIndex == AButtonIndex) return i;
+  return -1;
 }
 
 bool TcxCustomEditViewInfo::IsHotTrack() const {
@@ -499,12 +514,14 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
     AViewInfo->PressedButton = AViewInfo->SelectedButton = -1;
     return;
   }
-  // The old states are the ones of the previous calculation.
-  std::vector<TcxEditButtonState> oldStates;
-  for (const TcxEditButtonViewInfo* b : AViewInfo->ButtonsInfo) oldStates.push_back(b->Data.State);
+  // The old states are the ones of the previous calculation, kept by the
+  // editor's button they were of: code may have hidden or shown another
+  // button since, moving the rest along the row.
+  std::vector<std::pair<int, TcxEditButtonState>> oldStates;
+  for (const TcxEditButtonViewInfo* b : AViewInfo->ButtonsInfo) oldStates.emplace_back(b->ButtonIndex, b->Data.State);
+  const int previousPressed = AIsMouseEvent ? AViewInfo->ButtonIndexAt(AViewInfo->PressedButton) : -1;
   AViewInfo->SetButtonCount(ButtonVisibleCount);
   AViewInfo->IsButtonReallyPressed = false;
-  const int previousPressed = AIsMouseEvent ? AViewInfo->PressedButton : -1;
   AViewInfo->PressedButton = AViewInfo->SelectedButton = -1;
   FLeftSideLeftmostButtonIndex = FLeftSideRightmostButtonIndex = -1;
   FRightSideLeftmostButtonIndex = FRightSideRightmostButtonIndex = -1;
@@ -547,7 +564,9 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
   const bool leftOnly = leftHeld && !AShift.Contains(ssRight) && !AShift.Contains(ssMiddle);
   for (int i = 0; i < ButtonVisibleCount; ++i) {
     TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[i];
-    const TcxEditButtonState oldState = i < static_cast<int>(oldStates.size()) ? oldStates[i] : ebsNormal;
+    TcxEditButtonState oldState = ebsNormal;
+    for (const auto& [index, oldOne] : oldStates)
+      if (index == button->ButtonIndex) oldState = oldOne;
     const TcxEditButton* item = buttons->Items(button->ButtonIndex);
     TcxEditButtonState state = ebsNormal;
     if (!Enabled || !item->Enabled()) {
@@ -564,7 +583,7 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(const TRect& ABounds, const
           state = ebsSelected;
           AViewInfo->SelectedButton = i;
         } else if (showsPressed || (rePress && IsButtonPressable(AViewInfo, i)) ||
-                   (leftOnly && ((AIsMouseEvent && IsButtonPressable(AViewInfo, i)) || i == previousPressed)) ||
+                   (leftOnly && ((AIsMouseEvent && IsButtonPressable(AViewInfo, i)) || button->ButtonIndex == previousPressed)) ||
                    keepPressed) {
           state = ebsPressed;
           AViewInfo->PressedButton = i;

@@ -65,8 +65,15 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   virtual int HitTestButton(const TPoint& P) const;
   // -1: BorderRect narrowed past the outer buttons; a button: its bounds.
   virtual TRect GetPartBounds(int AIndex) const;
+  // The pressed and selected buttons are remembered, and compared, by their
+  // place among the editor's buttons, not in the row: code may hide or show
+  // another button between two calculations.
   void RememberButtonStates();
   bool ButtonStatesChanged() const;
+  // The editor's button (its place among the editor's buttons) at a place in
+  // the row, and back; -1 for none.
+  int ButtonIndexAt(int AVisibleIndex) const;
+  int VisibleIndexOf(int AButtonIndex) const;
   // Virtual: editors that hot-track as a whole (check boxes, single-click
   // links) answer for themselves.
   virtual bool IsHotTrack() const;
@@ -153,6 +160,9 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   TRect ShadowRect;
   int LastPressedButton = -1;
   int LastSelectedButton = -1;
+  // The editor's buttons the two above showed (ButtonIndex).
+  int LastPressedButtonIndex = -1;
+  int LastSelectedButtonIndex = -1;
   int PressedButton = -1;
   int SelectedButton = -1;
   int Left = 0;

@@ -569,6 +569,40 @@ TEST(dxSkinInfo, ASkinReadAnewOrClearedByAListenerOfItsChangeIsResolvedAgain) {
   }
 }
 
+// Clearing a skin, a group or an element from code is a change like any
+// other: the tables are resolved on what is left (stand-ins where the skin
+// now lacks an element) and the look-and-feels drawn from it hear of it,
+// instead of the tables left without any member until some later change.
+TEST(dxSkinInfo, ClearingASkinAGroupOrAnElementIsAnnounced) {
+  REQUIRE_SKIN_ENGINE();
+  struct TCounter : IdxSkinChangeListener {
+    int told = 0;
+    void HandleSkinChange(TdxSkin*) override { ++told; }
+  };
+  struct TCase {
+    const char* name;
+    void (*clear)(TdxSkin*);
+  };
+  const TCase cases[] = {
+      {"skin", [](TdxSkin* s) { s->Clear(); }},
+      {"group", [](TdxSkin* s) { s->GetGroupByName(L"Bars")->Clear(); }},
+      {"element", [](TdxSkin* s) { s->GetGroupByName(L"Bars")->GetElementByName(L"Bar")->Clear(); }},
+  };
+  for (const TCase& c : cases) {
+    auto* skin = Make<TdxSkin>(L"A", false, nullptr);
+    skin->AddColor(L"ContentColor", clRed);
+    skin->AddGroup(L"Bars")->AddElement(L"Bar")->AddProperty(L"Offset", TdxSkinIntegerProperty::StaticClass());
+    auto info = InfoOf(skin);
+    TCounter counter;
+    skin->AddListener(&counter);
+    c.clear(skin);
+    EXPECT_EQ(counter.told, 1) << c.name;
+    EXPECT_TRUE(info->Bar) << c.name;
+    EXPECT_TRUE(info->Group_Bars) << c.name;
+    skin->RemoveListener(&counter);
+  }
+}
+
 }  // namespace
 
 namespace {

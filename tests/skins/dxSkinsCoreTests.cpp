@@ -37,7 +37,8 @@ TEST(dxSkinObjectModel, ChangesReachTheListenersOnceOrNotAtAll) {
          e->SetTextColor(clRed);
          s->CancelUpdate();
        }, 0},
-      {"clear", [](TdxSkin* s, TdxSkinElement*) { s->Clear(); }, 0},
+      {"clear", [](TdxSkin* s, TdxSkinElement*) { s->Clear(); }, 1},
+      {"clear of an empty skin", [](TdxSkin* s, TdxSkinElement*) { s->Clear(), s->Clear(); }, 1},
       {"colour set to its value", [](TdxSkin*, TdxSkinElement* e) { e->SetColor(e->Color()); }, 1},
       {"alpha set to its value", [](TdxSkin*, TdxSkinElement* e) { e->SetAlpha(e->Alpha()); }, 0},
       {"image count 0 stored as 1", [](TdxSkin*, TdxSkinElement* e) { e->SetImageCount(0); }, 0},

@@ -150,6 +150,34 @@ TEST_F(dxBarHintWindowTest, ScreenTipAfterAPlainHintReplacesItAtOnce) {
   EXPECT_EQ(HintWindow()->ClientWidth(), HintWindow()->ViewInfo()->BoundsRect().Width());
 }
 
+// Freeing a screen tip takes away only what was made from it: the tip of
+// another item, shown whole or as a hint from its header, stays; its own
+// goes with it either way.
+TEST_F(dxBarHintWindowTest, FreeingATipHidesOnlyTheTipItShows) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"五金件"});
+  auto* repository = Make<TdxBarScreenTipRepository>(Form);
+  for (bool description : {true, false}) {
+    SCOPED_TRACE(description);
+    repository->SetShowDescription(description);
+    TdxBarScreenTip* shown = repository->Items()->Add();
+    shown->Header()->SetText(L"订单");
+    shown->Description()->SetText(L"查询全部订单");
+    TdxBarScreenTip* other = repository->Items()->Add();
+    other->Header()->SetText(L"五金");
+    Manager->Items(0)->SetScreenTip(shown);
+    Manager->Items(1)->SetScreenTip(other);
+    MouseMoveTo(ScreenCenter(bar, 0));
+    FireHintTimer();
+    ASSERT_TRUE(HintShown());
+    ASSERT_TRUE(HintWindow()->IsScreenTipWindow());
+    TObject::Free(other);
+    EXPECT_TRUE(HintShown()) << "the tip of another item";
+    TObject::Free(shown);
+    EXPECT_FALSE(HintShown()) << "its own tip";
+    MouseMoveTo(ScreenCenter(bar, 1));
+  }
+}
+
 // The button's action is asked for the hint as its delay ends; its OnHint
 // takes the hint back (hints switched off, the hint hidden, the pointer gone
 // off the toolbar in a loop the handler runs): nothing shows.

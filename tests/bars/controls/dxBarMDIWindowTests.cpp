@@ -10,6 +10,7 @@
 #include "tests/support/AccessViolations.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -432,4 +433,36 @@ TEST_F(dxBarMDIWindowTest, AButtonHeldWhileTheMDIAreaChangesDoesNothingOnRelease
   Manager->OnCloseButtonClick = nullptr;
   // Freed here: the fixture knows children by their address.
   if (otherAlive) TObject::Free(other);
+}
+
+// A system button of the maximized child hovered, Alt pressed (the main menu
+// takes the keyboard) and the pointer moved off the bar: the button is drawn
+// as it was before the hover, not left hot until the pointer comes back.
+TEST_F(dxBarMDIWindowTest, AHotSystemButtonCoolsWhenThePointerLeavesInKeyboardMode) {
+  // A style that draws a hot system button apart.
+  Manager->SetStyle(bmsFlat);
+  TBarWindowForm* child = NewChild();
+  SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  PumpQueuedMessages();
+  auto* control = dynamic_cast<TdxBarControl*>(MainMenu->Control());
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(control->ShowsMDIButtons());
+  const TRect r = control->GetMDIButtonRect(mdibClose);
+  auto pixels = [&] {
+    const TTestWindowPixels shown(control->WindowHandle(), false);
+    std::vector<COLORREF> result;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) result.push_back(shown.At(x, y));
+    return result;
+  };
+  const std::vector<COLORREF> cool = pixels();
+  MouseMoveTo(control->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+  ASSERT_GE(dxBarMDIButtonPressState().HotIndex, 0);
+  ASSERT_NE(pixels(), cool) << "the hovered button is drawn hot";
+  TypeKeys({{VK_MENU, false}, {VK_MENU, true}});
+  ASSERT_TRUE(control->IsActive());
+  MouseMoveTo(Form->ClientToScreen(TPoint(320, 300)));
+  EXPECT_EQ(dxBarMDIButtonPressState().HotIndex, -1);
+  EXPECT_EQ(pixels(), cool);
+  TypeKeys({{VK_ESCAPE, false}, {VK_ESCAPE, true}});
 }

@@ -7,6 +7,7 @@
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealMouse.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
 
@@ -98,5 +99,51 @@ TEST(cxButtonEdit, AStoredEditorHasExactlyItsStoredButtons) {
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->Properties()->Buttons()->Count(), count);
     for (int i = 0; i < count; ++i) EXPECT_EQ(read->Properties()->Buttons()->Items(i)->Kind(), bkGlyph);
+  }
+}
+
+// A button held by the mouse stays the held one when code hides or shows
+// another button of the editor meanwhile (a handler run by a timer, say):
+// its release clicks it, not the button that took its place in the row, and
+// the click is not lost.
+TEST(cxButtonEdit, AHeldButtonIsClickedWhenAnotherIsHiddenOrShownMeanwhile) {
+  struct TCase {
+    const char* name;
+    int held;
+    int changed;  // the button hidden, or shown, while the other is held
+    bool hidden;
+  };
+  const TCase cases[] = {
+      {"the one before it hidden", 2, 0, true},
+      {"the one before it shown", 2, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cxtest::TActiveForm active;
+    TcxButtonEdit* edit = Make<TcxButtonEdit>(active.Form.get());
+    edit->SetParent(active.Form.get());
+    edit->SetBounds(20, 20, 200, 24);
+    TcxEditButtons* buttons = edit->Properties()->Buttons();
+    while (buttons->Count() < 3) buttons->Add();
+    if (!c.hidden) buttons->Items(c.changed)->SetVisible(false);
+    TButtonEditClicks clicks;
+    edit->Properties()->OnButtonClick = TcxEditButtonClickEvent::Bind<&TButtonEditClicks::Clicked>(&clicks);
+    edit->Handle();
+    PumpQueuedMessages();
+    TcxCustomEditViewInfo* info = edit->EditViewInfo();
+    TcxEditButtonViewInfo* held = nullptr;
+    for (TcxEditButtonViewInfo* b : info->ButtonsInfo)
+      if (b->ButtonIndex == c.held) held = b;
+    ASSERT_NE(held, nullptr);
+    const TRect r = held->Bounds;
+    const TPoint at = edit->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(at), RealMouseButtonInput(MOUSEEVENTF_LEFTDOWN)}));
+    ASSERT_EQ(GetCapture(), edit->Handle());
+    buttons->Items(c.changed)->SetVisible(!c.hidden);
+    PumpQueuedMessages();
+    // The held button stays under the pointer: the row is laid out from the
+    // right.
+    ASSERT_TRUE(SendRealMouse({RealMouseButtonInput(MOUSEEVENTF_LEFTUP)}));
+    EXPECT_EQ(clicks.Buttons, std::vector<int>{c.held});
   }
 }

@@ -1064,6 +1064,50 @@ TEST_F(TSkinBarMenuTest, MenuWithBackgroundPictureKeepsTheBaseDrawing) {
   }
 }
 
+// A caption-less separator row among the rarely used entries of an open menu
+// is drawn by the skin as any of its separators, instead of the base drawing
+// (a plain brush fill, and a line placed by the base rules that a row as
+// high as the skin's separator leaves out).
+TEST_F(TSkinBarMenuTest, ARarelyUsedSeparatorRowKeepsTheSkinDrawing) {
+  // A separator element three pixels high in a colour of its own.
+  const int kSeparator = kBarCustomize + 1;
+  TdxSkinElement* element = TTestBarSkinPainter::Table()->PopupMenuSeparator;
+  ASSERT_NE(element, nullptr);
+  SkinBarStrip(element, kSeparator, 1);
+  element->SetMinSize(TSize(1, 3));
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  TdxBarItem* separator = Manager->AddItem(TdxBarSeparator::StaticClass());
+  separator->SetShowCaption(false);
+  popup->ItemLinks()->Add(separator);
+  AddEntry(popup, L"保存");
+  TdxBarSubMenuControl* menu = ShowPopup(popup, 160, 160);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->ItemLinks()->VisibleItemCount(), 3);
+  auto* control = dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->VisibleItems(1)->Control());
+  ASSERT_NE(control, nullptr);
+  // What the menu decides for a link outside the recent list once expanded.
+  control->NonRecent = true;
+  const TRect window = dxBarGetWindowRect(menu->WindowHandle());
+  TPaintDib print(window.Width(), window.Height());
+  PrintWindowInto(menu->WindowHandle(), print, PRF_CLIENT | PRF_NONCLIENT);
+  const TRect row = RowInPrint(menu, 1);
+  ASSERT_EQ(row.Height(), 3);
+  auto colour = [](int AElement) {
+    const DWORD c = SkinBarFrame(AElement, esNormal);
+    return RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+  };
+  const int x = row.Right - 4;
+  // The separator element across the row, starting where the captions do:
+  // the side strip still shows at the row's left end.
+  for (int y = row.Top; y < row.Bottom; ++y) {
+    EXPECT_EQ(colour(kSeparator), print.At(x, y)) << y;
+    EXPECT_EQ(colour(kSideStrip), print.At(row.Left + 2, y)) << y;
+  }
+  menu->Hide();
+  PumpQueuedMessages();
+}
+
 // The side strip of an ordinary menu starts at its items' left edge and spans
 // the glyph band and 2 pixels more, ending before the captions start (only a
 // quick-customization menu widens it by its check column).
