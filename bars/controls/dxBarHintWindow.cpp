@@ -366,6 +366,10 @@ TdxBarCustomHintViewInfo* TdxBarPainter::MakeHintViewInfo(TdxBarManager* AManage
   return Make<TdxBarHintViewInfo>(AManager, MouseCursorPos(), AHint, AShortCut);
 }
 
+void TdxBarPainter::ScreenTipDrawBackground(TcxCanvas* ACanvas, const TRect& ARect) const {
+  ACanvas->FrameRect(ARect, clWindowFrame);
+}
+
 TPoint TdxBarPainter::CalcHintWindowRect(TCustomdxBarControl* ABarControl, const TRect& AItemRect, int AWindowHeight,
                                          const TPoint& ACursorPos) const {
   TPoint p = ACursorPos;

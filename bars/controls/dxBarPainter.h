@@ -729,7 +729,9 @@ class TdxBarPainter : public TObject {
   // The top-left screen point of a hint window that height for a bar's part.
   virtual TPoint CalcHintWindowRect(TCustomdxBarControl* ABarControl, const TRect& AItemRect, int AWindowHeight,
                                     const TPoint& ACursorPos) const;
-  virtual void ScreenTipDrawBackground(TcxCanvas*, const TRect&) const {}
+  // A frame round the window's own background: the tip keeps an edge over a
+  // white picture or window beneath it.
+  virtual void ScreenTipDrawBackground(TcxCanvas* ACanvas, const TRect& ARect) const;
   virtual void ScreenTipDrawFooterLine(TcxCanvas*, const TRect&) const {}
   // clDefault: the band's font colour.
   virtual TColor ScreenTipGetTitleTextColor() const { return clDefault; }

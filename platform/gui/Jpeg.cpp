@@ -364,6 +364,15 @@ TBitmap* TJPEGImage::DecodedBitmap() {
   return bitmap_;
 }
 
+void TJPEGImage::SaveToClipboardFormat(Word& format, HANDLE& data, HPALETTE& palette) {
+  format = CF_BITMAP;
+  data = nullptr;
+  palette = nullptr;
+  if (Empty()) return;
+  DIBNeeded();
+  if (bitmap_) bitmap_->SaveToClipboardFormat(format, data, palette);
+}
+
 void TJPEGImage::JPEGNeeded() {
   if (data_.empty() && bitmap_) Compress();
 }

@@ -49,6 +49,10 @@ class TJPEGImage : public TGraphic {
   void Compress();
 
   bool Empty() override;
+  // The clipboard has no JPEG format programs read: the decoded pixels go there as a
+  // bitmap (CF_BITMAP), as a pasted bitmap comes back into a JPEG picture. EInvalidGraphic
+  // for corrupt data; nothing (a null handle) for an empty image.
+  void SaveToClipboardFormat(Word& format, HANDLE& data, HPALETTE& palette) override;
   // Size of the decoded image at the current Scale.
   int Width() override;
   int Height() override;

@@ -300,7 +300,9 @@ void TdxBarSkinPainter::DateNavigatorDrawButton(TdxBarItem* ABarItem, HDC DC, co
 
 void TdxBarSkinPainter::ScreenTipDrawBackground(TcxCanvas* ACanvas, const TRect& ARect) const {
   TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
-  if (info) DrawSkinElement(info->ScreenTipWindow, ACanvas->Handle(), ARect);
+  // A skin without the tip's element still gives the tip its edge.
+  if (!info || !DrawSkinElement(info->ScreenTipWindow, ACanvas->Handle(), ARect))
+    TdxBarPainter::ScreenTipDrawBackground(ACanvas, ARect);
 }
 
 void TdxBarSkinPainter::ScreenTipDrawFooterLine(TcxCanvas* ACanvas, const TRect& ARect) const {

@@ -108,6 +108,37 @@ TEST_F(dxBarHintWindowTest, HoveredButtonShowsItsHintBelowTheCursorAndOneWithout
   EXPECT_FALSE(dxBarHintTimers().HintTimerHides);
 }
 
+// A button's hint, drawn as a screen tip by a painter of no skin, is framed
+// in every bar style: without the frame a tip over a white picture or window
+// shows its text with no edge at all.
+TEST_F(dxBarHintWindowTest, AButtonsTipHasAFrameInEveryStyle) {
+  TdxBar* bar = AddToolbar({L"工艺设置"});
+  Manager->Items(0)->SetHint(L"工艺设置");
+  const COLORREF frame = static_cast<COLORREF>(ColorToRGB(clWindowFrame));
+  for (TdxBarManagerStyle style : {bmsStandard, bmsEnhanced, bmsFlat, bmsXP, bmsOffice11, bmsUseLookAndFeel}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Manager->SetStyle(style);
+    PumpQueuedMessages();
+    MouseMoveTo(ScreenCenter(bar, 0));
+    FireHintTimer();
+    ASSERT_TRUE(HintShown());
+    ASSERT_TRUE(HintWindow()->IsScreenTipWindow());
+    RECT r;
+    GetWindowRect(HintWindow()->WindowHandle(), &r);
+    UpdateWindow(HintWindow()->WindowHandle());
+    const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+    EXPECT_EQ(ScreenPixel(midX, r.top), frame) << "top";
+    EXPECT_EQ(ScreenPixel(r.left, midY), frame) << "left";
+    EXPECT_EQ(ScreenPixel(midX, r.bottom - 1), frame) << "bottom";
+    EXPECT_EQ(ScreenPixel(r.right - 1, midY), frame) << "right";
+    EXPECT_EQ(ScreenPixel(r.left + 2, r.top + 3), static_cast<COLORREF>(ColorToRGB(clInfoBk))) << "inside";
+    // Off the button and back: the next style's tip is asked for anew.
+    Manager->HideHint();
+    MouseMoveTo(TPoint(midX, r.bottom + 200));
+    PumpQueuedMessages();
+  }
+}
+
 TEST_F(dxBarHintWindowTest, CustomTextShowsAPlainHintAndAnEmptyOneNothing) {
   AddToolbar({L"订单查询"});
   TdxBarHintWindow* window = HintWindow();

@@ -20,6 +20,7 @@
 #include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/ClipboardHolder.h"
+#include "tests/support/EscapedExceptions.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/MessagePump.h"
@@ -669,6 +670,38 @@ TEST(cxImageCommands, CopyingAnEmptyGraphicKeepsTheClipboard) {
     SendInput(UINT(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT));
     PumpQueuedMessages();
     EXPECT_EQ(Clipboard()->AsText(), L"kept") << char(key);
+  }
+  Clipboard()->Clear();
+}
+
+// A read-only JPEG picture, as the main window shows one: Ctrl+C and Ctrl+X
+// put its pixels on the clipboard as a bitmap, instead of an error box that
+// the clipboard format is unsupported, and Ctrl+X keeps the picture.
+TEST(cxImageCommands, CopyingAJpegPutsItsPixelsOnTheClipboard) {
+  TImageForm f(60, 40);
+  f.Image->Picture()->SetGraphic(StoredJpeg(12, 8, clBlue).get());
+  f.Image->Properties()->SetReadOnly(true);
+  const AnsiString kept = f.Image->EditValue().AsAnsiString();
+  for (WORD key : {WORD('C'), WORD('X')}) {
+    SCOPED_TRACE(char(key));
+    Clipboard()->SetAsText(L"before");
+    TEscapedExceptions escaped;
+    f.Image->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return f.Image->Focused(); }));
+    const std::vector<INPUT> inputs = KeyInputs({{VK_CONTROL, false}, {key, false}, {key, true}, {VK_CONTROL, true}});
+    SendInput(UINT(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT));
+    PumpQueuedMessages();
+    EXPECT_TRUE(escaped.Messages.empty()) << escaped.Messages.front();
+    ASSERT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+    auto pasted = MakeOwned<TBitmap>();
+    pasted->Assign(Clipboard());
+    ASSERT_EQ(pasted->Width(), 12);
+    ASSERT_EQ(pasted->Height(), 8);
+    const COLORREF centre = GetPixel(pasted->Canvas()->Handle(), 6, 4);
+    EXPECT_LT(GetRValue(centre), 16);
+    EXPECT_LT(GetGValue(centre), 16);
+    EXPECT_GT(GetBValue(centre), 240);
+    EXPECT_EQ(f.Image->EditValue().AsAnsiString(), kept) << "a read-only picture stays";
   }
   Clipboard()->Clear();
 }

@@ -315,6 +315,25 @@ TEST_F(TSkinBarPainterTest, FixedMetrics) {
   EXPECT_EQ(0, Painter->StatusBarTopBorderSize());
 }
 
+// A screen tip over a skin without the tip's element, or with no skin table
+// at all, keeps the frame every tip has: without it the tip has no edge.
+TEST_F(TSkinBarPainterTest, AScreenTipWithoutTheSkinsElementIsFramed) {
+  const COLORREF frame = static_cast<COLORREF>(ColorToRGB(clWindowFrame));
+  Info->ScreenTipWindow = nullptr;
+  for (bool table : {true, false}) {
+    SCOPED_TRACE(table);
+    TTestBarSkinPainter::Table() = table ? Info : nullptr;
+    TPaintDib dib(40, 20);
+    Painter->ScreenTipDrawBackground(dib.Canvas(), TRect(0, 0, 40, 20));
+    EXPECT_EQ(dib.At(20, 0), frame);
+    EXPECT_EQ(dib.At(0, 10), frame);
+    EXPECT_EQ(dib.At(20, 19), frame);
+    EXPECT_EQ(dib.At(39, 10), frame);
+    EXPECT_EQ(dib.At(20, 10), kMarker) << "the inside is the window's own background";
+  }
+  TTestBarSkinPainter::Table() = Info;
+}
+
 // Disabled item text takes the skin's disabled text colour, both parts alike,
 // and a screen tip its title and description colours; a skin whose colour
 // names none ("none" or "default") keeps the base painter's, never text in a
