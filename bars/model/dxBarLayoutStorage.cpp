@@ -275,7 +275,7 @@ void EraseStaleRegistryLayout(TCustomIniFile* AIni, const String& ABase, const T
 }
 
 void WriteLink(TdxBarItemLink* ALink, TCustomIniFile* AIni, const String& ASection, TdxBarStoringKind AKind,
-               bool AOfToolbar, bool AWithUsage, bool AStateSaving) {
+               bool AOfToolbar, bool AWithUsage, int ARecentIndex, bool AStateSaving) {
   AIni->WriteString(ASection, L"ItemName", ALink->Item()->Name());
   AIni->WriteBool(ASection, L"BeginGroup", ALink->StoredBeginGroup());
   const TdxBarUserDefines defines = ALink->UserDefine();
@@ -297,9 +297,13 @@ void WriteLink(TdxBarItemLink* ALink, TCustomIniFile* AIni, const String& ASecti
   }
   if (AWithUsage) {
     AIni->WriteInteger(ASection, L"UseCount", ALink->UseCount());
-    AIni->WriteInteger(ASection, L"RecentIndex", ALink->IndexInRecentList());
+    AIni->WriteInteger(ASection, L"RecentIndex", ARecentIndex);
   }
   if (AStateSaving) AIni->WriteBool(ASection, L"MostRecentlyUsed", ALink->MostRecentlyUsed());
+}
+
+bool IsStoredLink(TdxBarItemLink* ALink) {
+  return ALink->Item() && !ALink->Item()->Name().empty() && !ALink->CreatedFromMergingWith();
 }
 
 // Only links of named items are stored; they are numbered without gaps.
@@ -308,11 +312,23 @@ void WriteLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIni, const String& ASe
   TdxBarManager* manager = ALinks->BarManager();
   const bool withUsage = manager->CanShowRecentItems() && ALinks->UseRecentItems();
   const bool stateSaving = manager->InternalState().Contains(bisStateSaving);
+  // A stored link's recent position counts the stored links alone: the links
+  // a merged toolbar lends (or of unnamed items) come back with no layout,
+  // and a position counted over them would lie beyond the links read back,
+  // which then lose their recent order.
+  std::map<TdxBarItemLink*, int> recentIndex;
+  if (withUsage) {
+    const std::vector<TdxBarItemLink*> recent = ALinks->RecentItems();
+    for (TdxBarItemLink* link : recent)
+      if (IsStoredLink(link)) recentIndex.emplace(link, static_cast<int>(recentIndex.size()));
+  }
   int count = 0;
   for (int i = 0; i < ALinks->Count(); ++i) {
     TdxBarItemLink* link = ALinks->Items(i);
-    if (!link->Item() || link->Item()->Name().empty() || link->CreatedFromMergingWith()) continue;
-    WriteLink(link, AIni, LinkSection(ASection, AKind, count), AKind, AOfToolbar, withUsage, stateSaving);
+    if (!IsStoredLink(link)) continue;
+    const auto recent = recentIndex.find(link);
+    WriteLink(link, AIni, LinkSection(ASection, AKind, count), AKind, AOfToolbar, withUsage,
+              recent != recentIndex.end() ? recent->second : -1, stateSaving);
     ++count;
   }
   AIni->WriteInteger(ASection, L"ItemLinkCount", count);

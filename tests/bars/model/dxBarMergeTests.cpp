@@ -5,6 +5,7 @@
 
 #include "foundation/cxClasses.h"
 #include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
 #include "tests/support/GuardedHeap.h"
 
 #include <gtest/gtest.h>
@@ -456,6 +457,30 @@ TEST_F(dxBarManagerMergeTest, ALayoutReadWhileMergedKeepsTheMergedLinks) {
     EXPECT_EQ(Links(childMenu), (NameList{L"cEdit"}));
     EXPECT_TRUE(childMenu->Visible());
   }
+}
+
+// The links another manager's toolbar lends stand in the recent list too: a
+// layout saved meanwhile (the main form closed with a child open) keeps the
+// recent order of the toolbar's own links.
+TEST_F(dxBarManagerMergeTest, ALayoutSavedWhileMergedKeepsTheRecentOrderOfTheOwnLinks) {
+  auto recent = [this] {
+    NameList names;
+    for (TdxBarItemLink* link : menu->ItemLinks()->RecentItems())
+      names.push_back(link->Item()->Name() + L"*" + IntToStr(link->UseCount()));
+    return names;
+  };
+  menu->ItemLinks()->Items(1)->BringToTopInRecentList(true);
+  const NameList saved = recent();
+  ASSERT_EQ(saved.front().substr(0, 5), L"mHelp");
+  main->Merge(child, true);
+  TObjectPtr<TMemoryStream> layout(Make<TMemoryStream>());
+  main->SaveToStream(layout.get());
+  main->Unmerge(child);
+  menu->ItemLinks()->Items(0)->BringToTopInRecentList(true);
+  ASSERT_NE(recent(), saved);
+  layout->SetPosition(0);
+  main->LoadFromStream(layout.get());
+  EXPECT_EQ(recent(), saved);
 }
 
 TEST_F(dxBarManagerMergeTest, ToolbarFreedWhileMergesAreSetAsideIsSkipped) {
