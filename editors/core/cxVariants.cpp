@@ -9,6 +9,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -31,7 +32,9 @@ int cxCompareVariantArrays(const Variant& V1, const Variant& V2) {
   if (!isArray1) return cxCompareVariants(V1, V2);
   const int high1 = VarArrayHighBound(V1, 1);
   const int high2 = VarArrayHighBound(V2, 1);
-  if (high1 != high2) return high1 - high2;
+  // The difference of two bounds far apart does not fit an int: it keeps
+  // its sign, so that two arrays never both come first.
+  if (high1 != high2) return static_cast<int>(std::clamp<Int64>(Int64(high1) - high2, -INT_MAX, INT_MAX));
   // Arrays need not start at 0: each is walked from its own lower bound, so
   // no element outside either array is ever read.
   const int low1 = VarArrayLowBound(V1, 1);

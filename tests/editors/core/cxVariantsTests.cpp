@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -303,6 +304,12 @@ TEST(cxVariantCompare, ScalarsArraysAndStrictMatches) {
   }
   // Upper bounds 3 and 1 give their difference.
   EXPECT_EQ(cxCompareVariantArrays(VarArrayCreate({0, 3}, varVariant), VarArrayCreate({0, 1}, varVariant)), 2);
+  // Upper bounds too far apart for their difference to fit keep its sign.
+  const Variant farRight = VarArrayCreate({INT_MAX - 1, INT_MAX}, varVariant);
+  for (const Variant& low : {VarArrayCreate({-3, -1}, varVariant), VarArrayCreate({INT_MIN, INT_MIN + 1}, varVariant)}) {
+    EXPECT_GT(cxCompareVariantArrays(farRight, low), 0);
+    EXPECT_LT(cxCompareVariantArrays(low, farRight), 0);
+  }
   // Equal upper bounds, different lower bounds: compared from each start,
   // then the shorter first; no element outside an array is read.
   Variant a = VarArrayCreate({2, 3}, varVariant);
