@@ -1015,14 +1015,21 @@ void dxBarReadItemLinks(TdxBarItemLinks* ALinks, TCustomIniFile* AIniFile, const
 }
 
 void dxBarReloadLinkSettings(TdxBarItemLinks* ALinks, TCustomIniFile* ASavedState, const String& ASection) {
-  const int count = std::min(ASavedState->ReadInteger(ASection, L"ItemLinkCount", 0), ALinks->Count());
+  const int count = ASavedState->ReadInteger(ASection, L"ItemLinkCount", 0);
+  // The stored positions number the links the layout holds, as the writer
+  // numbered them: a link lent by a merged toolbar (or of an unnamed item)
+  // takes no position, and the own links after it keep their own marks.
   // Each change tells OnItemLinkChange, whose handler may free a link, these
   // links, or the manager with its designed layout.
+  TWatchedObjects<TdxBarItemLink> stored;
+  for (int i = 0; i < ALinks->Count() && static_cast<int>(stored.Count()) < count; ++i)
+    if (IsStoredLink(ALinks->Items(i))) stored.Add(ALinks->Items(i));
   TObjectWatch links(ALinks);
   TObjectWatch state(ASavedState);
-  for (int j = 0; links && state && j < std::min(count, ALinks->Count()); ++j)
-    ALinks->Items(j)->SetMostRecentlyUsed(
-        ASavedState->ReadBool(LinkSection(ASection, skIni, j), L"MostRecentlyUsed", true));
+  for (size_t j = 0; links && state && j < stored.Count(); ++j)
+    if (TdxBarItemLink* link = stored[j])
+      link->SetMostRecentlyUsed(
+          ASavedState->ReadBool(LinkSection(ASection, skIni, static_cast<int>(j)), L"MostRecentlyUsed", true));
 }
 
 void dxBarWriteLayout(TdxBarManager* AManager, TCustomIniFile* AStore, const String& ABase, TdxBarStoringKind AKind) {

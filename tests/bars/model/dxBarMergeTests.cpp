@@ -483,6 +483,44 @@ TEST_F(dxBarManagerMergeTest, ALayoutSavedWhileMergedKeepsTheRecentOrderOfTheOwn
   EXPECT_EQ(recent(), saved);
 }
 
+// Clearing the usage data and a toolbar's reset give each of the toolbar's
+// own links its designed "most recently used" mark, also while a link lent
+// by a merged toolbar stands among them.
+TEST_F(dxBarManagerMergeTest, UsageDataClearedWhileMergedReachesTheOwnLinks) {
+  const struct {
+    const char* Name;
+    std::function<void()> Clear;
+    // A reset lends the link again, as the merged toolbar has it.
+    bool LentLinkKept;
+  } cases[] = {
+      {"usage data cleared", [this] { main->ResetUsageData(); }, true},
+      {"toolbar reset", [this] { main->ResetToolBarToDesign(menu); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    mainForm.reset();
+    childForm.reset();
+    SetUp();
+    TdxBarItemLink* file = menu->ItemLinks()->Items(0);
+    TdxBarItemLink* help = menu->ItemLinks()->Items(1);
+    help->SetMostRecentlyUsed(false);
+    main->SaveDesignedState();
+    // The lent link goes first.
+    childMenu->ItemLinks()->Items(0)->Item()->SetMergeOrder(0);
+    main->Merge(child, false);
+    ASSERT_EQ(Links(menu), (NameList{L"cEdit", L"mFile", L"mHelp"}));
+    TdxBarItemLink* lent = menu->ItemLinks()->Items(0);
+    file->SetMostRecentlyUsed(false);
+    help->SetMostRecentlyUsed(true);
+    lent->SetMostRecentlyUsed(false);
+    c.Clear();
+    ASSERT_EQ(Links(menu), (NameList{L"cEdit", L"mFile", L"mHelp"}));
+    EXPECT_TRUE(menu->ItemLinks()->Items(1)->MostRecentlyUsed());
+    EXPECT_FALSE(menu->ItemLinks()->Items(2)->MostRecentlyUsed());
+    if (c.LentLinkKept) EXPECT_FALSE(menu->ItemLinks()->Items(0)->MostRecentlyUsed());
+  }
+}
+
 TEST_F(dxBarManagerMergeTest, ToolbarFreedWhileMergesAreSetAsideIsSkipped) {
   main->Merge(child, false);
   main->MergeOrUnmergeBars(nullptr, true);
