@@ -736,6 +736,37 @@ bool IsNewItem(TStringList* ANewItems, TdxBarItem* AItem) {
   return AItem && ANewItems && ANewItems->IndexOf(AItem->Name()) >= 0;
 }
 
+// The lent links, in their order, each after the last link before it whose
+// merge order is the greatest not above its own, as the merge places them.
+void PlaceLentLinks(TdxBarItemLinks* ALinks, const TWatchedObjects<TdxBarItemLink>& ALent) {
+  TObjectWatch links(ALinks);
+  for (TdxBarItemLink* link : ALent) {
+    if (!links) return;
+    if (link) ALinks->Move(ALinks->IndexOf(link), ALinks->Count() - 1);
+  }
+  int placed = 0;
+  for (TdxBarItemLink* link : ALent) {
+    if (!links) return;
+    if (!link || !link->Item()) continue;
+    int alive = 0;
+    for (TdxBarItemLink* other : ALent)
+      if (other) ++alive;
+    const int end = ALinks->Count() - alive + placed;
+    const int order = link->Item()->MergeOrder();
+    int position = 0, best = -1;
+    for (int i = 0; i < end; ++i) {
+      TdxBarItem* item = ALinks->Items(i)->Item();
+      const int itemOrder = item ? item->MergeOrder() : 0;
+      if (itemOrder <= order && itemOrder >= best) {
+        best = itemOrder;
+        position = i + 1;
+      }
+    }
+    ALinks->Move(ALinks->IndexOf(link), position);
+    ++placed;
+  }
+}
+
 // Links of items added to the program after the save stay where the design
 // put them; everything else comes from the store.
 void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
@@ -754,10 +785,18 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
     // Also after a failure, so that every link shows as its loaded state says.
     ALinks->ApplyLoadedUsageState(true);
   }};
+  // Links a merged toolbar of another manager lends (a sub-menu merged into
+  // this one by caption) are no part of the layout: they stay, and stand
+  // again where the merge put them. (A toolbar's lenders are taken back
+  // before its links are read.)
+  TWatchedObjects<TdxBarItemLink> lent;
+  for (int i = 0; i < ALinks->Count(); ++i)
+    if (ALinks->Items(i)->CreatedFromMergingWith()) lent.Add(ALinks->Items(i));
   if (newItems && newItems->Count() > 0) {
     for (int i = ALinks->Count() - 1; links && i >= 0; --i) {
       if (i >= ALinks->Count()) continue;
       TdxBarItemLink* link = ALinks->Items(i);
+      if (link->CreatedFromMergingWith()) continue;
       if (!IsNewItem(newItems, link->Item())) {
         TObject::Free(link);
         continue;
@@ -768,8 +807,11 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
       link->SetPrevItemName(prev && prev->Item() ? prev->Item()->Name() : String());
       kept.Add(link);
     }
-  } else {
+  } else if (lent.Count() == 0) {
     ALinks->Clear();
+  } else {
+    for (int i = ALinks->Count() - 1; links && i >= 0; --i)
+      if (i < ALinks->Count() && !ALinks->Items(i)->CreatedFromMergingWith()) TObject::Free(ALinks->Items(i));
   }
   if (!links) return;
   for (int j = static_cast<int>(AData.Links.size()) - 1; j >= 0; --j) {
@@ -808,6 +850,8 @@ void ApplyLinks(TdxBarItemLinks* ALinks, const TLinksData& AData) {
       }
     }
   }
+  PlaceLentLinks(ALinks, lent);
+  if (!links) return;
   ALinks->RebuildLists();
 }
 

@@ -396,6 +396,51 @@ TEST_F(dxBarManagerMergeTest, AToolbarResetWhileMergedKeepsTheOtherManagersComma
   }
 }
 
+// A sub-menu of the main form that takes the entries of the child's sub-menu
+// of the same caption keeps them through a toolbar reset and a layout read
+// while merged, and gives them back when the child's toolbars are unmerged.
+TEST_F(dxBarManagerMergeTest, ASubMenuMergedByCaptionKeepsTheLentEntriesThroughAResetOrARead) {
+  const struct {
+    const char* Name;
+    std::function<void(TMemoryStream*)> Redo;
+  } cases[] = {
+      {"toolbar reset", [this](TMemoryStream*) { menu->Reset(); }},
+      {"layout read", [this](TMemoryStream* ALayout) {
+         ALayout->SetPosition(0);
+         main->LoadFromStream(ALayout);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    mainForm.reset();
+    childForm.reset();
+    SetUp();
+    auto subMenu = [](TdxBarManager* AManager, TdxBar* ABar, const String& AName, const String& AEntry) {
+      TdxBarSubItem* sub = AManager->AddSubItem();
+      sub->SetName(AName);
+      sub->SetCaption(L"File");
+      sub->SetMergeKind(mkMergeByCaption);
+      sub->ItemLinks()->Add(AManager->AddButton())->Item()->SetName(AEntry);
+      ABar->ItemLinks()->Add(sub);
+      return sub;
+    };
+    TdxBarSubItem* mainSub = subMenu(main, menu, L"sMain", L"mOpen");
+    subMenu(child, childMenu, L"sChild", L"cSave");
+    main->SaveDesignedState();
+    TObjectPtr<TMemoryStream> layout(Make<TMemoryStream>());
+    main->SaveToStream(layout.get());
+    main->Merge(child, false);
+    auto entries = [mainSub] {
+      return LinkNames(mainSub->ItemLinks()->Count(), [mainSub](int i) { return mainSub->ItemLinks()->Items(i); });
+    };
+    ASSERT_EQ(entries(), (NameList{L"mOpen", L"cSave"}));
+    c.Redo(layout.get());
+    EXPECT_EQ(entries(), (NameList{L"mOpen", L"cSave"}));
+    main->Unmerge(child);
+    EXPECT_EQ(entries(), (NameList{L"mOpen"}));
+  }
+}
+
 // The customization form undoes every merge while the user customizes and
 // redoes it afterwards.
 TEST_F(dxBarManagerMergeTest, MergesAreUndoneForCustomizingAndMadeAgainAfterwards) {
