@@ -595,6 +595,8 @@ void TcxWinXPLookAndFeelPainter::DrawFooterCell(
     TcxCanvas* ACanvas, const TRect& ABounds, TAlignment AAlignmentHorz,
     TcxAlignmentVert AAlignmentVert, bool AMultiLine, const String& AText, TFont* AFont,
     TColor ATextColor, TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground) const {
+  // The theme draws a part and its text around a rectangle without an inside.
+  if (ABounds.IsEmpty()) return;
   TdxTheme theme = Theme(totTrackBar);
   if (!theme) {
     TcxStandardLookAndFeelPainter::DrawFooterCell(ACanvas, ABounds, AAlignmentHorz,
@@ -608,6 +610,7 @@ void TcxWinXPLookAndFeelPainter::DrawFooterCell(
 }
 
 void TcxWinXPLookAndFeelPainter::DrawFooterBorder(TcxCanvas* ACanvas, const TRect& R) const {
+  if (R.IsEmpty()) return;
   if (TdxTheme theme = Theme(totEdit))
     dxUxDrawThemeEdge(theme, ACanvas->Handle(), 0, 0, R, BDR_RAISEDINNER, BF_RECT, nullptr);
   else
