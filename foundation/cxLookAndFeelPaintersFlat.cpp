@@ -399,6 +399,9 @@ void TcxUltraFlatLookAndFeelPainter::DrawButtonInGroup(TcxCanvas* ACanvas, const
                                                        TcxButtonState AState, int AButtonCount,
                                                        int AButtonIndex,
                                                        TColor ABackgroundColor) const {
+  // The highlight columns sit on the face's edges, which lie outside a
+  // rectangle without an inside.
+  if (R.IsEmpty()) return;
   const bool first = AButtonIndex == 0;
   const bool last = AButtonIndex == AButtonCount - 1;
   TRect f(R.Left + (first ? 1 : 0), R.Top + 1, R.Right - (last ? 1 : 0), R.Bottom - 1);

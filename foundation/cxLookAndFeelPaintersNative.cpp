@@ -38,13 +38,38 @@ constexpr int TMT_COLOR_ = 204, TMT_BORDERCOLOR_ = 3801, TMT_TEXTCOLOR_ = 3803;
 
 TdxTheme Theme(TdxThemedObjectType AType) { return dxAcquireThemeHandle(AType); }
 
-void DrawPart(TcxCanvas* ACanvas, TdxTheme ATheme, int APart, int AState, const TRect& R,
-              const TRect* AClip = nullptr) {
-  dxUxDrawThemeBackground(ATheme, ACanvas->Handle(), APart, AState, R, AClip);
-}
-
 int ClampToInt(long long AValue) {
   return static_cast<int>(std::clamp<long long>(AValue, INT_MIN, INT_MAX));
+}
+
+// The theme library fails (on some systems it crashes) on a part whose width
+// or height does not fit an int, and on some parts tens of thousands of pixels
+// a side. Such a part is cut to what the DC shows, with a margin wider than any
+// part's border image left on every cut side, so the borders stay out of sight
+// and the visible pixels are the part's middle.
+TRect ThemePartRect(HDC ADC, const TRect& R) {
+  const long long w = static_cast<long long>(R.Right) - R.Left;
+  const long long h = static_cast<long long>(R.Bottom) - R.Top;
+  if (w <= INT_MAX && h <= INT_MAX) return R;
+  RECT clip{};
+  if (::GetClipBox(ADC, &clip) <= NULLREGION) return TRect();
+  constexpr long long margin = 256;
+  return TRect(ClampToInt(std::max<long long>(R.Left, clip.left - margin)),
+               ClampToInt(std::max<long long>(R.Top, clip.top - margin)),
+               ClampToInt(std::min<long long>(R.Right, clip.right + margin)),
+               ClampToInt(std::min<long long>(R.Bottom, clip.bottom + margin)));
+}
+
+void DrawThemePart(HDC ADC, TdxTheme ATheme, int APart, int AState, const TRect& R,
+                   const TRect* AClip = nullptr) {
+  const TRect r = ThemePartRect(ADC, R);
+  if (r.IsEmpty()) return;
+  dxUxDrawThemeBackground(ATheme, ADC, APart, AState, r, AClip);
+}
+
+void DrawPart(TcxCanvas* ACanvas, TdxTheme ATheme, int APart, int AState, const TRect& R,
+              const TRect* AClip = nullptr) {
+  DrawThemePart(ACanvas->Handle(), ATheme, APart, AState, R, AClip);
 }
 
 // ARect's place in a bitmap that holds the pixels of AShown (a part of ARect)
@@ -258,7 +283,7 @@ void TcxWinXPLookAndFeelPainter::DrawBorder(TcxCanvas* ACanvas, const TRect& R) 
   TRect inner = R;
   inner = cxGrowRect(inner, -1, -1, -1, -1);
   ::ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
-  dxUxDrawThemeBackground(theme, dc, LVP_BORDER_, 0, R);
+  DrawThemePart(dc, theme, LVP_BORDER_, 0, R);
   ::RestoreDC(dc, saved);
 }
 
@@ -570,6 +595,8 @@ void TcxWinXPLookAndFeelPainter::DrawFooterCell(
     TcxCanvas* ACanvas, const TRect& ABounds, TAlignment AAlignmentHorz,
     TcxAlignmentVert AAlignmentVert, bool AMultiLine, const String& AText, TFont* AFont,
     TColor ATextColor, TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground) const {
+  // The theme draws a part and its text around a rectangle without an inside.
+  if (ABounds.IsEmpty()) return;
   TdxTheme theme = Theme(totTrackBar);
   if (!theme) {
     TcxStandardLookAndFeelPainter::DrawFooterCell(ACanvas, ABounds, AAlignmentHorz,
@@ -583,6 +610,7 @@ void TcxWinXPLookAndFeelPainter::DrawFooterCell(
 }
 
 void TcxWinXPLookAndFeelPainter::DrawFooterBorder(TcxCanvas* ACanvas, const TRect& R) const {
+  if (R.IsEmpty()) return;
   if (TdxTheme theme = Theme(totEdit))
     dxUxDrawThemeEdge(theme, ACanvas->Handle(), 0, 0, R, BDR_RAISEDINNER, BF_RECT, nullptr);
   else

@@ -422,6 +422,9 @@ void TcxCustomStyles::SetValue(int AIndex, TcxCustomStyle* AStyle) {
       }
     }
   }
+  // A style telling its listeners goodbye would not take this object as a
+  // listener and would leave the slot holding it once freed: it counts as none.
+  if (AStyle && AStyle->FRemovingListeners) AStyle = nullptr;
   if (AStyle == GetValue(AIndex)) return;
   int found;
   if (FindSlot(AIndex, found)) {

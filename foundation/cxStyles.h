@@ -67,6 +67,7 @@ class TcxCustomStyle : public TComponent {
   void ReadState(TReader* Reader) override;
 
  private:
+  friend class TcxCustomStyles;   // slots refuse a style that is going
   void RemoveAllListeners();
   std::vector<IcxStyleChangeListener*> FListeners;
   TcxStyleRepository* FStyleRepository = nullptr;

@@ -889,6 +889,15 @@ TEST(cxLookAndFeelPainterElements, EveryLookDrawsNothingInARectangleWithoutAnIns
       {"small expand button",
        [](auto p, auto* c, const TRect& r) { p->DrawSmallExpandButton(c, r, false, clRed, clBlue); }},
       {"layout background", [](auto p, auto* c, const TRect& r) { p->DrawLayoutControlBackground(c, r); }},
+      {"hot middle button in a group",
+       [](auto p, auto* c, const TRect& r) { p->DrawButtonInGroup(c, r, cxbsHot, 3, 1, clRed); }},
+      {"quiet first button in a group",
+       [](auto p, auto* c, const TRect& r) { p->DrawButtonInGroup(c, r, cxbsNormal, 3, 0, clRed); }},
+      {"footer border", [](auto p, auto* c, const TRect& r) { p->DrawFooterBorder(c, r); }},
+      {"footer cell",
+       [](auto p, auto* c, const TRect& r) {
+         p->DrawFooterCell(c, r, taLeftJustify, vaCenter, false, L"Sum", nullptr, clBlack, clRed, nullptr);
+       }},
       {"scheduler splitter border",
        [](auto p, auto* c, const TRect& r) {
          TcxViewParams params;

@@ -347,6 +347,39 @@ TEST(cxWinXPLookAndFeelPainterThemed, HugeTurnedPartsAreDrawnWhereTheCanvasShows
   }
 }
 
+// A part wider or taller than the int range: the theme library is never
+// handed it, yet the canvas shows the part's middle as for a part just larger
+// than the canvas.
+TEST(cxWinXPLookAndFeelPainterThemed, PartsBeyondTheIntRangeShowTheirMiddle) {
+  REQUIRE_THEMES();
+  const TRect huge(-2000000000, -2000000000, 2000000000, 2000000000);
+  const TRect large(-256, -256, 24 + 256, 16 + 256);
+  const std::pair<const char*, std::function<void(TcxCanvas*, const TRect&)>> ops[] = {
+      {"header", [](TcxCanvas* C, const TRect& R) {
+         Native()->DrawHeader(C, R, R, TcxNeighbors(), cxBordersAll, cxbsHot, taLeftJustify,
+                              vaCenter, false, false, String(), nullptr, clBtnText, clBtnFace,
+                              TcxDrawBackgroundEvent(), false, false);
+       }},
+      {"button", [](TcxCanvas* C, const TRect& R) {
+         Native()->DrawButton(C, R, String(), cxbsNormal, true, clDefault, clDefault, false,
+                              false);
+       }},
+      {"scroll-bar thumb", [](TcxCanvas* C, const TRect& R) {
+         Native()->DrawScrollBarPart(C, false, R, sbpThumbnail, cxbsNormal);
+       }},
+  };
+  for (const auto& [name, op] : ops) {
+    TCanvasBitmap got(24, 16), want(24, 16);
+    op(got.Canvas(), huge);
+    op(want.Canvas(), large);
+    int mismatches = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x)
+        if (got.Pixel(x, y) != want.Pixel(x, y)) ++mismatches;
+    EXPECT_EQ(mismatches, 0) << name;
+  }
+}
+
 TEST(cxWinXPLookAndFeelPainterThemed, BorderIsOnePixelFrameOnly) {
   REQUIRE_THEMES();
   if (!dxAcquireThemeHandle(totListView)) GTEST_SKIP() << "no list-view class";

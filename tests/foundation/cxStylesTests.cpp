@@ -224,6 +224,25 @@ TEST_F(cxStylesTest, DestroyingAStyleClearsItsSlotsAndReportsEachIndex) {
   EXPECT_EQ(styles->GetValue(3), other.get());
 }
 
+// A report of the style's end that hands the style to other slots (a control
+// copying its neighbour's style): those slots are left without it, not with a
+// style about to be freed.
+TEST_F(cxStylesTest, AStyleHandedOutWhileItGoesIsNotTaken) {
+  auto owner = Own(Make<TComponent>(nullptr));
+  auto first = Own(Make<TTestStyles>(owner.get()));
+  auto second = Own(Make<TTestStyles>(owner.get()));
+  auto* style = Make<TcxStyle>(nullptr);
+  first->SetValue(1, style);
+  first->Then = [&] {
+    second->SetValue(4, style);
+    first->SetValue(6, style);
+  };
+  TObject::Free(style);
+  EXPECT_EQ(second->GetValue(4), nullptr);
+  EXPECT_EQ(first->GetValue(6), nullptr);
+  EXPECT_EQ(first->GetValue(1), nullptr);
+}
+
 TEST_F(cxStylesTest, AChangeReportThatFreesTheStyleOrAListenerEndsWhatItFreed) {
   // A slot's report runs the owner's code, which may free the style being
   // changed, these slots themselves or other slots listening to the style:
