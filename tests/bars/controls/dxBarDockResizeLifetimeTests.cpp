@@ -325,11 +325,13 @@ TEST_F(TBarWindowTest, AResizeHandlerThatFreesAsAToolbarTakesARowOfItsOwnEndsThe
       TDockResizeFaults faults;
       {
         TFreedMemoryKept kept;
+        // The form's or the manager's going takes the toolbar with it.
+        TObjectWatch movedAlive(moved);
         if (change == MadeWholeRow) {
           moved->SetWholeRow(true);
         } else {
           moved->SetOneOnRow(true);
-          if (moved) moved->SetDockedLeft(5);
+          if (movedAlive) moved->SetDockedLeft(5);
         }
         PumpQueuedMessages();
       }
