@@ -6,6 +6,9 @@
 #include "bars/model/dxBarSubItems.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
+#include "tests/support/AccessViolations.h"
+#include "tests/support/KeyInput.h"
+#include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/support/MessagePump.h"
 
 #include "foundation/cxClasses.h"
@@ -412,6 +415,87 @@ TEST_F(dxBarMDITest, ClosingMaximizedChildrenHandsTheMainMenuOnAndFinallyBack) {
   EXPECT_EQ(MenuLinks(), (Names{L"mFile"}));
   EXPECT_EQ(manager->InternalItems()->Count(), 0);
   EXPECT_EQ(TakeEvents(false), (Names{L"deactivated B", L"activated A", L"deactivated A"}));
+}
+
+// Ctrl+F4 and Ctrl+Tab as the user presses them, through the application's
+// loop, on maximized children whose menus are merged; a listener frees the
+// child it hears of in the middle of the switch.
+TEST_F(dxBarMDITest, KeyboardSwitchWhileAListenerFreesTheChildMidway) {
+  struct TFreer : TObject {
+    dxBarMDITest* Test = nullptr;
+    String Kind;
+    HWND Target = nullptr;
+    int Calls = 0;
+    void Changed(TObject*, const void* AArgs) {
+      const auto& data = *static_cast<const TdxBarMDIStateChangeEventData*>(AArgs);
+      static const Char* names[] = {L"activated", L"deactivated", L"maximized"};
+      if (Calls > 0 || data.Wnd != Target || Kind != names[data.Change]) return;
+      ++Calls;
+      for (TBarTestForm* child : Test->children)
+        if (child->Handle() == Target) {
+          std::erase(Test->children, child);
+          TObject::Free(child);
+          break;
+        }
+    }
+  };
+  struct TFreeOnClose : TObject {
+    void Close(TObject*, TCloseAction& AAction) { AAction = caFree; }
+  } freeOnClose;
+  const struct {
+    const char* what;
+    WORD key;
+    const Char* kind;
+    bool freeA;
+  } cases[] = {
+      {"Ctrl+F4, A freed as it is activated", VK_F4, L"activated", true},
+      {"Ctrl+Tab, B freed as it is deactivated", VK_TAB, L"deactivated", false},
+      {"Ctrl+Tab, A freed as it is activated", VK_TAB, L"activated", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!frame) SetUp();
+    TBarTestForm* a = NewChild(L"A");
+    TBarTestForm* b = NewChild(L"B");
+    for (TBarTestForm* child : {a, b}) child->OnClose = TCloseEvent::Bind<&TFreeOnClose::Close>(&freeOnClose);
+    SendMessageW(Client(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(b->Handle()), 0);
+    ASSERT_EQ(MenuLinks(), (Names{L"[B]", L"mFile", L"cB"}));
+    TObjectWatch aAlive(a), bAlive(b);
+    TFreer freer;
+    freer.Test = this;
+    freer.Kind = c.kind;
+    freer.Target = c.freeA ? a->Handle() : b->Handle();
+    manager->MDIStateChangedHandlers()->Add(TcxEventHandler::Bind<&TFreer::Changed>(&freer));
+    ASSERT_TRUE(cxtest::Activate(frame->Handle()));
+    SetFocus(b->Handle());
+    cxtest::TAccessViolationCount faults;
+    {
+      TFreedMemoryKept kept;
+      ASSERT_TRUE(PressKeys({{VK_CONTROL, false}, {c.key, false}, {c.key, true}, {VK_CONTROL, true}}, false,
+                            [] {
+                              Application->ProcessMessages();
+                              MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+                            }));
+      PumpQueuedMessages();
+    }
+    if (!aAlive) std::erase(children, a);
+    if (!bAlive) std::erase(children, b);
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+    const HWND active = manager->ActiveMDIChild();
+    TBarTestForm* activeChild = nullptr;
+    for (TBarTestForm* child : children)
+      if (child->Handle() == active) activeChild = child;
+    Names expected{L"mFile"};
+    if (activeChild && IsZoomed(active)) expected = {L"[" + log.Name(active) + L"]", L"mFile", L"c" + log.Name(active)};
+    EXPECT_EQ(MenuLinks(), expected);
+    EXPECT_EQ(manager->InternalItems()->Count(), activeChild && IsZoomed(active) ? 1 : 0);
+    manager->MDIStateChangedHandlers()->Remove(TcxEventHandler::Bind<&TFreer::Changed>(&freer));
+    TearDown();
+    children.clear();
+    log.Names.clear();
+    log.Events.clear();
+  }
 }
 
 TEST(dxBarMDI, NoMDIFrameNoActiveChild) {
