@@ -1438,6 +1438,20 @@ void TdxBarItemLinks::BuildLists() const {
   for (size_t i = 0; i < FVisibleItems.size(); ++i) FVisibleItems[i]->FVisiblePos = static_cast<int>(i);
 }
 
+int TdxBarItemLinks::MergePosition(int AMergeOrder, int AEnd) const {
+  int position = 0;
+  int best = -1;
+  for (int i = 0; i < AEnd; ++i) {
+    TdxBarItem* item = Items(i)->FItem;
+    const int order = item ? item->MergeOrder() : 0;
+    if (order <= AMergeOrder && order >= best) {
+      best = order;
+      position = i + 1;
+    }
+  }
+  return position;
+}
+
 void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
   // The manager's handlers told of the merge (of each link made, changed,
   // merged) may free either collection (their form), the source link or its item.
@@ -1456,17 +1470,7 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
           position = i;
       }
     if (kind != mkNone && position < 0) {
-      // After the last link of the greatest merge order not above the source's.
-      position = 0;
-      int best = -1;
-      for (int i = 0; i < Count(); ++i) {
-        TdxBarItem* item = Items(i)->FItem;
-        const int order = item ? item->MergeOrder() : 0;
-        if (order <= sourceItem->MergeOrder() && order >= best) {
-          best = order;
-          position = i + 1;
-        }
-      }
+      position = MergePosition(sourceItem->MergeOrder(), Count());
       kind = mkAdd;
     }
     TObjectWatch sourceAlive(source);

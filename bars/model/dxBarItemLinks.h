@@ -382,6 +382,9 @@ class TdxBarItemLinks : public TCollection {
   // Merges the source's links into these (by caption into matching
   // containers, else by merge order); the new links record AMergingBar.
   void Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar);
+  // Where a link of that merge order goes among the first AEnd links: after the
+  // last link of the greatest merge order not above it (0 before all).
+  int MergePosition(int AMergeOrder, int AEnd) const;
   // Frees the links made by merging with ABar (any toolbar for nil), also in
   // the links of the items here.
   void Unmerge(TdxBar* ABar);

@@ -752,17 +752,7 @@ void PlaceLentLinks(TdxBarItemLinks* ALinks, const TWatchedObjects<TdxBarItemLin
     for (TdxBarItemLink* other : ALent)
       if (other) ++alive;
     const int end = ALinks->Count() - alive + placed;
-    const int order = link->Item()->MergeOrder();
-    int position = 0, best = -1;
-    for (int i = 0; i < end; ++i) {
-      TdxBarItem* item = ALinks->Items(i)->Item();
-      const int itemOrder = item ? item->MergeOrder() : 0;
-      if (itemOrder <= order && itemOrder >= best) {
-        best = itemOrder;
-        position = i + 1;
-      }
-    }
-    ALinks->Move(ALinks->IndexOf(link), position);
+    ALinks->Move(ALinks->IndexOf(link), ALinks->MergePosition(link->Item()->MergeOrder(), end));
     ++placed;
   }
 }
