@@ -128,6 +128,14 @@ void TdxBarAnimationThread::ReleaseFramePicture() {
 }
 
 void TdxBarAnimationThread::TerminateAnimation() {
+  // The wait serves messages sent to the UI thread; a handler among them (one
+  // that frees the menu) stops the animation again. It waits for the end like
+  // the first stop, which is still waiting and frees the thread afterwards.
+  if (FStopping) {
+    if (Started()) WaitFor();
+    return;
+  }
+  FStopping = true;
   FreeOnTerminate = false;
   Terminate();
   try {

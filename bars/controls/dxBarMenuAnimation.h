@@ -67,7 +67,9 @@ class TdxBarAnimationThread : public TThread {
   ~TdxBarAnimationThread() override;
 
   // The UI thread's way to stop it: waits for the thread and frees it. The
-  // final placement still runs unless the menu is being destroyed.
+  // final placement still runs unless the menu is being destroyed. A stop
+  // asked again from a message served during the wait waits as well; the
+  // first stop alone frees the thread.
   void TerminateAnimation();
   // Draws one frame (also called by tests on the UI thread to drive frames).
   void DrawFrame(int AIndex);
@@ -88,6 +90,8 @@ class TdxBarAnimationThread : public TThread {
   HDC FCompatibleDC = nullptr;
   HWND FWindow = nullptr;
   HPALETTE FPalette = nullptr;
+  // A stop is waiting for the thread (UI thread only).
+  bool FStopping = false;
 };
 
 // The pause between two frames, run on the worker: by default at least one

@@ -322,11 +322,14 @@ void TdxBarSubMenuControl::StartAnimation(bool AFlippedX, bool AFlippedY) {
 
 void TdxBarSubMenuControl::AnimationThreadTerminated(TObject*) { FAnimationThread = nullptr; }
 
-void TdxBarSubMenuControl::TerminateAnimation() {
+bool TdxBarSubMenuControl::TerminateAnimation() {
   TdxBarAnimationThread* thread = FAnimationThread;
-  if (!thread) return;
+  if (!thread) return true;
+  TcxObjectLinkScope self(this);
   thread->TerminateAnimation();
+  if (!self.Alive()) return false;
   FAnimationThread = nullptr;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -352,7 +355,7 @@ void TdxBarSubMenuControl::DestroyWnd() {
   if (FDestroyingWnd) return;
   FDestroyingWnd = true;
   TcxObjectLinkScope self(this);
-  TerminateAnimation();
+  if (!TerminateAnimation()) return;
   KillScrollTimer();
   KillExpandTimer();
   // The open sub-menu closes first; its OnCloseUp may free this menu (its

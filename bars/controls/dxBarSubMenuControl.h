@@ -166,8 +166,10 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   // The running animation thread, nil when none.
   TdxBarAnimationThread* AnimationThread() const { return FAnimationThread; }
   bool IsAnimating() const { return FAnimationThread != nullptr; }
-  // Stops a running animation and waits for it; the menu stands at its final place.
-  void TerminateAnimation();
+  // Stops a running animation and waits for it; the menu stands at its final
+  // place. False when the menu was freed meanwhile (the wait serves messages
+  // sent to this thread, whose handlers may free it).
+  bool TerminateAnimation();
   // The window is going (closing or the object being freed): no animation places it.
   bool IsClosing() { return FDestroyingWnd || IsDestroying(); }
   // The window was destroyed to show all items again.

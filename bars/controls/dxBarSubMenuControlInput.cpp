@@ -184,7 +184,7 @@ void TdxBarSubMenuControl::ActivateItemByAccel(TdxBarItemControl* AControl, bool
 // ---------------------------------------------------------------------------
 
 void TdxBarSubMenuControl::WMKeyDown(TMessage& Message) {
-  TerminateAnimation();
+  if (!TerminateAnimation()) return;
   const Word key = static_cast<Word>(Message.WParam);
   const TShiftState held = KeyboardStateToShiftState();
   const bool ctrl = held.Contains(ssCtrl);
@@ -253,7 +253,7 @@ bool TdxBarSubMenuControl::IsMouseInputBlocked(bool ACheckPosition) {
 }
 
 void TdxBarSubMenuControl::WMLButtonDown(TMessage& Message) {
-  TerminateAnimation();
+  if (!TerminateAnimation()) return;
   if (FScrollTimerID) return;
   const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
   TcxObjectLinkScope self(this);
@@ -271,7 +271,7 @@ void TdxBarSubMenuControl::WMLButtonDown(TMessage& Message) {
 
 void TdxBarSubMenuControl::ItemMouseDown(TMouseButton AButton, TShiftState AShift, TPoint APoint,
                                          TdxBarItemControl* AControl) {
-  TerminateAnimation();
+  if (!TerminateAnimation()) return;
   if (AButton == mbLeft && FDetachCaptionSelected && IsDetachable()) {
     DoDetach();
     return;
@@ -282,7 +282,7 @@ void TdxBarSubMenuControl::ItemMouseDown(TMouseButton AButton, TShiftState AShif
 void TdxBarSubMenuControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) {
   if (FAnimationThread) {
     if (IsMouseInputBlocked(true)) return;
-    TerminateAnimation();
+    if (!TerminateAnimation()) return;
   }
   TcxObjectLinkScope self(this);
   const bool reallyMoved = !HasLastMousePos() || MovePointerPos() != LastMousePos();

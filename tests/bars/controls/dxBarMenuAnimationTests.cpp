@@ -330,6 +330,52 @@ TEST_F(dxBarMenuAnimationWindow, FreeingTheMenuMidAnimationWaitsAndPlacesNothing
   PumpQueuedMessages();
 }
 
+// While a key waits for the worker to stop, the thread serves messages sent
+// from elsewhere (another thread, a broadcast); one whose handler frees the
+// menu stops the same animation again from inside that wait. Each stop waits,
+// the thread is freed once, and the key's or the press's handler ends on the
+// freed menu without touching it.
+TEST_F(dxBarMenuAnimationWindow, AMenuFreedWhileAKeyWaitsForTheWorkerEndsCleanly) {
+  TdxBarInternalSubMenuControl* menu = nullptr;
+  HWND helper = nullptr;
+  int freed = 0;
+  helper = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg != WM_APP) {
+      m.Result = DefWindowProcW(helper, m.Msg, m.WParam, m.LParam);
+      return;
+    }
+    ++freed;
+    TObject::Free(menu);
+  });
+  std::atomic<bool> notified{false};
+  dxBarAnimationFramePacer() = [this, helper, &notified](TdxBarAnimationThread* AThread) {
+    ++Gate.Frames;
+    SetEvent(Gate.FrameDrawn);
+    while (!AThread->Terminated() && WaitForSingleObject(Gate.Proceed, 5) == WAIT_TIMEOUT) {
+    }
+    // Told to stop: the UI thread waits for this one now and serves what is sent to it.
+    if (AThread->Terminated() && !notified.exchange(true)) SendNotifyMessageW(helper, WM_APP, 0, 0);
+  };
+  // A key and a mouse press both stop the animation first.
+  for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_LBUTTONDOWN)}) {
+    SCOPED_TRACE(message);
+    notified = false;
+    freed = 0;
+    menu = OpenAnimated(maUnfold, 8);
+    ASSERT_TRUE(menu->IsAnimating());
+    ASSERT_TRUE(WaitForFrame());
+    const HWND wnd = menu->WindowHandle();
+    TObjectWatch watch(menu);
+    SendMessageW(wnd, message, message == WM_KEYDOWN ? VK_DOWN : MK_LBUTTON, message == WM_KEYDOWN ? 0 : MAKELPARAM(5, 5));
+    EXPECT_TRUE(notified.load());
+    EXPECT_EQ(freed, 1);
+    EXPECT_FALSE(watch.Alive());
+    EXPECT_FALSE(IsWindow(wnd));
+    PumpQueuedMessages();
+  }
+  DeallocateHWnd(helper);
+}
+
 // A paint that reaches the window while it grows (the system invalidates it
 // on every resize) leaves the frame as the worker drew it, also for a window
 // that paints through a buffer, which would otherwise copy an empty buffer
