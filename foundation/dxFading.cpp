@@ -103,7 +103,9 @@ void TdxFadingElement::Initialize() {
 void TdxFadingElement::Finalize() {
   SetWorkImage((FState == fsFadeIn ? FFadeInImage : FFadeOutImage)->Clone());
   FFadingObject->RefreshFadingFrame();
-  if (!FObjectGone) FFadingObject->DetachFadingData();
+  // That repaint may have started the object's next fade (the mouse came back
+  // as this one ended), whose frames are attached now and stay so.
+  if (!FObjectGone && !FOwner->Contains(FElement)) FFadingObject->DetachFadingData();
 }
 
 void TdxFadingElement::SetState(TdxFadingState AValue) {

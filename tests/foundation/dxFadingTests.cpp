@@ -40,6 +40,7 @@ class TFadeTarget : public TdxFadingObjectHelper {
   bool OverrideTiming = false;
   int Provided = 0;
   int DieOnRepaint = -1;   // frees itself in that repaint
+  int FadeOutOnRepaint = -1;  // asks for a fade back in that repaint
   bool DieInCapture = false;       // frees itself once its images are made
   bool FadeAgainInCapture = false;  // asks for the fade again while it makes them (once)
   std::vector<int> Opacities;
@@ -66,6 +67,7 @@ class TFadeTarget : public TdxFadingObjectHelper {
       Opacities.push_back(bits.empty() ? -1 : bits[0].rgbRed);
     }
     gLog.push_back(Name + ":repaint");
+    if (int(Opacities.size()) == FadeOutOnRepaint) dxGetFaderInstance()->FadeOut(this);
     if (int(Opacities.size()) == DieOnRepaint) {
       gLog.push_back(Name + ":died");
       TObject::Free(this);
@@ -408,6 +410,27 @@ TEST_F(dxFading, AnObjectFreedFromItsOwnRepaintIsNotCalledAgain) {
     for (int i = 0; i < fader_->Count(); ++i) EXPECT_NE(static_cast<const void*>(fader_->Items(i)->Element()), dead);
     fader_->Clear();
   }
+}
+
+// The last frame of a fade is a repaint, in which the object may start its
+// fade back (the mouse left as the fade ended): the new fade keeps its frames
+// attached and they reach the object.
+TEST_F(dxFading, AFadeStartedFromTheFinishingFrameKeepsItsFrames) {
+  REQUIRE_GDIPLUS();
+  TFadeTarget target;
+  target.FadeOutOnRepaint = 6;   // the first frame, four steps, the finishing frame
+  fader_->FadeIn(&target);
+  for (int i = 0; i < 5; ++i) fader_->DoTimer();
+  // ... and the fade back's first frame.
+  ASSERT_EQ(target.Opacities.size(), 7u);
+  ASSERT_TRUE(fader_->Contains(&target));
+  EXPECT_FALSE(target.IsEmpty());
+  EXPECT_EQ(gLog.back(), "target:repaint");
+  fader_->DoTimer();
+  fader_->DoTimer();
+  // The fade back's first step shows on the object.
+  ASSERT_EQ(target.Opacities.size(), 8u);
+  EXPECT_EQ(target.Opacities.back(), 255 - 256 / 12);
 }
 
 // Making the images is the object's own drawing, which may free the object or
