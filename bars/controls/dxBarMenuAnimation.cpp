@@ -108,10 +108,18 @@ TdxBarAnimationThread::TdxBarAnimationThread(const TdxBarAnimationInfo& AAnimati
   FWindow = menu->WindowHandle();
   FPalette = menu->LightPalette();
   HDC windowDC = GetDC(FWindow);
-  FCompatibleDC = GdiCreateCompatibleDC(windowDC);
-  HBITMAP bitmap =
-      GdiCreateCompatibleBitmap(windowDC, FAnimationInfo.RealClientWidth, FAnimationInfo.RealClientHeight);
+  HDC dc = GdiCreateCompatibleDC(windowDC);
+  HBITMAP bitmap = dc ? GdiCreateCompatibleBitmap(windowDC, FAnimationInfo.RealClientWidth,
+                                                  FAnimationInfo.RealClientHeight)
+                      : nullptr;
   ReleaseDC(FWindow, windowDC);
+  // Out of resources there is no picture: the frames only grow the window
+  // (they copy nothing), and the final placement paints it.
+  if (!bitmap) {
+    if (dc) GdiDeleteDC(dc);
+    return;
+  }
+  FCompatibleDC = dc;
   FPrevGDIObject = SelectObject(FCompatibleDC, bitmap);
   // The menu is painted once; the frames only move pixels.
   menu->PaintClientTo(FCompatibleDC);

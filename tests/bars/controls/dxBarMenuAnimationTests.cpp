@@ -9,6 +9,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "platform/core/Threads.h"
+#include "platform/gui/GdiAccounting.h"
 #include "platform/gui/Messaging.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/KeyInput.h"
@@ -374,6 +375,34 @@ TEST_F(dxBarMenuAnimationWindow, AMenuFreedWhileAKeyWaitsForTheWorkerEndsCleanly
     PumpQueuedMessages();
   }
   DeallocateHWnd(helper);
+}
+
+// Out of resources, the picture the frames are drawn from cannot be made
+// (its memory device context or its bitmap): what was made of it is given
+// back, nothing is drawn from it, and the menu stands at its place.
+TEST_F(dxBarMenuAnimationWindow, APictureThatCannotBeMadeLeaksNothing) {
+  auto* menu = OpenAnimated(maNone, 4);
+  ASSERT_FALSE(menu->IsAnimating());
+  RECT client{};
+  GetClientRect(menu->WindowHandle(), &client);
+  TdxBarAnimationInfo info{};
+  info.AnimationMenu = menu;
+  info.AnimationType = maSlide;
+  info.RealClientWidth = client.right;
+  info.RealClientHeight = client.bottom;
+  dxBarInitAnimationGrowth(info, client.right, client.bottom);
+  for (const long skip : {0L, 1L}) {
+    SCOPED_TRACE(skip == 0 ? "device context" : "bitmap");
+    const long dcs = GdiAccounting::Live(gokDC), bitmaps = GdiAccounting::Live(gokBitmap);
+    GdiAccounting::FailCreations(skip, 1);
+    auto* thread = Make<TdxBarAnimationThread>(info);
+    GdiAccounting::ResetFailures();
+    EXPECT_EQ(thread->CompatibleDC(), nullptr);
+    TObject::Free(thread);
+    EXPECT_EQ(GdiAccounting::Live(gokDC), dcs);
+    EXPECT_EQ(GdiAccounting::Live(gokBitmap), bitmaps);
+  }
+  menu->Hide();
 }
 
 // A paint that reaches the window while it grows (the system invalidates it
