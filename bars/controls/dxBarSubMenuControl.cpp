@@ -328,7 +328,9 @@ bool TdxBarSubMenuControl::TerminateAnimation() {
   TcxObjectLinkScope self(this);
   thread->TerminateAnimation();
   if (!self.Alive()) return false;
-  FAnimationThread = nullptr;
+  // A message served during the wait may have closed and opened the menu
+  // again with an animation of its own: that one is still to be stopped.
+  if (FAnimationThread == thread) FAnimationThread = nullptr;
   return true;
 }
 
