@@ -1972,7 +1972,10 @@ int TcxInplaceEditList::Count() {
   return static_cast<int>(FItems.size());
 }
 
+// An entry without a properties object is an editor handed out by class (a filter row's):
+// no properties object (a null one) finds, claims or frees it.
 TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditProperties* AProperties) {
+  if (!AProperties) return nullptr;
   DropFreed();
   for (TItem& item : FItems)
     if (item.Properties == AProperties) return item.Edit;
@@ -1992,6 +1995,7 @@ TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditPropertiesClass AProper
 }
 
 TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditProperties* AProperties) {
+  if (!AProperties) throw EInvalidOperation(L"An in-place editor needs a properties object");
   TcxCustomEdit* edit = FindEdit(AProperties);
   if (!edit) {
     edit = CreateEdit(TcxCustomEditPropertiesClass(AProperties->ClassType()));
@@ -2029,6 +2033,7 @@ void TcxInplaceEditList::RemoveAt(std::size_t AIndex) {
 }
 
 void TcxInplaceEditList::RemoveItem(TcxCustomEditProperties* AProperties) {
+  if (!AProperties) return;
   DropFreed();
   for (std::size_t i = 0; i < FItems.size(); ++i)
     if (FItems[i].Properties == AProperties) {
@@ -2046,6 +2051,7 @@ void TcxInplaceEditList::RemoveItem(TcxCustomEditPropertiesClass APropertiesClas
 }
 
 void TcxInplaceEditList::DisconnectProperties(TcxCustomEditProperties* AProperties) {
+  if (!AProperties) return;
   for (TItem& item : FItems)
     if (item.Properties == AProperties) item.Properties = nullptr;
 }
