@@ -1960,7 +1960,7 @@ TcxCustomEdit* TcxInplaceEditList::CreateEdit(TcxCustomEditPropertiesClass AProp
 }
 
 void TcxInplaceEditList::DropFreed() {
-  std::erase_if(FItems, [](const TItem& AItem) { return !AItem.Alive->Alive(); });
+  std::erase_if(FItems, [](const TcxEditListItem& AItem) { return !AItem.Alive->Alive(); });
 }
 
 void TcxInplaceEditList::Add(TcxCustomEdit* AEdit, TcxCustomEditProperties* AProperties) {
@@ -1977,9 +1977,9 @@ int TcxInplaceEditList::Count() {
 TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditProperties* AProperties) {
   if (!AProperties) return nullptr;
   DropFreed();
-  for (TItem& item : FItems)
+  for (TcxEditListItem& item : FItems)
     if (item.Properties == AProperties) return item.Edit;
-  for (TItem& item : FItems)
+  for (TcxEditListItem& item : FItems)
     if (!item.Properties && item.Edit->Properties()->ClassType() == AProperties->ClassType()) {
       item.Properties = AProperties;
       return item.Edit;
@@ -1989,7 +1989,7 @@ TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditProperties* AProperties
 
 TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditPropertiesClass APropertiesClass) {
   DropFreed();
-  for (TItem& item : FItems)
+  for (TcxEditListItem& item : FItems)
     if (!item.Properties && item.Edit->Properties()->ClassType() == TClass(APropertiesClass)) return item.Edit;
   return nullptr;
 }
@@ -2052,7 +2052,7 @@ void TcxInplaceEditList::RemoveItem(TcxCustomEditPropertiesClass APropertiesClas
 
 void TcxInplaceEditList::DisconnectProperties(TcxCustomEditProperties* AProperties) {
   if (!AProperties) return;
-  for (TItem& item : FItems)
+  for (TcxEditListItem& item : FItems)
     if (item.Properties == AProperties) item.Properties = nullptr;
 }
 
