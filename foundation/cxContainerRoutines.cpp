@@ -21,6 +21,9 @@ struct TContainerRoutinesState {
   TcxStyleController* DefaultStyleController = nullptr;
   int DisablingCount = 0;
   std::vector<HWND>* DisabledWindows = nullptr;
+  // Counts the disablings begun, so that the walk over the windows knows whether the one it
+  // fills is still the one under way.
+  unsigned DisablingNumber = 0;
   bool ChangingEnabling = false;
 };
 
@@ -49,13 +52,18 @@ struct TEnablingScope {
   ~TEnablingScope() { State().ChangingEnabling = Outer; }
 };
 
+// A window told that it loses its input runs its handler, which may end the disabling (and
+// free its list) or end it and begin another: the walk stops as soon as its disabling is no
+// longer the one under way.
 BOOL CALLBACK DisableProcessWindow(HWND AWnd, LPARAM AParam) {
   return GuardCallback(FALSE, [&] {
+    TContainerRoutinesState& state = State();
+    const auto number = static_cast<unsigned>(AParam);
+    if (!state.DisabledWindows || state.DisablingNumber != number) return FALSE;
     DWORD processId = 0;
     GetWindowThreadProcessId(AWnd, &processId);
-    if (processId == GetCurrentProcessId())
-      cxDisableAndRememberWindow(*reinterpret_cast<std::vector<HWND>*>(AParam), AWnd);
-    return TRUE;
+    if (processId == GetCurrentProcessId()) cxDisableAndRememberWindow(*state.DisabledWindows, AWnd);
+    return state.DisabledWindows && state.DisablingNumber == number ? TRUE : FALSE;
   });
 }
 
@@ -367,7 +375,7 @@ void cxDisableProcessWindows(bool ADisable) {
   if (state.DisablingCount++ != 0 || !ADisable) return;
   TEnablingScope scope;
   state.DisabledWindows = new std::vector<HWND>();
-  EnumWindows(&DisableProcessWindow, reinterpret_cast<LPARAM>(state.DisabledWindows));
+  EnumWindows(&DisableProcessWindow, static_cast<LPARAM>(++state.DisablingNumber));
 }
 
 void cxEnableProcessWindows() {

@@ -1960,7 +1960,7 @@ TcxCustomEdit* TcxInplaceEditList::CreateEdit(TcxCustomEditPropertiesClass AProp
 }
 
 void TcxInplaceEditList::DropFreed() {
-  std::erase_if(FItems, [](const TItem& AItem) { return !AItem.Alive->Alive(); });
+  std::erase_if(FItems, [](const TcxEditListItem& AItem) { return !AItem.Alive->Alive(); });
 }
 
 void TcxInplaceEditList::Add(TcxCustomEdit* AEdit, TcxCustomEditProperties* AProperties) {
@@ -1972,11 +1972,14 @@ int TcxInplaceEditList::Count() {
   return static_cast<int>(FItems.size());
 }
 
+// An entry without a properties object is an editor handed out by class (a filter row's):
+// no properties object (a null one) finds, claims or frees it.
 TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditProperties* AProperties) {
+  if (!AProperties) return nullptr;
   DropFreed();
-  for (TItem& item : FItems)
+  for (TcxEditListItem& item : FItems)
     if (item.Properties == AProperties) return item.Edit;
-  for (TItem& item : FItems)
+  for (TcxEditListItem& item : FItems)
     if (!item.Properties && item.Edit->Properties()->ClassType() == AProperties->ClassType()) {
       item.Properties = AProperties;
       return item.Edit;
@@ -1986,12 +1989,13 @@ TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditProperties* AProperties
 
 TcxCustomEdit* TcxInplaceEditList::FindEdit(TcxCustomEditPropertiesClass APropertiesClass) {
   DropFreed();
-  for (TItem& item : FItems)
+  for (TcxEditListItem& item : FItems)
     if (!item.Properties && item.Edit->Properties()->ClassType() == TClass(APropertiesClass)) return item.Edit;
   return nullptr;
 }
 
 TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditProperties* AProperties) {
+  if (!AProperties) throw EInvalidOperation(L"An in-place editor needs a properties object");
   TcxCustomEdit* edit = FindEdit(AProperties);
   if (!edit) {
     edit = CreateEdit(TcxCustomEditPropertiesClass(AProperties->ClassType()));
@@ -2029,6 +2033,7 @@ void TcxInplaceEditList::RemoveAt(std::size_t AIndex) {
 }
 
 void TcxInplaceEditList::RemoveItem(TcxCustomEditProperties* AProperties) {
+  if (!AProperties) return;
   DropFreed();
   for (std::size_t i = 0; i < FItems.size(); ++i)
     if (FItems[i].Properties == AProperties) {
@@ -2046,7 +2051,8 @@ void TcxInplaceEditList::RemoveItem(TcxCustomEditPropertiesClass APropertiesClas
 }
 
 void TcxInplaceEditList::DisconnectProperties(TcxCustomEditProperties* AProperties) {
-  for (TItem& item : FItems)
+  if (!AProperties) return;
+  for (TcxEditListItem& item : FItems)
     if (item.Properties == AProperties) item.Properties = nullptr;
 }
 

@@ -537,7 +537,7 @@ class TcxInplaceEditList : public TObject {
   int Count();
 
  private:
-  struct TItem {
+  struct TcxEditListItem {
     TcxCustomEdit* Edit;
     TcxCustomEditProperties* Properties;
     // A lent editor gets no notice of its own free (a handler its host relays
@@ -549,7 +549,7 @@ class TcxInplaceEditList : public TObject {
   void RemoveAt(std::size_t AIndex);
   void DropFreed();
 
-  std::vector<TItem> FItems;
+  std::vector<TcxEditListItem> FItems;
   TComponent* FEditorOwner;
 };
 

@@ -76,7 +76,7 @@ TcxCustomEdit* TcxCustomFilterEditHelper::GetFilterEdit(TcxCustomEditProperties*
 }
 
 bool TcxCustomFilterEditHelper::IsValueValid(TcxValueTypeClass AValueTypeClass, Variant& AValue) const {
-  return AValueTypeClass->IsValueValid(AValue);
+  return AValueTypeClass && AValueTypeClass->IsValueValid(AValue);
 }
 
 namespace {

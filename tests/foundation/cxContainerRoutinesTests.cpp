@@ -3,6 +3,7 @@
 #include "platform/gui/GdiAccounting.h"
 #include "tests/foundation/cxContainerTestSupport.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,17 @@ LRESULT CALLBACK DisablingOnEnableProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPA
   if (AMsg == WM_ENABLE && AWParam && gDisableOnEnable) {
     gDisableOnEnable = false;
     cxDisableProcessWindows(true);
+  }
+  return CallWindowProcW(gStaticProc, AWnd, AMsg, AWParam, ALParam);
+}
+
+// A window that ends the disabling when it is first told it loses its input, as a handler
+// that closes the modal step under way does.
+bool gEnableOnDisable = false;
+LRESULT CALLBACK EnablingOnDisableProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
+  if (AMsg == WM_ENABLE && !AWParam && gEnableOnDisable) {
+    gEnableOnDisable = false;
+    cxEnableProcessWindows();
   }
   return CallWindowProcW(gStaticProc, AWnd, AMsg, AWParam, ALParam);
 }
@@ -206,6 +218,35 @@ TEST(cxContainerRoutines, ADisablingStartedWhileWindowsComeBackKeepsTheRestDisab
     SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gStaticProc));
     DestroyWindow(wnd);
   }
+}
+
+// A disabling that a window's handler ends while the windows are still being disabled stops
+// there: the windows after it keep their input, and none is written down in the ended list.
+TEST(cxContainerRoutines, ADisablingEndedByAWindowAsItGoesStopsThere) {
+  HWND later = CreateTopLevelWindow(), ending = CreateTopLevelWindow();
+  ASSERT_TRUE(later && ending);
+  SetWindowPos(later, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(ending, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  gStaticProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(ending, GWLP_WNDPROC));
+  SetWindowLongPtrW(ending, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EnablingOnDisableProc));
+  gEnableOnDisable = true;
+  {
+    TFreedMemoryKept kept;
+    cxDisableProcessWindows(true);
+  }
+  EXPECT_FALSE(gEnableOnDisable);
+  EXPECT_FALSE(cxIsChangingWindowsEnabling());
+  EXPECT_TRUE(IsWindowEnabled(later));
+  // The count is back at zero: the next disabling and its end work as ever.
+  cxDisableProcessWindows(true);
+  EXPECT_FALSE(IsWindowEnabled(later));
+  cxEnableProcessWindows();
+  EXPECT_TRUE(IsWindowEnabled(later));
+  EnableWindow(ending, TRUE);
+  SetWindowLongPtrW(ending, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gStaticProc));
+  DestroyWindow(ending);
+  EnableWindow(later, TRUE);
+  DestroyWindow(later);
 }
 
 TEST(cxContainerRoutines, ScrollBarInfoWithoutTheSystemCall) {

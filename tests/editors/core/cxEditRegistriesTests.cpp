@@ -104,6 +104,12 @@ TEST(cxFilterEditsController, OperatorsAndFilterProperties) {
   EXPECT_TRUE(text.Contains(fcoLike));
   EXPECT_TRUE(text.Contains(fcoNotInList));
   EXPECT_FALSE(text.Contains(fcoToday));
+  // A value is checked by its value type; without one nothing vouches for it (the value stays).
+  Variant number(String(L"12"));
+  EXPECT_TRUE(helper->IsValueValid(TcxIntegerValueType::Instance(), number));
+  Variant unknown(String(L"12"));
+  EXPECT_FALSE(helper->IsValueValid(nullptr, unknown));
+  EXPECT_EQ(VarToStr(unknown), L"12");
 
   struct THandlers : TObject {
     void Changed(TObject*) {}

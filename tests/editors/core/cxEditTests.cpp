@@ -484,6 +484,21 @@ TEST(cxInplaceEditList, OneEditorPerPropertiesUntilDisconnected) {
   TObject::Free(c);
 }
 
+// No properties object names no entry: the editors handed out by class (kept for a filter
+// row) have none either, and must neither be found, claimed nor freed for it.
+TEST(cxInplaceEditList, NoPropertiesObjectNamesNoEditor) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  Owned<TcxInplaceEditList> list{Make<TcxInplaceEditList>(form.get())};
+  TcxCustomEdit* byClass = list->GetEdit(TcxCustomEditPropertiesClass::Of<TTextProperties>());
+  TObjectWatch alive(byClass);
+  EXPECT_EQ(list->FindEdit(static_cast<TcxCustomEditProperties*>(nullptr)), nullptr);
+  EXPECT_THROW(list->GetEdit(static_cast<TcxCustomEditProperties*>(nullptr)), EInvalidOperation);
+  list->RemoveItem(static_cast<TcxCustomEditProperties*>(nullptr));
+  EXPECT_TRUE(alive.Alive());
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->GetEdit(TcxCustomEditPropertiesClass::Of<TTextProperties>()), byClass);
+}
+
 // A host's cell look (view parameters) gives the style its colour, font and
 // text colour at once, with one change.
 TEST(cxEditStyles, InitTakesTheLookOfViewParameters) {
