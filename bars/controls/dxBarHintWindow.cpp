@@ -99,7 +99,16 @@ void TdxBarHintViewInfo::Calculate(TCanvas* ACanvas) {
   // The text breaks where the hint with its frame would outgrow the work area.
   TSize frame;
   AddFrameExtent(frame);
-  TSize size = MeasureText(ACanvas, FText, std::max(WorkAreaWidthAtCursor() - frame.cx, 1), DT_WORDBREAK | DT_NOPREFIX);
+  const int available = std::max(WorkAreaWidthAtCursor() - frame.cx, 1);
+  FTextFlags = DT_WORDBREAK | DT_NOPREFIX;
+  TSize size = MeasureText(ACanvas, FText, available, FTextFlags);
+  // A word longer than the line (ideographs of two code units give the line
+  // breaking no place to break at) would run the hint off the screen, its
+  // end unseen: such a text breaks inside its words.
+  if (size.cx > available) {
+    FTextFlags |= DT_EDITCONTROL;
+    size = MeasureText(ACanvas, FText, available, FTextFlags);
+  }
   AddFrameExtent(size);
   FBoundsRect = TRect(0, 0, size.cx, size.cy);
 }
@@ -121,7 +130,7 @@ void TdxBarHintViewInfo::Paint(TCanvas* ACanvas) {
 }
 
 void TdxBarHintViewInfo::DrawHintText(TCanvas* ACanvas) {
-  DrawTextIn(ACanvas, FText, GetTextRect(), DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
+  DrawTextIn(ACanvas, FText, GetTextRect(), FTextFlags | DT_NOCLIP);
 }
 
 void TdxBarHintViewInfo::PrepareWindow(TdxBarHintWindow* AWindow) {

@@ -426,17 +426,23 @@ TEST_F(dxBarScreenTipViewTest, NoHintIsWiderThanTheWorkArea) {
     EXPECT_EQ(view->Bands(1)->BandBounds().Top, header->BandBounds().Bottom);
     EXPECT_EQ(view->Bands(1)->TextBounds().Right, TNarrowWorkArea::Width - 14);
   }
-  for (const bool screenTipLike : {false, true}) {
-    SCOPED_TRACE(screenTipLike);
-    std::unique_ptr<TdxBarHintViewInfo, void (*)(TObject*)> plain(
-        screenTipLike
-            ? Make<TdxBarLikeHintScreenTipViewInfo>(nullptr, TPoint(), words, String(), TdxBarPainter::Instance())
-            : Make<TdxBarHintViewInfo>(nullptr, TPoint(), words, String()),
-        &TObject::Free);
-    plain->Calculate(measure->Canvas());
-    EXPECT_GT(plain->BoundsRect().Width(), TNarrowWorkArea::Width - 40);
-    EXPECT_LE(plain->BoundsRect().Width(), TNarrowWorkArea::Width);
-  }
+  // Ideographs of two code units each leave the line breaking no place to
+  // break at: the text breaks between them.
+  String sentence;
+  for (int i = 0; i < 40; ++i) sentence += L"\U00020000\U0002000B\U00020021\U00020089";
+  for (const String& text : {words, sentence})
+    for (const bool screenTipLike : {false, true}) {
+      SCOPED_TRACE(screenTipLike);
+      std::unique_ptr<TdxBarHintViewInfo, void (*)(TObject*)> plain(
+          screenTipLike
+              ? Make<TdxBarLikeHintScreenTipViewInfo>(nullptr, TPoint(), text, String(), TdxBarPainter::Instance())
+              : Make<TdxBarHintViewInfo>(nullptr, TPoint(), text, String()),
+          &TObject::Free);
+      plain->Calculate(measure->Canvas());
+      EXPECT_GT(plain->BoundsRect().Width(), TNarrowWorkArea::Width - 40);
+      EXPECT_LE(plain->BoundsRect().Width(), TNarrowWorkArea::Width);
+      EXPECT_GT(plain->BoundsRect().Height(), 3 * measure->Canvas()->TextHeight(L"订")) << "its lines are measured";
+    }
 }
 
 TEST_F(dxBarScreenTipViewTest, StandardFooterStandsInForTheTipsFooter) {
