@@ -325,13 +325,11 @@ void TcxPopupWindow::Popup() {
 void TcxPopupWindow::CloseUp() { Hide(); }
 
 void TcxPopupWindow::SetBorderSpace(int AValue) {
-  RemoveContentOffset();
-  FBorderSpace = AValue;
+  if (RemoveContentOffset()) FBorderSpace = AValue;
 }
 
 void TcxPopupWindow::SetBorderStyle(TcxPopupBorderStyle AValue) {
-  RemoveContentOffset();
-  FBorderStyle = AValue;
+  if (RemoveContentOffset()) FBorderStyle = AValue;
 }
 
 void TcxPopupWindow::SetOwnerParent(TControl* AValue) {
@@ -386,14 +384,18 @@ void TcxPopupWindow::CalculateSize() {
     SetBounds(Left(), Top(), offset.X + maxRight + ContentIndent(2), offset.Y + maxBottom + ContentIndent(3));
 }
 
-void TcxPopupWindow::RemoveContentOffset() {
-  if (FAppliedContentOffset == TPoint()) return;
+bool TcxPopupWindow::RemoveContentOffset() {
+  if (FAppliedContentOffset == TPoint()) return true;
+  // A moved child's OnResize may free the popup.
+  TObjectWatch alive(this);
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* control = Controls(i);
     control->SetBounds(control->Left() - FAppliedContentOffset.X, control->Top() - FAppliedContentOffset.Y,
                        control->Width(), control->Height());
+    if (!alive) return false;
   }
   FAppliedContentOffset = TPoint();
+  return true;
 }
 
 int TcxPopupWindow::ContentIndent(int) { return GetBorderSize() + FBorderSpace; }

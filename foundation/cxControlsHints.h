@@ -199,7 +199,8 @@ class TcxPopupWindow : public TForm {
 
  private:
   // Moves the children back by the indents CalculateSize applied.
-  void RemoveContentOffset();
+  // False when a child's handler freed the popup.
+  bool RemoveContentOffset();
 
   bool FAdjustable = true;
   TcxPopupAlignHorz FAlignHorz = pahLeft;

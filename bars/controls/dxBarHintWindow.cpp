@@ -6,6 +6,8 @@
 #include "bars/model/dxBarManager.h"
 #include "foundation/cxContainerRoutines.h"
 #include "foundation/cxControlsRoutines.h"
+#include "foundation/cxDrawTextUtils.h"
+#include "platform/core/SysUtils.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "platform/gui/GdiAccounting.h"
 
@@ -27,8 +29,29 @@ int WorkAreaWidthAtCursor() {
   return std::max(workArea.Width(), 1);
 }
 
+// The system's DrawText breaks a word too long for its line (DT_EDITCONTROL)
+// between any two code units: a character of two code units falls apart
+// into two boxes on two lines. Such a text is laid out by the library's text
+// layout, which breaks between whole characters only.
+bool BreaksByLayout(const String& AText, UINT AFlags) {
+  return (AFlags & DT_WORDBREAK) && (AFlags & DT_EDITCONTROL) &&
+         std::any_of(AText.begin(), AText.end(), [](Char c) { return IsHighSurrogate(c); });
+}
+
+int LayoutFormat(UINT AFlags) {
+  int format = cxTextFormat::WordBreak | cxTextFormat::CharBreak;
+  if (AFlags & DT_NOCLIP) format |= cxTextFormat::NoClip;
+  return format;
+}
+
 // Measures AText in a rectangle AWidth wide: the size it needs.
 TSize MeasureText(TCanvas* ACanvas, const String& AText, int AWidth, UINT AFlags) {
+  if (BreaksByLayout(AText, AFlags)) {
+    TRect r(0, 0, AWidth, 0);
+    if (cxRenderTextBlock(ACanvas->Handle(), AText, r, LayoutFormat(AFlags) | cxTextFormat::CalcRect) == 0)
+      return TSize();
+    return TSize(r.Width(), r.Height());
+  }
   RECT r{0, 0, AWidth, 0};
   DrawTextW(ACanvas->Handle(), AText.c_str(), static_cast<int>(AText.size()), &r, AFlags | DT_CALCRECT);
   return TSize(r.right - r.left, r.bottom - r.top);
@@ -38,8 +61,13 @@ void DrawTextIn(TCanvas* ACanvas, const String& AText, const TRect& ARect, UINT 
   HDC dc = ACanvas->Handle();
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColor = SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(ACanvas->Font()->Color())));
-  RECT r{ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
-  DrawTextW(dc, AText.c_str(), static_cast<int>(AText.size()), &r, AFlags);
+  if (BreaksByLayout(AText, AFlags)) {
+    TRect r = ARect;
+    cxRenderTextBlock(dc, AText, r, LayoutFormat(AFlags));
+  } else {
+    RECT r{ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
+    DrawTextW(dc, AText.c_str(), static_cast<int>(AText.size()), &r, AFlags);
+  }
   SetTextColor(dc, oldColor);
   SetBkMode(dc, oldMode);
 }
@@ -99,7 +127,16 @@ void TdxBarHintViewInfo::Calculate(TCanvas* ACanvas) {
   // The text breaks where the hint with its frame would outgrow the work area.
   TSize frame;
   AddFrameExtent(frame);
-  TSize size = MeasureText(ACanvas, FText, std::max(WorkAreaWidthAtCursor() - frame.cx, 1), DT_WORDBREAK | DT_NOPREFIX);
+  const int available = std::max(WorkAreaWidthAtCursor() - frame.cx, 1);
+  FTextFlags = DT_WORDBREAK | DT_NOPREFIX;
+  TSize size = MeasureText(ACanvas, FText, available, FTextFlags);
+  // A word longer than the line (ideographs of two code units give the line
+  // breaking no place to break at) would run the hint off the screen, its
+  // end unseen: such a text breaks inside its words.
+  if (size.cx > available) {
+    FTextFlags |= DT_EDITCONTROL;
+    size = MeasureText(ACanvas, FText, available, FTextFlags);
+  }
   AddFrameExtent(size);
   FBoundsRect = TRect(0, 0, size.cx, size.cy);
 }
@@ -121,7 +158,7 @@ void TdxBarHintViewInfo::Paint(TCanvas* ACanvas) {
 }
 
 void TdxBarHintViewInfo::DrawHintText(TCanvas* ACanvas) {
-  DrawTextIn(ACanvas, FText, GetTextRect(), DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
+  DrawTextIn(ACanvas, FText, GetTextRect(), FTextFlags | DT_NOCLIP);
 }
 
 void TdxBarHintViewInfo::PrepareWindow(TdxBarHintWindow* AWindow) {

@@ -74,6 +74,8 @@ class TdxBarHintViewInfo : public TdxBarCustomHintViewInfo {
  private:
   String FText;
   TPoint FPos;
+  // How the text was measured, so that it is drawn in the same lines.
+  UINT FTextFlags = DT_WORDBREAK | DT_NOPREFIX;
 };
 
 // The plain hint drawn as a screen tip: the painter's background and title colour.

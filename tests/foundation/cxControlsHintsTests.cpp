@@ -562,6 +562,42 @@ TEST(cxPopupWindow, SizesAroundItsChildrenOnce) {
   EXPECT_EQ(empty->Height(), 44);
 }
 
+// Taking the children back for a new frame moves them, which runs their
+// OnResize: one that frees the popup ends the change there.
+TEST(cxPopupWindow, AChildThatFreesThePopupAsANewFrameMovesItEndsThere) {
+  struct TFreer : TObject {
+    TObject* Popup = nullptr;
+    int Calls = 0;
+    void Resize(TObject*) {
+      if (!Popup) return;
+      ++Calls;
+      TObject::Free(std::exchange(Popup, nullptr));
+    }
+  };
+  for (bool style : {false, true}) {
+    SCOPED_TRACE(style ? "border style" : "border space");
+    THeapGuard guard;
+    const long faults = FaultsRaised();
+    auto* popup = Make<TcxPopupWindow>();
+    // A control without a window of its own hears of every move.
+    auto* a = Make<TGraphicControl>(popup);
+    a->SetParent(popup);
+    a->SetBounds(0, 0, 80, 40);
+    AddChild(popup, 20, 50, 30, 10);
+    popup->SetBorderStyle(pbs3D);
+    popup->CalculateSize();
+    TFreer freer;
+    a->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+    freer.Popup = popup;
+    if (style)
+      popup->SetBorderStyle(pbsFlat);
+    else
+      popup->SetBorderSpace(4);
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  }
+}
+
 TEST(cxPopupWindow, DrawsItsFrame) {
   Owned<TPopupProbe> popup(Make<TPopupProbe>());
   popup->SetBounds(0, 0, 20, 16);

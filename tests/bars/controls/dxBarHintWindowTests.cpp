@@ -426,17 +426,74 @@ TEST_F(dxBarScreenTipViewTest, NoHintIsWiderThanTheWorkArea) {
     EXPECT_EQ(view->Bands(1)->BandBounds().Top, header->BandBounds().Bottom);
     EXPECT_EQ(view->Bands(1)->TextBounds().Right, TNarrowWorkArea::Width - 14);
   }
-  for (const bool screenTipLike : {false, true}) {
-    SCOPED_TRACE(screenTipLike);
-    std::unique_ptr<TdxBarHintViewInfo, void (*)(TObject*)> plain(
-        screenTipLike
-            ? Make<TdxBarLikeHintScreenTipViewInfo>(nullptr, TPoint(), words, String(), TdxBarPainter::Instance())
-            : Make<TdxBarHintViewInfo>(nullptr, TPoint(), words, String()),
-        &TObject::Free);
-    plain->Calculate(measure->Canvas());
-    EXPECT_GT(plain->BoundsRect().Width(), TNarrowWorkArea::Width - 40);
-    EXPECT_LE(plain->BoundsRect().Width(), TNarrowWorkArea::Width);
+  // Ideographs of two code units each leave the line breaking no place to
+  // break at: the text breaks between them.
+  String sentence;
+  for (int i = 0; i < 40; ++i) sentence += L"\U00020000\U0002000B\U00020021\U00020089";
+  for (const String& text : {words, sentence})
+    for (const bool screenTipLike : {false, true}) {
+      SCOPED_TRACE(screenTipLike);
+      std::unique_ptr<TdxBarHintViewInfo, void (*)(TObject*)> plain(
+          screenTipLike
+              ? Make<TdxBarLikeHintScreenTipViewInfo>(nullptr, TPoint(), text, String(), TdxBarPainter::Instance())
+              : Make<TdxBarHintViewInfo>(nullptr, TPoint(), text, String()),
+          &TObject::Free);
+      plain->Calculate(measure->Canvas());
+      EXPECT_GT(plain->BoundsRect().Width(), TNarrowWorkArea::Width - 40);
+      EXPECT_LE(plain->BoundsRect().Width(), TNarrowWorkArea::Width);
+      EXPECT_GT(plain->BoundsRect().Height(), 3 * measure->Canvas()->TextHeight(L"订")) << "its lines are measured";
+    }
+}
+
+// A work area of a width the test chooses.
+class TWorkAreaOfWidth {
+ public:
+  explicit TWorkAreaOfWidth(int AWidth) : previous_(cxSetMonitorProcs({&FromPoint, &GetInfo})) { width_ = AWidth; }
+  ~TWorkAreaOfWidth() { cxSetMonitorProcs(previous_); }
+  TWorkAreaOfWidth(const TWorkAreaOfWidth&) = delete;
+  TWorkAreaOfWidth& operator=(const TWorkAreaOfWidth&) = delete;
+
+ private:
+  static HMONITOR WINAPI FromPoint(POINT, DWORD) { return reinterpret_cast<HMONITOR>(1); }
+  static BOOL WINAPI GetInfo(HMONITOR, MONITORINFO* AInfo) {
+    AInfo->rcMonitor = AInfo->rcWork = RECT{0, 0, width_, 600};
+    AInfo->dwFlags = 0;
+    return TRUE;
   }
+  static inline int width_ = 0;
+  TcxMonitorProcs previous_;
+};
+
+// A word broken because it is longer than its line keeps each character of
+// two code units whole: lines two and a half characters wide hold two each,
+// in a plain hint and in a tip's description alike, never a half.
+TEST_F(dxBarScreenTipViewTest, AWordBreaksBetweenCharactersOfTwoCodeUnits) {
+  const String one = L"\U00020000";
+  String word;
+  for (int i = 0; i < 12; ++i) word += one;
+  const int lines = 12 / 2;
+
+  tip->Header()->SetText(String());
+  tip->Description()->SetText(word);
+  Calculated();   // the canvas takes the description's font
+  const int charWidth = measure->Canvas()->TextWidth(one), lineHeight = measure->Canvas()->TextHeight(one);
+  ASSERT_GT(charWidth, 3);
+  auto* view = Calculated().release();
+  const int margin = view->Bands(0)->HorzMargin();
+  TObject::Free(view);
+  tip->SetWidth(2 * margin + charWidth * 5 / 2);
+  auto tipView = Calculated();
+  ASSERT_EQ(tipView->BandCount(), 1);
+  EXPECT_EQ(tipView->Bands(0)->TextSize().cy, lines * lineHeight);
+  EXPECT_LE(tipView->Bands(0)->TextSize().cx, 2 * charWidth);
+
+  measure->Canvas()->Font()->Assign(tip->Description()->Font());
+  const TWorkAreaOfWidth workArea(6 + charWidth * 5 / 2);
+  std::unique_ptr<TdxBarHintViewInfo, void (*)(TObject*)> plain(Make<TdxBarHintViewInfo>(nullptr, TPoint(), word, String()),
+                                                                  &TObject::Free);
+  plain->Calculate(measure->Canvas());
+  EXPECT_EQ(plain->BoundsRect().Height(), lines * lineHeight + 6);
+  EXPECT_LE(plain->BoundsRect().Width(), 2 * charWidth + 6);
 }
 
 TEST_F(dxBarScreenTipViewTest, StandardFooterStandsInForTheTipsFooter) {
