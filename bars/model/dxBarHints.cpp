@@ -153,6 +153,14 @@ void dxBarHintObjectDestroying(TObject* AObject) {
   if (s.HintActive && ManagerUsable(s.HintManager)) s.HintManager->HideHint();
 }
 
+void dxBarHideShownHint() {
+  THintState& s = State();
+  if (s.HintActive && ManagerUsable(s.HintManager))
+    s.HintManager->HideHint();
+  else if (HintVisible())
+    s.BarHintWindow->HideHint();
+}
+
 void dxBarCreateHintWindow() {
   if (!State().BarHintWindow && dxBarHintWindowFactory()) State().BarHintWindow = dxBarHintWindowFactory()();
 }

@@ -62,6 +62,9 @@ class IdxBarHintSource {
 TObject* dxBarHintObject();
 // A hint object goes: the pending hint forgets it.
 void dxBarHintObjectDestroying(TObject* AObject);
+// What the hint window shows goes (a screen tip freed): the hint is hidden as
+// its manager hides it, its auto-hide timer with it.
+void dxBarHideShownHint();
 
 // The hint timers, as the tests drive them.
 struct TdxBarHintTimers {

@@ -140,7 +140,7 @@ TdxBarScreenTip::~TdxBarScreenTip() {
 void TdxBarScreenTip::BeforeDestruction() {
   IdxBarHintWindow* window = dxBarHintWindow();
   // Only the window that shows this tip goes: the tip of another item stays.
-  if (window && window->IsScreenTipMode() && window->IsVisible() && window->ShowsScreenTip(this)) window->HideHint();
+  if (window && window->IsScreenTipMode() && window->IsVisible() && window->ShowsScreenTip(this)) dxBarHideShownHint();
   TcxComponentCollectionItem::BeforeDestruction();
 }
 

@@ -94,8 +94,7 @@ TEST_F(dxBarHintWindowTest, HoveredButtonShowsItsHintBelowTheCursorAndOneWithout
   TObject::Free(tip);
   EXPECT_FALSE(HintShown()) << "a freed tip takes its shown view with it";
   EXPECT_EQ(Manager->Items(2)->ScreenTip(), nullptr);
-  FireHintTimer();
-  EXPECT_FALSE(HintShown());
+  EXPECT_EQ(dxBarHintTimers().HintTimer, 0u) << "the tip's auto-hide goes with it";
 
   // Pressing a button takes its hint away and cancels the one still waiting.
   MouseMoveTo(ScreenCenter(bar, 0));
@@ -205,6 +204,7 @@ TEST_F(dxBarHintWindowTest, FreeingATipHidesOnlyTheTipItShows) {
     EXPECT_TRUE(HintShown()) << "the tip of another item";
     TObject::Free(shown);
     EXPECT_FALSE(HintShown()) << "its own tip";
+    EXPECT_EQ(dxBarHintTimers().HintTimer, 0u) << "its auto-hide goes with it, or the next hint waits for it";
     MouseMoveTo(ScreenCenter(bar, 1));
   }
 }
