@@ -549,7 +549,17 @@ void TcxCustomLookAndFeelPainter::DrawSizeGrip(TcxCanvas* ACanvas, const TRect& 
   // a rectangle no device shows whole gets its background only.
   if (cxDrawableRect(ACanvas->Handle(), ARect) != ARect) return;
   RECT r{ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
-  DrawFrameControl(ACanvas->Handle(), &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+  // In a grip smaller than its lines the system draws one pixel beyond the
+  // right and bottom sides, over what lies next to it.
+  ACanvas->SaveClipRegion();
+  try {
+    ACanvas->IntersectClipRect(ARect);
+    DrawFrameControl(ACanvas->Handle(), &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+  } catch (...) {
+    ACanvas->RestoreClipRegion();
+    throw;
+  }
+  ACanvas->RestoreClipRegion();
 }
 
 // ---------------------------------------------------------------------------

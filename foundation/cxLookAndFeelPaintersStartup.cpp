@@ -117,14 +117,27 @@ TColor FaceColor(TcxLookAndFeelKind AKind, TcxButtonState AState) {
 void DrawRadioImageHook(TcxCanvas* ACanvas, int X, int Y, TColor ABrushColor,
                         TcxLookAndFeelKind AKind, TcxButtonState AState, bool AChecked,
                         bool AFocused, bool AIsDesigning) {
-  cxGetRadioButtonImageList()->Draw(ACanvas, X, Y, ABrushColor, AKind, AState, AChecked,
-                                    AFocused, AIsDesigning);
+  // A painter draws what it can. With the system out of GDI objects the
+  // button shows no glyph this time and the next paint builds the glyphs
+  // again: an error raised here would come back with every repaint.
+  try {
+    cxGetRadioButtonImageList()->Draw(ACanvas, X, Y, ABrushColor, AKind, AState, AChecked,
+                                      AFocused, AIsDesigning);
+  } catch (const EOutOfResources&) {
+  }
 }
 
 TSize RadioImageSizeHook() { return cxGetRadioButtonImageList()->Size(); }
 
 void RadioPaletteChanged() {
-  if (gRadioButtonImageList) gRadioButtonImageList->Reset();
+  if (!gRadioButtonImageList) return;
+  // The glyphs are rebuilt before any look-and-feel hears of the change: a
+  // rebuild that runs out of GDI objects must not keep it from them. The list
+  // is left empty then, and the next draw builds it.
+  try {
+    gRadioButtonImageList->Reset();
+  } catch (const EOutOfResources&) {
+  }
 }
 
 }  // namespace

@@ -267,6 +267,14 @@ TEST(cxLookAndFeelPainterElements, SizeGripFillsTheBackgroundAndDrawsTheGlyphIns
     for (int x = r.Left; x < r.Right; ++x) lines += bmp.Pixel(x, y) != face ? 1 : 0;
   EXPECT_GT(lines, 0);
   EXPECT_LT(lines, r.Width() * r.Height() / 2);
+  // A grip squeezed smaller than the system draws its lines keeps them inside.
+  for (int side = 1; side <= 6; ++side) {
+    TCanvasBitmap small(20, 20);
+    const TRect s(8, 8, 8 + side, 8 + side);
+    Base()->DrawSizeGrip(small.Canvas(), s, clRed);
+    EXPECT_EQ(PaintedWithin(small), s) << side;
+    ExpectClipRestored(small);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,14 +5,18 @@
 #include "foundation/cxLookAndFeelPaintersFlat.h"
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
 #include "foundation/cxLookAndFeelPaintersStandard.h"
+#include "foundation/cxLookAndFeels.h"
 #include "foundation/dxOffice11.h"
 #include "platform/gui/GdiAccounting.h"
 #include "tests/foundation/cxGraphicsCanvasTestSupport.h"
 
 #include "tests/foundation/dxOffice11TestSupport.h"
+#include "tests/support/EscapedExceptions.h"
+#include "tests/support/TestObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -194,6 +198,67 @@ TEST_F(RadioButtonImages, ARebuildThatRunsOutIsCompletedByTheNextDraw) {
     ASSERT_EQ(failed, 1) << skip;
     EXPECT_TRUE(AllGlyphs(List()) == before) << "after a failure at creation " << skip;
   }
+}
+
+// The glyphs are rebuilt first when the system colours change, before any
+// look-and-feel hears of it. The system out of GDI objects for the rebuild:
+// every look-and-feel still hears of the change, no error box comes up, and
+// the next draw builds the glyphs.
+struct TColourChangeCount : TObject {
+  int Told = 0;
+  void Changed() { ++Told; }
+};
+
+TEST_F(RadioButtonImages, ARebuildThatRunsOutOnAColourChangeStopsNoOtherListener) {
+  const auto before = AllGlyphs(List());
+  Owned<TColourChangeCount> count(Make<TColourChangeCount>());
+  Owned<TcxSystemPaletteChangedNotifier> notifier(Make<TcxSystemPaletteChangedNotifier>(false));
+  notifier->OnSystemPaletteChanged = TcxSystemPaletteChangedEvent::Bind<&TColourChangeCount::Changed>(count.get());
+  // The change first reloads the Office 2003 colours and brushes: those
+  // creations succeed, everything after them fails.
+  long reload = 0;
+  for (bool failed = true; failed; reload += failed) {
+    GdiAccounting::FailCreations(reload, 1);
+    try {
+      dxReloadOffice11Colors();
+    } catch (const EOutOfResources&) {
+    }
+    failed = GdiAccounting::InjectedFailures() > 0;
+    GdiAccounting::ResetFailures();
+  }
+  TEscapedExceptions escaped;
+  GdiAccounting::FailCreations(reload, 1000000);
+  SendMessageW(cxSystemPaletteChangedListener()->WindowHandle(), WM_SYSCOLORCHANGE, 0, 0);
+  GdiAccounting::ResetFailures();
+  EXPECT_EQ(count->Told, 1);
+  EXPECT_EQ(escaped.Messages, std::vector<std::string>());
+  EXPECT_TRUE(AllGlyphs(List()) == before);
+}
+
+// A paint that finds the system out of GDI objects draws no glyph and raises
+// nothing (an error box in a paint would come back with every repaint); the
+// next paint draws the glyph.
+TEST_F(RadioButtonImages, APaintOutOfResourcesDrawsNothingAndTheNextOneTheGlyph) {
+  const TSize s = List()->Size();
+  TCanvasBitmap expected(s.cx, s.cy);
+  List()->Draw(expected.Canvas(), 0, 0, clDefault, lfStandard, cxbsNormal, true, false, false);
+  GdiAccounting::FailCreations(0, 1);
+  try {
+    List()->Reset();   // left empty: the next draw builds the glyphs
+  } catch (const EOutOfResources&) {
+  }
+  GdiAccounting::ResetFailures();
+  const auto painter = TcxStandardLookAndFeelPainter::Instance();
+  for (TColor brush : {clDefault, TColor(clRed)}) {
+    TCanvasBitmap bmp(s.cx, s.cy);
+    GdiAccounting::FailCreations(0, 1000000);
+    EXPECT_NO_THROW(painter->DrawRadioButton(bmp.Canvas(), 0, 0, cxbsNormal, true, false, brush, false));
+    GdiAccounting::ResetFailures();
+    EXPECT_EQ(bmp.Mismatches([](int, int) { return kBack; }), 0);
+  }
+  TCanvasBitmap bmp(s.cx, s.cy);
+  painter->DrawRadioButton(bmp.Canvas(), 0, 0, cxbsNormal, true, false, clDefault, false);
+  EXPECT_EQ(bmp.Mismatches([&](int x, int y) { return expected.Pixel(x, y); }), 0);
 }
 
 TEST_F(RadioButtonImages, ResetRebuildsAllImages) {
