@@ -12,6 +12,7 @@
 #include "platform/gui/Messaging.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 // The concrete painter classes are compiled into the library as their
@@ -560,7 +561,15 @@ void TcxSystemPaletteChangedListener::RemoveNotifier(TcxSystemPaletteChangedNoti
 }
 
 void TcxSystemPaletteChangedListener::DoChange() {
-  dxReloadOffice11Colors();
+  // The Office 2003 brushes made anew may find the system out of GDI objects:
+  // every look-and-feel still hears of the change (their own colours come
+  // from the system), and the failure is raised once they have.
+  std::exception_ptr failure;
+  try {
+    dxReloadOffice11Colors();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   // Last to first, each notifier there when the change came told once. A
   // handler may free notifiers (its own look-and-feel's, others'), which
   // shifts the lists, and the last one freed takes this listener with it:
@@ -571,6 +580,7 @@ void TcxSystemPaletteChangedListener::DoChange() {
       notifiers.Add(static_cast<TcxSystemPaletteChangedNotifier*>(list->Get(i)));
   for (TcxSystemPaletteChangedNotifier* notifier : notifiers)
     if (notifier) notifier->FirePaletteChanged();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TcxSystemPaletteChangedListener::WndProc(TMessage& Message) {

@@ -7,6 +7,9 @@
 #include "foundation/cxLookAndFeelPaintersRegistry.h"
 #include "foundation/cxLookAndFeelPaintersStandard.h"
 #include "foundation/dxCore.h"
+#include "foundation/dxOffice11.h"
+#include "platform/gui/GdiAccounting.h"
+#include "tests/support/EscapedExceptions.h"
 #include "platform/core/Components.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
@@ -555,6 +558,28 @@ TEST_F(cxLookAndFeel, ASystemColourChangeRaisesTheNativeStyleChange) {
   SendMessageW(cxSystemPaletteChangedListener()->WindowHandle(), WM_SYSCOLORCHANGE, 0, 0);
   ASSERT_EQ(log->CountFor(laf.get()), 1);
   EXPECT_EQ(log->Entries[0].Values, TcxLookAndFeelValues{lfvNativeStyle});
+}
+
+// The Office 2003 brushes are made anew first when the system colours
+// change. The system out of GDI objects for them: every look-and-feel still
+// hears of the change, and the failure comes up once.
+TEST_F(cxLookAndFeel, AColourChangeWhoseOffice2003BrushesFailStillReachesEveryLookAndFeel) {
+  Owned<TChangeLog> log(Make<TChangeLog>());
+  Owned<TcxLookAndFeel> laf(Make<TcxLookAndFeel>(nullptr));
+  laf->SetKind(lfFlat);
+  laf->SetNativeStyle(false);
+  log->Watch(laf.get());
+  dxAddOffice11ColorsUser();
+  TEscapedExceptions escaped;
+  GdiAccounting::FailCreations(0, 1000000);
+  SendMessageW(cxSystemPaletteChangedListener()->WindowHandle(), WM_SYSCOLORCHANGE, 0, 0);
+  GdiAccounting::ResetFailures();
+  EXPECT_EQ(log->CountFor(laf.get()), 1);
+  EXPECT_EQ(escaped.Messages.size(), 1u);
+  // The next change finds the system well again and makes the brushes.
+  SendMessageW(cxSystemPaletteChangedListener()->WindowHandle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_NE(dxOffice11Palette.MenuBackBrush, nullptr);
+  dxRemoveOffice11ColorsUser();
 }
 
 // A change handler that runs a test's action.
