@@ -304,11 +304,16 @@ void dxDrawGripTriangle(HDC dc, const TRect& r, TColor lightColor, TColor darkCo
   // Null stands for the palette's brush.
   const HBRUSH lightBrush = light ? light->Handle() : nullptr;
   const HBRUSH darkBrush = dark ? dark->Handle() : nullptr;
+  // The rows are 12 pixels wide and tall: a smaller grip shows the part of
+  // them that falls inside it, not dots over what lies beside it.
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
   TRect strip(r.Right - 12, r.Bottom - 3, r.Right, r.Bottom);
   for (int row = 0; row < 3; ++row) {
     dxDrawGripDots(dc, strip, false, lightBrush, darkBrush);
     strip = TRect(strip.Left + 4, strip.Top - 4, strip.Right, strip.Bottom - 4);
   }
+  RestoreDC(dc, saved);
 }
 
 void dxDrawArrowGlyph(HDC dc, const TRect& r, bool horizontal, int size, bool highlighted,

@@ -190,6 +190,24 @@ TEST_F(DxOffice11Drawing, EmptyOrInvertedRectanglesFillNothing) {
     }
 }
 
+// A size grip squeezed smaller than its three rows of dots (a status bar a
+// few pixels high) keeps them inside: the rows start from its corner.
+TEST_F(DxOffice11Drawing, ASizeGripSmallerThanItsDotsKeepsThemInside) {
+  for (int side = 1; side <= 13; ++side) {
+    TDib dib(24, 24, kDrawingBack);
+    const TRect r(6, 6, 6 + side, 6 + side);
+    dxDrawGripTriangle(dib.DC(), r, kLight, kDark);
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x)
+        if (dib.Pixel(x, y) != ColorToRGB(kDrawingBack)) ++(r.Contains(TPoint(x, y)) ? inside : outside);
+    EXPECT_EQ(outside, 0) << side;
+    if (side >= 3) {
+      EXPECT_GT(inside, 0) << side << ": the dots that fit are drawn";
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Banded gradient
 // ---------------------------------------------------------------------------
