@@ -304,10 +304,11 @@ void TcxButtonGlyph::MakeStateImage(int ASubImage) {
   const TSize size = GlyphSize();
   if (size.cx <= 0 || size.cy <= 0) return;
   auto image = TObjectPtr<TBitmap>(Make<TBitmap>());
-  // Images made from a strip or in the disabled mode have no alpha of their
-  // own: their mask comes from the transparent colour.
-  const bool fromList = FImageInfo->Glyph()->Empty() && ASubImage != 1;
-  image->SetPixelFormat(fromList ? pf32bit : pf24bit);
+  // 32 bits, so that a strip with an alpha channel keeps it: its soft edges
+  // blend with the face instead of showing their colour at full strength. A
+  // strip without one leaves the alpha clear, and its mask comes from the
+  // transparent colour.
+  image->SetPixelFormat(pf32bit);
   image->SetSize(size.cx, size.cy);
   auto mask = TObjectPtr<TBitmap>(Make<TBitmap>());
   mask->SetSize(size.cx, size.cy);
