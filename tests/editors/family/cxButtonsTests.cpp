@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -281,6 +282,19 @@ TEST(cxButtonGlyph, LayoutTable) {
       cxCalcButtonGlyphLayout(client, TPoint{1, 1}, TSize{16, 16}, TSize{0, 0}, blGlyphLeft, -1, 4);
   EXPECT_EQ(alone.Spacing, 0);
   EXPECT_EQ(alone.GlyphPos, TPoint(10 + 42 + 1, 20 + 7 + 1));
+  // A margin and a spacing at the top of their range put glyph and caption
+  // beyond the button, not back inside it.
+  const int most = std::numeric_limits<int>::max();
+  auto outside = [&](const TRect& R) {
+    return R.Right <= client.Left || R.Left >= client.Right || R.Bottom <= client.Top || R.Top >= client.Bottom;
+  };
+  for (TButtonLayout order : {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom}) {
+    SCOPED_TRACE(int(order));
+    const TcxButtonGlyphLayout beyond =
+        cxCalcButtonGlyphLayout(client, TPoint{0, 0}, TSize{16, 16}, TSize{40, 14}, order, most, most);
+    EXPECT_TRUE(outside(TRect(beyond.GlyphPos.X, beyond.GlyphPos.Y, beyond.GlyphPos.X + 16, beyond.GlyphPos.Y + 16)));
+    EXPECT_TRUE(outside(beyond.TextBounds));
+  }
 }
 
 TEST(cxButtonGlyph, StateImagesComeFromTheirSubImage) {
