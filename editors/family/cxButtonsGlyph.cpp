@@ -344,13 +344,13 @@ void TcxButtonGlyph::MakeStateImage(int ASubImage) {
   } else {
     TCustomImageList* images = FImageInfo->Images();
     if (ASubImage == 1) {
-      // A key colour no list image is expected to use marks what stays clear.
-      const TColor key = TColor(0xFF00FF);
-      image->Canvas()->Brush()->SetColor(key);
+      // Drawn over clear pixels, so that the disabled look carries its own
+      // alpha: over a key colour its half-blended pixels would keep a tint of
+      // that colour, and the mask would let them show it.
+      image->Canvas()->Brush()->SetColor(clBlack);
       image->Canvas()->FillRect(r);
       cxDrawImageOnBackground(image->Canvas()->Handle(), r, r, nullptr, images, FImageInfo->ImageIndex(),
                               idmDisabled);
-      image->SetTransparentColor(key);
       cxBuildMaskBitmap(image.get(), mask.get());
     } else {
       TcxImageList::GetImageInfo(images->Handle(), FImageInfo->ImageIndex(), image.get(), mask.get());

@@ -339,37 +339,52 @@ TEST(cxButtonGlyph, StateImagesComeFromTheirSubImage) {
   EXPECT_NE(dib.At(10, 10), RGB(0, 0, 0));
 }
 
-// A strip with an alpha channel: its half-transparent pixels blend with what
-// is under them, enabled and disabled alike.
-TEST(cxButtonGlyph, AnAlphaStripBlendsItsSoftPixels) {
+// An image with an alpha channel, from a strip or from the library's image
+// list: its half-transparent pixels blend with what is under them, enabled
+// and disabled alike, and the disabled look is grey, without a tint.
+TEST(cxButtonGlyph, AnAlphaImageBlendsItsSoftPixels) {
   auto strip = MakeOwned<TBitmap>();
   strip->SetPixelFormat(pf32bit);
   strip->SetSize(16, 16);
   for (int y = 0; y < 16; ++y) {
     auto* row = static_cast<DWORD*>(strip->ScanLine(y));
     for (int x = 0; x < 16; ++x)
-      // Premultiplied: half-transparent red in the middle, clear around it.
-      row[x] = x >= 4 && x < 12 && y >= 4 && y < 12 ? 0x80800000u : 0u;
+      // Premultiplied: half-transparent red in the middle, clear around it,
+      // an opaque green column at the right.
+      row[x] = x >= 12 ? 0xFF00A000u : x >= 4 && y >= 4 && y < 12 ? 0x80800000u : 0u;
   }
-  for (TcxButtonState state : {cxbsNormal, cxbsDisabled}) {
-    auto glyph = MakeOwned<TcxButtonGlyph>(nullptr);
-    glyph->SetGlyph(strip.get());
-    TButtonDib dib(20, 20);
-    auto canvas = MakeOwned<TCanvas>();
-    canvas->SetHandle(dib.DC());
-    canvas->Brush()->SetColor(clWhite);
-    canvas->FillRect(TRect(0, 0, 20, 20));
-    auto cx = MakeOwned<TcxCanvas>(canvas.get());
-    glyph->DrawImage(cx.get(), TPoint{2, 2}, state);
-    canvas->SetHandle(nullptr);
-    const COLORREF soft = dib.At(10, 10);
-    SCOPED_TRACE(state == cxbsNormal ? "enabled" : "disabled");
-    // Half of white shows through: no channel is dark.
-    EXPECT_GT(GetGValue(soft), 0x60);
-    EXPECT_GT(GetBValue(soft), 0x60);
-    if (state == cxbsNormal) EXPECT_GT(GetRValue(soft), 0xF0);
-    EXPECT_EQ(dib.At(3, 3), RGB(255, 255, 255)) << "the clear pixels show the background";
-  }
+  auto list = MakeOwned<TcxImageList>(nullptr, 16, 16);
+  list->Add(strip.get(), nullptr);
+  for (bool fromList : {false, true})
+    for (TcxButtonState state : {cxbsNormal, cxbsDisabled}) {
+      SCOPED_TRACE(std::string(fromList ? "list, " : "strip, ") + (state == cxbsNormal ? "enabled" : "disabled"));
+      auto glyph = MakeOwned<TcxButtonGlyph>(nullptr);
+      if (fromList) {
+        glyph->SetImageList(list.get());
+        glyph->SetImageIndex(0);
+      } else {
+        glyph->SetGlyph(strip.get());
+      }
+      TButtonDib dib(20, 20);
+      auto canvas = MakeOwned<TCanvas>();
+      canvas->SetHandle(dib.DC());
+      canvas->Brush()->SetColor(clWhite);
+      canvas->FillRect(TRect(0, 0, 20, 20));
+      auto cx = MakeOwned<TcxCanvas>(canvas.get());
+      glyph->DrawImage(cx.get(), TPoint{2, 2}, state);
+      canvas->SetHandle(nullptr);
+      const COLORREF soft = dib.At(10, 10);
+      // Half of white shows through: no channel is dark.
+      EXPECT_GT(GetGValue(soft), 0x60);
+      EXPECT_GT(GetBValue(soft), 0x60);
+      if (state == cxbsNormal) EXPECT_GT(GetRValue(soft), 0xF0);
+      EXPECT_EQ(dib.At(3, 3), RGB(255, 255, 255)) << "the clear pixels show the background";
+      if (state != cxbsDisabled) continue;
+      for (COLORREF grey : {soft, dib.At(16, 10)}) {
+        EXPECT_LE(std::abs(int(GetRValue(grey)) - int(GetGValue(grey))), 8) << std::hex << grey;
+        EXPECT_LE(std::abs(int(GetBValue(grey)) - int(GetGValue(grey))), 8) << std::hex << grey;
+      }
+    }
 }
 
 TEST(cxButtonGlyphCache, ListsAreSharedBySizeAndFreedWithTheLastGlyph) {
@@ -1182,4 +1197,3 @@ TEST(cxButtonInput, AShortcutWhoseActionUpdateFreesTheButtonEndsThere) {
     EXPECT_FALSE(alive.Alive());
   }
 }
-
