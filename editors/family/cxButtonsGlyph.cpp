@@ -161,56 +161,68 @@ void cxFreeButtonGlyphCacheIfEmpty() {
 // Layout
 // ===========================================================================
 
+namespace {
+// Margin and spacing are stored as any integer: their sums are taken in 64
+// bits, and a position far outside any device is held at a bound where the
+// text's extent still fits, instead of wrapping back into the button.
+constexpr long long kButtonLayoutBound = 1LL << 30;
+int ButtonLayoutCoord(long long AValue) {
+  return int(std::clamp(AValue, -kButtonLayoutBound, kButtonLayoutBound));
+}
+}   // namespace
+
 TcxButtonGlyphLayout cxCalcButtonGlyphLayout(const TRect& AClient, const TPoint& AOffset, TSize AGlyphSize,
                                              TSize ATextSize, TButtonLayout ALayout, int AMargin, int ASpacing) {
   TcxButtonGlyphLayout r;
-  const int cx = AClient.Width(), cy = AClient.Height();
+  const long long cx = AClient.Width(), cy = AClient.Height();
   const bool horizontal = ALayout == blGlyphLeft || ALayout == blGlyphRight;
-  TPoint glyph{0, 0}, text{0, 0};
+  long long glyphX = 0, glyphY = 0, textX = 0, textY = 0;
   if (horizontal) {
-    glyph.Y = (cy - AGlyphSize.cy) / 2;
-    text.Y = (cy - ATextSize.cy - 1) / 2;
+    glyphY = (cy - AGlyphSize.cy) / 2;
+    textY = (cy - ATextSize.cy - 1) / 2;
   } else {
-    glyph.X = (cx - AGlyphSize.cx) / 2;
-    text.X = (cx - ATextSize.cx) / 2;
+    glyphX = (cx - AGlyphSize.cx) / 2;
+    textX = (cx - ATextSize.cx) / 2;
   }
-  if (ATextSize.cx == 0 || AGlyphSize.cx == 0) ASpacing = 0;
-  const int length = horizontal ? cx : cy;
-  const int glyphLength = horizontal ? AGlyphSize.cx : AGlyphSize.cy;
-  const int textLength = horizontal ? ATextSize.cx : ATextSize.cy;
-  if (AMargin == -1) {
-    if (ASpacing == -1) {
-      AMargin = (length - glyphLength - textLength) / 3;
-      ASpacing = AMargin;
+  long long margin = AMargin, spacing = ASpacing;
+  if (ATextSize.cx == 0 || AGlyphSize.cx == 0) spacing = 0;
+  const long long length = horizontal ? cx : cy;
+  const long long glyphLength = horizontal ? AGlyphSize.cx : AGlyphSize.cy;
+  const long long textLength = horizontal ? ATextSize.cx : ATextSize.cy;
+  if (margin == -1) {
+    if (spacing == -1) {
+      margin = (length - glyphLength - textLength) / 3;
+      spacing = margin;
     } else {
-      AMargin = (length - glyphLength - ASpacing - textLength) / 2;
+      margin = (length - glyphLength - spacing - textLength) / 2;
     }
-  } else if (ASpacing == -1) {
-    ASpacing = (length - (AMargin + glyphLength) - textLength) / 2;
+  } else if (spacing == -1) {
+    spacing = (length - (margin + glyphLength) - textLength) / 2;
   }
   switch (ALayout) {
     case blGlyphLeft:
-      glyph.X = AMargin;
-      text.X = glyph.X + AGlyphSize.cx + ASpacing;
+      glyphX = margin;
+      textX = glyphX + AGlyphSize.cx + spacing;
       break;
     case blGlyphRight:
-      glyph.X = cx - AMargin - AGlyphSize.cx;
-      text.X = glyph.X - ASpacing - ATextSize.cx;
+      glyphX = cx - margin - AGlyphSize.cx;
+      textX = glyphX - spacing - ATextSize.cx;
       break;
     case blGlyphTop:
-      glyph.Y = AMargin;
-      text.Y = glyph.Y + AGlyphSize.cy + ASpacing;
+      glyphY = margin;
+      textY = glyphY + AGlyphSize.cy + spacing;
       break;
     case blGlyphBottom:
-      glyph.Y = cy - AMargin - AGlyphSize.cy;
-      text.Y = glyph.Y - ASpacing - ATextSize.cy;
+      glyphY = cy - margin - AGlyphSize.cy;
+      textY = glyphY - spacing - ATextSize.cy;
       break;
   }
-  const int dx = AClient.Left + AOffset.X, dy = AClient.Top + AOffset.Y;
-  r.GlyphPos = TPoint{glyph.X + dx, glyph.Y + dy};
-  r.TextBounds = TRect(text.X + dx, text.Y + dy, text.X + dx + ATextSize.cx, text.Y + dy + ATextSize.cy);
-  r.Margin = AMargin;
-  r.Spacing = ASpacing;
+  const long long dx = (long long)AClient.Left + AOffset.X, dy = (long long)AClient.Top + AOffset.Y;
+  r.GlyphPos = TPoint{ButtonLayoutCoord(glyphX + dx), ButtonLayoutCoord(glyphY + dy)};
+  const int textLeft = ButtonLayoutCoord(textX + dx), textTop = ButtonLayoutCoord(textY + dy);
+  r.TextBounds = TRect(textLeft, textTop, textLeft + ATextSize.cx, textTop + ATextSize.cy);
+  r.Margin = ButtonLayoutCoord(margin);
+  r.Spacing = ButtonLayoutCoord(spacing);
   return r;
 }
 
@@ -304,10 +316,11 @@ void TcxButtonGlyph::MakeStateImage(int ASubImage) {
   const TSize size = GlyphSize();
   if (size.cx <= 0 || size.cy <= 0) return;
   auto image = TObjectPtr<TBitmap>(Make<TBitmap>());
-  // Images made from a strip or in the disabled mode have no alpha of their
-  // own: their mask comes from the transparent colour.
-  const bool fromList = FImageInfo->Glyph()->Empty() && ASubImage != 1;
-  image->SetPixelFormat(fromList ? pf32bit : pf24bit);
+  // 32 bits, so that a strip with an alpha channel keeps it: its soft edges
+  // blend with the face instead of showing their colour at full strength. A
+  // strip without one leaves the alpha clear, and its mask comes from the
+  // transparent colour.
+  image->SetPixelFormat(pf32bit);
   image->SetSize(size.cx, size.cy);
   auto mask = TObjectPtr<TBitmap>(Make<TBitmap>());
   mask->SetSize(size.cx, size.cy);
@@ -331,13 +344,13 @@ void TcxButtonGlyph::MakeStateImage(int ASubImage) {
   } else {
     TCustomImageList* images = FImageInfo->Images();
     if (ASubImage == 1) {
-      // A key colour no list image is expected to use marks what stays clear.
-      const TColor key = TColor(0xFF00FF);
-      image->Canvas()->Brush()->SetColor(key);
+      // Drawn over clear pixels, so that the disabled look carries its own
+      // alpha: over a key colour its half-blended pixels would keep a tint of
+      // that colour, and the mask would let them show it.
+      image->Canvas()->Brush()->SetColor(clBlack);
       image->Canvas()->FillRect(r);
       cxDrawImageOnBackground(image->Canvas()->Handle(), r, r, nullptr, images, FImageInfo->ImageIndex(),
                               idmDisabled);
-      image->SetTransparentColor(key);
       cxBuildMaskBitmap(image.get(), mask.get());
     } else {
       TcxImageList::GetImageInfo(images->Handle(), FImageInfo->ImageIndex(), image.get(), mask.get());
@@ -351,7 +364,8 @@ TSize TcxButtonGlyph::CalcTextRect(TcxCanvas* ACanvas, const String& ACaption, i
                                    TButtonLayout ALayout, int ASpacing, int ABiDiFlags, bool AWordWrap) {
   if (!IsCaptionVisible(ACaption)) return TSize{0, 0};
   TRect r(0, 0, AClientWidth, 0);
-  if (ALayout == blGlyphLeft || ALayout == blGlyphRight) r.Right -= GlyphSize().cx + ASpacing;
+  if (ALayout == blGlyphLeft || ALayout == blGlyphRight)
+    r.Right = ButtonLayoutCoord((long long)r.Right - GlyphSize().cx - ASpacing);
   const TRect margins = GetTextMargins();
   r.Left += margins.Left;
   r.Top += margins.Top;

@@ -353,6 +353,21 @@ TRect TcxImageComboBoxListBox::ImageAreaRect(const TRect& ARow) const {
   return column;
 }
 
+void TcxImageComboBoxListBox::RemeasureRows() {
+  if (!HandleAllocated()) return;
+  TObjectWatch alive(this);
+  const int count = Items()->Count();
+  for (int i = 0; i < count; ++i) {
+    // The measure handler may free the list with its editor (GetItemHeight
+    // ends the change then).
+    // The system list takes a row height of 1 to 255 pixels from this call.
+    const int height = std::clamp(GetItemHeight(i), 1, 255);
+    if (!alive) return;
+    SendMessageW(WindowHandle(), LB_SETITEMHEIGHT, WPARAM(i), LPARAM(height));
+  }
+  Invalidate();
+}
+
 void TcxImageComboBoxListBox::FillItemBackgroundBuffered(const TRect& ARect) {
   TCanvas* canvas = Canvas();
   TObjectPtr<TBitmap> buffer(Make<TBitmap>());
@@ -420,6 +435,15 @@ void TcxImageComboBoxLookupData::GetLookupItemText(int AIndex, String& AText) {
 int TcxImageComboBoxLookupData::CountLookupItems() {
   TcxCustomImageComboBoxProperties* properties = ImageComboLookupProperties(this);
   return properties ? properties->Items()->Count() : 0;
+}
+
+// The rows were measured when the list was filled: a list shown while the
+// images or descriptions change would draw new images over rows of the old
+// height.
+void TcxImageComboBoxLookupData::PropertiesChanged() {
+  inherited::PropertiesChanged();
+  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(List());
+  if (list && list->HandleAllocated() && ::IsWindowVisible(list->WindowHandle())) list->RemeasureRows();
 }
 
 TClassOf<TcxCustomEditListBox, TComponent*> TcxImageComboBoxLookupData::GetListBoxClass() const {

@@ -131,6 +131,9 @@ class TcxImageComboBoxListBox : public TcxComboBoxListBox {
   TCustomImageList* ItemImages() const;
   // The image column of a row: image width + 4 at the ImageAlign side.
   TRect ImageAreaRect(const TRect& ARow) const;
+  // Each row takes the height its item asks for now (the images or the
+  // descriptions changed while the list is shown).
+  void RemeasureRows();
 
  protected:
   // Fills the row off screen and copies it in one piece: no flicker of the row.
@@ -151,6 +154,7 @@ class TcxImageComboBoxLookupData : public TcxComboBoxLookupData {
   int CountLookupItems() override;
   TClassOf<TcxCustomEditListBox, TComponent*> GetListBoxClass() const override;
   void TextChanged() override;
+  void PropertiesChanged() override;
 };
 
 class TcxImageComboBoxViewInfo : public TcxCustomTextEditViewInfo {

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -281,6 +282,19 @@ TEST(cxButtonGlyph, LayoutTable) {
       cxCalcButtonGlyphLayout(client, TPoint{1, 1}, TSize{16, 16}, TSize{0, 0}, blGlyphLeft, -1, 4);
   EXPECT_EQ(alone.Spacing, 0);
   EXPECT_EQ(alone.GlyphPos, TPoint(10 + 42 + 1, 20 + 7 + 1));
+  // A margin and a spacing at the top of their range put glyph and caption
+  // beyond the button, not back inside it.
+  const int most = std::numeric_limits<int>::max();
+  auto outside = [&](const TRect& R) {
+    return R.Right <= client.Left || R.Left >= client.Right || R.Bottom <= client.Top || R.Top >= client.Bottom;
+  };
+  for (TButtonLayout order : {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom}) {
+    SCOPED_TRACE(int(order));
+    const TcxButtonGlyphLayout beyond =
+        cxCalcButtonGlyphLayout(client, TPoint{0, 0}, TSize{16, 16}, TSize{40, 14}, order, most, most);
+    EXPECT_TRUE(outside(TRect(beyond.GlyphPos.X, beyond.GlyphPos.Y, beyond.GlyphPos.X + 16, beyond.GlyphPos.Y + 16)));
+    EXPECT_TRUE(outside(beyond.TextBounds));
+  }
 }
 
 TEST(cxButtonGlyph, StateImagesComeFromTheirSubImage) {
@@ -323,6 +337,54 @@ TEST(cxButtonGlyph, StateImagesComeFromTheirSubImage) {
   canvas->SetHandle(nullptr);
   EXPECT_NE(dib.At(10, 10), COLORREF(red));
   EXPECT_NE(dib.At(10, 10), RGB(0, 0, 0));
+}
+
+// An image with an alpha channel, from a strip or from the library's image
+// list: its half-transparent pixels blend with what is under them, enabled
+// and disabled alike, and the disabled look is grey, without a tint.
+TEST(cxButtonGlyph, AnAlphaImageBlendsItsSoftPixels) {
+  auto strip = MakeOwned<TBitmap>();
+  strip->SetPixelFormat(pf32bit);
+  strip->SetSize(16, 16);
+  for (int y = 0; y < 16; ++y) {
+    auto* row = static_cast<DWORD*>(strip->ScanLine(y));
+    for (int x = 0; x < 16; ++x)
+      // Premultiplied: half-transparent red in the middle, clear around it,
+      // an opaque green column at the right.
+      row[x] = x >= 12 ? 0xFF00A000u : x >= 4 && y >= 4 && y < 12 ? 0x80800000u : 0u;
+  }
+  auto list = MakeOwned<TcxImageList>(nullptr, 16, 16);
+  list->Add(strip.get(), nullptr);
+  for (bool fromList : {false, true})
+    for (TcxButtonState state : {cxbsNormal, cxbsDisabled}) {
+      SCOPED_TRACE(std::string(fromList ? "list, " : "strip, ") + (state == cxbsNormal ? "enabled" : "disabled"));
+      auto glyph = MakeOwned<TcxButtonGlyph>(nullptr);
+      if (fromList) {
+        glyph->SetImageList(list.get());
+        glyph->SetImageIndex(0);
+      } else {
+        glyph->SetGlyph(strip.get());
+      }
+      TButtonDib dib(20, 20);
+      auto canvas = MakeOwned<TCanvas>();
+      canvas->SetHandle(dib.DC());
+      canvas->Brush()->SetColor(clWhite);
+      canvas->FillRect(TRect(0, 0, 20, 20));
+      auto cx = MakeOwned<TcxCanvas>(canvas.get());
+      glyph->DrawImage(cx.get(), TPoint{2, 2}, state);
+      canvas->SetHandle(nullptr);
+      const COLORREF soft = dib.At(10, 10);
+      // Half of white shows through: no channel is dark.
+      EXPECT_GT(GetGValue(soft), 0x60);
+      EXPECT_GT(GetBValue(soft), 0x60);
+      if (state == cxbsNormal) EXPECT_GT(GetRValue(soft), 0xF0);
+      EXPECT_EQ(dib.At(3, 3), RGB(255, 255, 255)) << "the clear pixels show the background";
+      if (state != cxbsDisabled) continue;
+      for (COLORREF grey : {soft, dib.At(16, 10)}) {
+        EXPECT_LE(std::abs(int(GetRValue(grey)) - int(GetGValue(grey))), 8) << std::hex << grey;
+        EXPECT_LE(std::abs(int(GetBValue(grey)) - int(GetGValue(grey))), 8) << std::hex << grey;
+      }
+    }
 }
 
 TEST(cxButtonGlyphCache, ListsAreSharedBySizeAndFreedWithTheLastGlyph) {

@@ -619,3 +619,29 @@ TEST(cxImageComboBox, AStoredValueAndItemComeBackBeforeTheirItems) {
     EXPECT_EQ(VarToStr(read->EditValue()), IntToStr(value));
   }
 }
+// Images or descriptions changed while the list is shown: each row takes
+// the height of its new content, and the rows keep apart.
+TEST(cxImageComboBox, RowsShownWhileTheImagesChangeTakeTheirNewHeight) {
+  for (bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large images" : "images");
+    TImageComboOnForm t;
+    t.Press(VK_F4);
+    ASSERT_TRUE(PumpUntil([&] { return t.Combo->DroppedDown(); }));
+    const HWND list = t.Combo->LookupData()->List()->WindowHandle();
+    ASSERT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 16 + 2);
+    auto* big = Make<TImageList>(t.Active.Form.get(), 40, 40);
+    TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+    bitmap->SetSize(40, 40);
+    for (int i = 0; i < 3; ++i) big->Add(bitmap.get(), nullptr);
+    if (large)
+      t.Combo->Properties()->SetLargeImages(big);
+    else
+      t.Combo->Properties()->SetImages(big);
+    PumpQueuedMessages();
+    ASSERT_TRUE(t.Combo->DroppedDown());
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, WPARAM(row), 0), 40 + 2);
+    t.Press(VK_DOWN);
+    t.Press(VK_RETURN);
+    EXPECT_EQ(t.Combo->EditValue().AsInteger(), 10);
+  }
+}
