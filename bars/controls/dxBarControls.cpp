@@ -2270,8 +2270,11 @@ void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {
   if (FItemLinks) {
     if (code == VK_END) target = FItemLinks->LastSelectableLink();
     if (code == VK_HOME) target = FItemLinks->FirstSelectableLink();
+    // Nothing selected: Up in a menu starts from the end, as in the system's menus.
     if (step == kPrev)
-      target = FSelectedLink ? FItemLinks->PrevSelectableLink(FSelectedLink) : FItemLinks->FirstSelectableLink();
+      target = FSelectedLink         ? FItemLinks->PrevSelectableLink(FSelectedLink)
+               : Kind() == bkSubMenu ? FItemLinks->LastSelectableLink()
+                                     : FItemLinks->FirstSelectableLink();
     if (step == kNext)
       target = FSelectedLink ? FItemLinks->NextSelectableLink(FSelectedLink) : FItemLinks->FirstSelectableLink();
   }
