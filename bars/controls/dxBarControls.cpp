@@ -1246,7 +1246,8 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
     return;
   }
   TdxBarItemControl* captured = FClickedControl;
-  if (captured && GetCapture() == WindowHandle()) ReleaseCapture();
+  // A toolbar holds the mouse through a press (see PressItemControl).
+  if ((captured || Kind() == bkBarControl) && GetCapture() == WindowHandle()) ReleaseCapture();
   const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
   bool reachedItem = false;
   if (ClientRect().Contains(p) && FIsActive) {
