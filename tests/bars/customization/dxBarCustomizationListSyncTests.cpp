@@ -578,6 +578,22 @@ TEST_F(TCustomizationFormTest, ClearingACategoryAtRunTimeNamesTheShownCategoryAn
   EXPECT_EQ(form->lbItems->Items()->Count(), 0);
 }
 
+// A category hidden from code at run time leaves the open form's list, and
+// comes back when shown again, without the list being filled anew by hand.
+TEST_F(TCustomizationFormTest, ACategoryHiddenFromCodeLeavesTheOpenFormsList) {
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  const std::vector<String> all = ListSyncRows(form->lbCategories);
+  ASSERT_GE(all.size(), 2u);
+  Manager->SetCategoryVisibleFlag(0, false);
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(form->lbCategories), std::vector<String>(all.begin() + 1, all.end()));
+  Manager->SetCategoryVisibleFlag(0, true);
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(form->lbCategories), all);
+}
+
 namespace {
 
 // Counts the full fills a list box is asked for, in front of its own window procedure.
