@@ -16,11 +16,16 @@ TdxBarKeyTipData* dxBarKeyTipAt(TObjectList* AKeyTips, int AIndex) {
 }
 
 // One collision step for entry AIndex; true when it changed a key tip.
+// A disabled entry never runs, so it takes no part in the tips of enabled
+// ones: enabled and disabled tips are made unique apart, and an enabled
+// entry alone with its tip among enabled ones keeps it (its letter runs it).
 bool dxBarUniqueKeyTipStep(TObjectList* AKeyTips, int AIndex) {
-  const String keyTip = dxBarKeyTipAt(AKeyTips, AIndex)->KeyTip();
+  TdxBarKeyTipData* entry = dxBarKeyTipAt(AKeyTips, AIndex);
+  const String keyTip = entry->KeyTip();
+  auto rival = [&](int I) { return dxBarKeyTipAt(AKeyTips, I)->Enabled() == entry->Enabled(); };
   std::vector<TdxBarKeyTipData*> same;
   for (int i = 0; i < AKeyTips->Count(); ++i)
-    if (dxBarKeyTipAt(AKeyTips, i)->KeyTip() == keyTip) same.push_back(dxBarKeyTipAt(AKeyTips, i));
+    if (rival(i) && dxBarKeyTipAt(AKeyTips, i)->KeyTip() == keyTip) same.push_back(dxBarKeyTipAt(AKeyTips, i));
   if (same.size() > 1) {
     const size_t digits = std::to_wstring(same.size()).size();
     for (size_t k = 0; k < same.size(); ++k) {
@@ -31,9 +36,10 @@ bool dxBarUniqueKeyTipStep(TObjectList* AKeyTips, int AIndex) {
     return true;
   }
   for (int i = 0; i < AKeyTips->Count(); ++i) {
+    if (!rival(i)) continue;
     const String& other = dxBarKeyTipAt(AKeyTips, i)->KeyTip();
     if (i != AIndex && other.size() > keyTip.size() && other.compare(0, keyTip.size(), keyTip) == 0) {
-      dxBarKeyTipAt(AKeyTips, AIndex)->SetKeyTip(keyTip + L"1");
+      entry->SetKeyTip(keyTip + L"1");
       return true;
     }
   }

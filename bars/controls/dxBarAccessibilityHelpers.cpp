@@ -593,7 +593,11 @@ TdxBarItemLink* TdxBarSubMenuControlAccessibilityHelper::AdjacentSelectableLink(
   TdxBarSubMenuControl* menu = SubMenu();
   TdxBarItemLinks* links = menu ? menu->ItemLinks() : nullptr;
   if (!links) return nullptr;
-  if (!ALink) return links->DisplayedLinkCount() > 0 ? links->FirstSelectableLink() : nullptr;
+  // Nothing selected yet: Up starts from the end, as in the system's menus.
+  if (!ALink) {
+    if (links->DisplayedLinkCount() == 0) return nullptr;
+    return AForward ? links->FirstSelectableLink() : links->LastSelectableLink();
+  }
   return AForward ? links->NextSelectableLink(ALink) : links->PrevSelectableLink(ALink);
 }
 

@@ -1246,7 +1246,8 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
     return;
   }
   TdxBarItemControl* captured = FClickedControl;
-  if (captured && GetCapture() == WindowHandle()) ReleaseCapture();
+  // A toolbar holds the mouse through a press (see PressItemControl).
+  if ((captured || Kind() == bkBarControl) && GetCapture() == WindowHandle()) ReleaseCapture();
   const TPoint p(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
   bool reachedItem = false;
   if (ClientRect().Contains(p) && FIsActive) {
@@ -2270,8 +2271,11 @@ void TCustomdxBarControl::KeyDownMessage(TMessage& Message) {
   if (FItemLinks) {
     if (code == VK_END) target = FItemLinks->LastSelectableLink();
     if (code == VK_HOME) target = FItemLinks->FirstSelectableLink();
+    // Nothing selected: Up in a menu starts from the end, as in the system's menus.
     if (step == kPrev)
-      target = FSelectedLink ? FItemLinks->PrevSelectableLink(FSelectedLink) : FItemLinks->FirstSelectableLink();
+      target = FSelectedLink         ? FItemLinks->PrevSelectableLink(FSelectedLink)
+               : Kind() == bkSubMenu ? FItemLinks->LastSelectableLink()
+                                     : FItemLinks->FirstSelectableLink();
     if (step == kNext)
       target = FSelectedLink ? FItemLinks->NextSelectableLink(FSelectedLink) : FItemLinks->FirstSelectableLink();
   }

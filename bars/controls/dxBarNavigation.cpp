@@ -466,8 +466,12 @@ bool TdxBarNavigationController::FindKeyTip(Word AKey, TShiftState AShift, TNoti
     const String keyTip = data->NormalizedKeyTip();
     if (!dxBarNavBeginsWith(keyTip, prefix)) continue;
     AMatched = true;
-    if (keyTip == prefix && data->Enabled()) AExecute = data->OnExecute();
-    break;
+    // A disabled entry may share the tip of the enabled one it names: the
+    // enabled one runs.
+    if (keyTip == prefix && data->Enabled()) {
+      AExecute = data->OnExecute();
+      break;
+    }
   }
   // A character that fits no tip still belongs to the key tips: it must not
   // reach the bar, where it could click an item by its accelerator.

@@ -991,6 +991,14 @@ void TdxBarControl::PressItemControl(TdxBarItemControl* AControl) {
     if (!self.Alive()) return;
   }
   TCustomdxBarControl::PressItemControl(AControl);
+  // A button pressed on the toolbar holds the mouse until the release: one
+  // over another program's window, which the thread's hook never sees, then
+  // still comes here and ends the press. The press still moves along the
+  // items (no control is held as the clicked one). A press that opened a
+  // menu leaves the mouse to the menu.
+  if (!self.Alive() || !FIsDowned || !FIsActive || GetCapture() || !HandleAllocated()) return;
+  if (auto* button = dynamic_cast<TdxBarButtonControl*>(SelectedControl()); button && !button->IsDroppedDown())
+    SetCapture(WindowHandle());
 }
 
 void TdxBarControl::ItemMouseMove(TShiftState AShift, TPoint APoint, TdxBarItemControl* AControl) {

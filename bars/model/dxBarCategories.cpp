@@ -391,6 +391,18 @@ void TdxBarManager::SetCategoryItemsVisible(int AIndex, TdxBarItemVisible AValue
 void TdxBarManager::SetCategoryVisibleFlag(int AIndex, bool AValue) {
   TdxBarCategoryData* data = FCategories->Data(AIndex);
   if (AIndex < 0 || AIndex >= FCategories->Count() || (data ? data->Visible : true) == AValue) return;
+  // A category shown or hidden from code at run time changes what the lists
+  // of categories show: the list's own change notice tells them (the
+  // customization form among them). Read from a stream, nothing is shown yet.
+  const TComponentStateSet state = ComponentState();
+  if (state.Contains(csLoading) || state.Contains(csReading) || state.Contains(csDestroying)) {
+    FCategories->NeedData(AIndex)->Visible = AValue;
+    SignalDesignerModified();
+    return;
+  }
+  // The notice runs the application's handler, which may free the manager:
+  // nothing is touched after it.
+  FCategories->BeginUpdate();
   FCategories->NeedData(AIndex)->Visible = AValue;
-  SignalDesignerModified();
+  FCategories->EndUpdate();
 }

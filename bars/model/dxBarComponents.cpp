@@ -117,6 +117,14 @@ void TdxBarComponentList::ComponentChanged(TdxBarComponent* AComponent) {
   if (OnComponentListChanged && UpdateCount() == 0) OnComponentListChanged(this, AComponent, ccnChanged);
 }
 
+void TdxBarComponentList::Move(int ACurIndex, int ANewIndex) {
+  if (ACurIndex == ANewIndex) return;
+  TcxComponentList::Move(ACurIndex, ANewIndex);
+  // The plain list moves without a word: the lists that show the members
+  // (the customization form's) would keep the old order until filled again.
+  ComponentChanged(nullptr);
+}
+
 void TdxBarComponentList::NotifyChanged(TComponent* AComponent, TListNotification AAction) {
   auto* component = static_cast<TdxBarComponent*>(AComponent);
   auto& lists = component->FChangeNotifies;

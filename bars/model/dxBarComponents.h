@@ -84,6 +84,8 @@ class TdxBarComponentList : public TcxComponentList {
   TdxBarComponent* Items(int AIndex) const { return static_cast<TdxBarComponent*>(Get(AIndex)); }
   // The member changed (nil: the whole list).
   void ComponentChanged(TdxBarComponent* AComponent);
+  // A member moved: the list's listeners hear of the new order.
+  void Move(int ACurIndex, int ANewIndex);
   // How many members have left the list so far: who keeps pointers to
   // members across user code looks them up again only once this changed.
   int RemovalCount() const { return FRemovalCount; }

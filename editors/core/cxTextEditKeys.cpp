@@ -294,6 +294,20 @@ bool TcxCustomTextEdit::FindAndSelect(String& AText) {
     FFindSelection = false;
   }
   if (found) {
+    // The completion fills the text up to the length limit only: what the
+    // user typed and as much of the item as fits, never half of a pair.
+    const int maxLength = ActiveProperties()->MaxLength();
+    if (maxLength > 0) {
+      const std::size_t limit = static_cast<std::size_t>(maxLength);
+      if (AText.size() > limit) {
+        AText.resize(limit);
+        if (IsHighSurrogate(AText.back())) AText.pop_back();
+      }
+      if (AText.size() + tail.size() > limit) {
+        tail.resize(limit - AText.size());
+        if (!tail.empty() && IsHighSurrogate(tail.back())) tail.pop_back();
+      }
+    }
     DataBinding()->SetDisplayValue(Variant(AText + tail));
     if (!link.Alive()) return found;
     SetSelStart(static_cast<int>(AText.size()));

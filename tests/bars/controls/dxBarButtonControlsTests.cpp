@@ -697,3 +697,25 @@ TEST_F(TButtonControlTest, AFloatingToolbarWhoseSelectedItemRefusesToBeLeftStays
     other->Hide();
   }
 }
+
+// A press on a toolbar button released over another program's window (the
+// desktop's, here) ends the press there: the toolbar holds the mouse while
+// the button is down, so the release comes back to it, the button is not
+// clicked and the toolbar takes no keys as if still pressed.
+TEST_F(TButtonControlTest, AReleaseOverAnotherProgramsWindowEndsThePress) {
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  bar->ItemLinks()->Items(0)->Item()->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
+  RECT form;
+  GetWindowRect(Form->Handle(), &form);
+  const TPoint onDesktop(form.right + 40, form.bottom + 40);
+  ASSERT_EQ(WindowFromPoint(POINT{onDesktop.X, onDesktop.Y}), GetDesktopWindow());
+  TdxBarControl* control = ControlOf(bar);
+  MouseDown(ScreenCenter(bar, 0));
+  ASSERT_TRUE(control->IsDowned());
+  EXPECT_EQ(GetCapture(), control->WindowHandle());
+  MouseUp(onDesktop);
+  EXPECT_FALSE(control->IsDowned());
+  EXPECT_FALSE(control->IsActive());
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(Form->Clicks.empty());
+}

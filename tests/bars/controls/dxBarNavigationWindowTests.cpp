@@ -253,6 +253,20 @@ TEST_F(dxBarNavigationWindowTest, TheMenuKeyAloneSelectsTheFirstItemAndShowsTheK
   }
 }
 
+// A disabled item sharing the letter of an enabled one in keyboard mode takes
+// no part in the letter's choice: the letter runs the enabled item.
+TEST_F(dxBarNavigationWindowTest, ADisabledItemDoesNotShadowTheEnabledOneOfItsLetter) {
+  TdxBar* bar = AddToolbar({L"&Alpha", L"&Beta", L"&Bravo"});
+  for (int i = 0; i < 3; ++i)
+    bar->ItemLinks()->Items(i)->Item()->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
+  bar->ItemLinks()->Items(1)->Item()->SetEnabled(false);
+  Activate();
+  Keys(NavWindowTestPress({VK_MENU}));
+  EXPECT_EQ(ShownKeyTips(), (std::vector<String>{L"A", L"B", L"B"}));
+  Keys(NavWindowTestPress({'B'}));
+  EXPECT_EQ(Clicked(), (std::vector<String>{L"&Bravo"}));
+}
+
 // A key the key tips do not take leaves them before it goes on: the menu
 // key again ends keyboard handling, Enter clicks the selected item, End moves.
 TEST_F(dxBarNavigationWindowTest, AKeyTheKeyTipsDoNotTakeTakesThemDown) {

@@ -246,6 +246,25 @@ TEST_F(dxBarSubMenuWindow, ArrowKeysMoveTheSelectionAndScrollItIntoView) {
   EXPECT_FALSE(alive.Alive());
 }
 
+// With nothing selected, Up takes the last entry it can select and Down the
+// first, as the system's menus do.
+TEST_F(dxBarSubMenuWindow, UpOrDownWithNothingSelectedTakesTheLastOrTheFirstEntry) {
+  const struct {
+    Word Key;
+    int Selected;
+  } cases[] = {{VK_UP, 3}, {VK_DOWN, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    auto* menu = OpenMenu(4);
+    TcxObjectLinkScope alive(menu);
+    ASSERT_EQ(menu->SelectedLink(), nullptr);
+    Key(menu, c.Key);
+    ASSERT_TRUE(alive.Alive());
+    EXPECT_EQ(menu->SelectedLink(), menu->ItemLinks()->Items(c.Selected));
+    menu->Hide();
+  }
+}
+
 namespace {
 
 // Counts how often the menu lays its column out.

@@ -578,6 +578,42 @@ TEST_F(TCustomizationFormTest, ClearingACategoryAtRunTimeNamesTheShownCategoryAn
   EXPECT_EQ(form->lbItems->Items()->Count(), 0);
 }
 
+// A category hidden from code at run time leaves the open form's list, and
+// comes back when shown again, without the list being filled anew by hand.
+TEST_F(TCustomizationFormTest, ACategoryHiddenFromCodeLeavesTheOpenFormsList) {
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  const std::vector<String> all = ListSyncRows(form->lbCategories);
+  ASSERT_GE(all.size(), 2u);
+  Manager->SetCategoryVisibleFlag(0, false);
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(form->lbCategories), std::vector<String>(all.begin() + 1, all.end()));
+  Manager->SetCategoryVisibleFlag(0, true);
+  PumpQueuedMessages();
+  EXPECT_EQ(ListSyncRows(form->lbCategories), all);
+}
+
+// Commands moved in code with the item list's own Move show in their new
+// order in the open form.
+TEST_F(TCustomizationFormTest, CommandsMovedInCodeShowInTheirNewOrder) {
+  Manager->Customizing(true);
+  TdxBarCustomizationForm* form = OpenForm();
+  ASSERT_NE(form, nullptr);
+  std::vector<String> rows = ListSyncRows(form->lbItems);
+  ASSERT_GE(rows.size(), 2u);
+  int first = -1, second = -1;
+  for (int i = 0; i < Manager->ItemCount(); ++i) {
+    if (Manager->Items(i)->Caption() == rows[0]) first = i;
+    if (Manager->Items(i)->Caption() == rows[1]) second = i;
+  }
+  ASSERT_LT(first, second);
+  Manager->ItemList()->Move(second, first);
+  PumpQueuedMessages();
+  std::swap(rows[0], rows[1]);
+  EXPECT_EQ(ListSyncRows(form->lbItems), rows);
+}
+
 namespace {
 
 // Counts the full fills a list box is asked for, in front of its own window procedure.

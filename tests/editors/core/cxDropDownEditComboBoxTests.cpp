@@ -523,6 +523,22 @@ TEST(cxComboBox, TypingMovesTheCurrentItemAndTheOpenListHighlightWithoutFilterin
   EXPECT_EQ(t.Combo->ItemIndex(), 4);
 }
 
+// The completion writes no more than the length limit allows: the matched
+// item is cut there, and a character typed at the limit changes nothing.
+TEST(cxComboBox, CompletionStopsAtTheLengthLimit) {
+  TComboOnForm t;
+  t.Combo->Properties()->Items()->Clear();
+  t.Combo->Properties()->Items()->Add(L"abcdef");
+  t.Combo->Properties()->SetMaxLength(3);
+  t.Press('A');
+  EXPECT_EQ(t.Inner()->Text(), L"abc");
+  EXPECT_EQ(t.Combo->SelStart(), 1);
+  EXPECT_EQ(t.Combo->SelLength(), 2);
+  for (WORD key : {'B', 'C', 'D'}) t.Press(key);
+  EXPECT_EQ(t.Inner()->Text(), L"abc");
+  EXPECT_LE(t.Combo->SelStart() + t.Combo->SelLength(), 3);
+}
+
 // A change handler run by the search may take the items away: the combo box
 // then names no item, and Enter keeps the text the search wrote.
 TEST(cxComboBox, ItemsTakenAwayByAChangeHandlerDuringTheSearchLeaveNoCurrentItem) {
