@@ -1513,3 +1513,68 @@ TEST_F(TEditItemsBarTest, EachDropDownPutsEveryLineInOnceAndClosingReadsNoneBack
   PumpQueuedMessages();
   EXPECT_EQ(0, TListLineTraffic::Read);
 }
+
+namespace {
+
+// Asked whether a key goes to the open drop-down window, frees what it was given once.
+struct TKeyCheckFreer : TObject {
+  std::function<void()> Free;
+  int Calls = 0;
+  void Check(TObject*, Word, TShiftState, bool&) {
+    if (Calls++ == 0 && Free) std::exchange(Free, nullptr)();
+  }
+};
+
+}  // namespace
+
+// A combo whose drop-down is a window of the application's is open, and a key
+// typed asks the combo's OnCheckKeyForDropDownWindow whether it goes there:
+// the handler frees the combo, its toolbar or the form. The key ends there,
+// without touching the control that went.
+TEST_F(TEditItemsBarTest, AKeyCheckThatFreesWhatHoldsTheOpenComboEndsTheKey) {
+  enum TFreed { kItem, kToolbar, kForm };
+  const std::pair<const char*, TFreed> cases[] = {{"the combo", kItem}, {"the toolbar", kToolbar}, {"the form", kForm}};
+  const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_BORDER, 0, 0, 120, 80, nullptr,
+                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  for (const auto& [what, freed] : cases) {
+    SCOPED_TRACE(what);
+    THeapGuard guard;
+    TearDown();
+    SetUp();
+    auto* own = static_cast<TCustomdxBarCombo*>(Manager->AddItem(TCustomdxBarCombo::StaticClass()));
+    Bar->ItemLinks()->Add(own);
+    PumpQueuedMessages();
+    TOwnDropDown dropDown;
+    dropDown.Window = window;
+    own->OnGetDropDownWindow = TdxBarGetDropDownWindowEvent::Bind<&TOwnDropDown::Get>(&dropDown);
+    auto* control = dynamic_cast<TCustomdxBarComboControl*>(Bar->ItemLinks()->Items(3)->Control());
+    ASSERT_NE(control, nullptr);
+    ClickField(control);
+    Press(VK_F4, [&] { return control->DroppedDown(); });
+    PumpQueuedMessages();
+    ASSERT_TRUE(IsWindowVisible(window));
+    TKeyCheckFreer freer;
+    freer.Free = [&, freed = freed] {
+      switch (freed) {
+        case kItem: TObject::Free(own); break;
+        case kToolbar: TObject::Free(std::exchange(Bar, nullptr)); break;
+        case kForm: TObject::Free(std::exchange(Form, nullptr)); break;
+      }
+    };
+    own->OnCheckKeyForDropDownWindow = TdxBarCheckKeyForDropDownWindowEvent::Bind<&TKeyCheckFreer::Check>(&freer);
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      EditTestSendInputs({EditTestKey('A', false), EditTestKey('A', true)});
+      EXPECT_TRUE(PumpMessagesUntil([&] { return freer.Calls > 0; }));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    ShowWindow(window, SW_HIDE);
+    if (Form) TearDown();
+    Form = nullptr;
+    Bar = nullptr;
+  }
+  DestroyWindow(window);
+}
