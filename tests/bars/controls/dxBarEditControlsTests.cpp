@@ -1578,3 +1578,50 @@ TEST_F(TEditItemsBarTest, AKeyCheckThatFreesWhatHoldsTheOpenComboEndsTheKey) {
   }
   DestroyWindow(window);
 }
+
+// The program changes a combo's lines while its list is open (a list of
+// recent values filled anew): the open list shows the new lines, and a click
+// on one of them chooses the line the user saw, instead of the list still
+// showing the old lines and a click committing whatever line now stands at
+// that place.
+TEST_F(TEditItemsBarTest, LinesChangedWhileTheListIsOpenShowInItAndAreTheOnesChosen) {
+  TdxBarComboControl* control = ComboControl();
+  ClickField(control);
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  auto* list = Combo->ListBox();
+  ASSERT_TRUE(list && list->HandleAllocated());
+  Combo->Items()->BeginUpdate();
+  Combo->Items()->Clear();
+  for (const wchar_t* line : {L"柚木", L"枫木"}) Combo->Items()->Add(line);
+  Combo->Items()->EndUpdate();
+  PumpQueuedMessages();
+  ASSERT_TRUE(ComboControl()->DroppedDown());
+  ASSERT_EQ(list->Items()->Count(), 2);
+  EXPECT_EQ(list->Items()->Get(0), L"柚木");
+  EXPECT_EQ(list->Items()->Get(1), L"枫木");
+  const TRect line = list->ItemRect(1);
+  Click(list->ClientToScreen(TPoint((line.Left + line.Right) / 2, (line.Top + line.Bottom) / 2)));
+  EXPECT_EQ(1, Combo->ItemIndex());
+  EXPECT_EQ(L"枫木", Combo->Text());
+  EXPECT_FALSE(ComboControl()->DroppedDown());
+
+  // The new lines are measured as at a drop-down: an OnMeasureItem that frees
+  // the combo ends the change there.
+  ClickField(ComboControl());
+  Press(VK_F4, [&] { return ComboControl()->DroppedDown(); });
+  struct TMeasureFreer : TObject {
+    TObject* Target = nullptr;
+    void Measure(TObject*, int, int&) { TObject::Free(std::exchange(Target, nullptr)); }
+  } freer;
+  freer.Target = Combo;
+  Combo->OnMeasureItem = TdxBarMeasureItemEvent::Bind<&TMeasureFreer::Measure>(&freer);
+  TEditItemFaults faults;
+  {
+    TFreedMemoryKept kept;
+    Combo->Items()->Add(L"榉木");
+    PumpQueuedMessages();
+  }
+  Combo = nullptr;
+  EXPECT_EQ(freer.Target, nullptr);
+  EXPECT_EQ(TEditItemFaults::Count, 0);
+}
