@@ -689,9 +689,14 @@ void TCustomdxBarComboControl::FilterWindowMessage(TMessage& AMessage) {
     // A character goes where its key went: "(" or "&" typed without Shift
     // shares its code with a paging key, and belongs to the text.
     const bool keyWentThere = AMessage.Msg != WM_CHAR || FKeyDownToDropDown;
-    const bool toDropDown =
-        dropDown && keyWentThere &&
-        combo->IsDropDownWindowKey(static_cast<Word>(AMessage.WParam), KeyDataToShiftState(AMessage.LParam));
+    // The item's OnCheckKeyForDropDownWindow may free it, and this control with it.
+    bool toDropDown = false;
+    if (dropDown && keyWentThere &&
+        !CallUserCode({this, combo}, [&] {
+          toDropDown =
+              combo->IsDropDownWindowKey(static_cast<Word>(AMessage.WParam), KeyDataToShiftState(AMessage.LParam));
+        }))
+      return;
     if (AMessage.Msg == WM_KEYDOWN) FKeyDownToDropDown = toDropDown;
     if (toDropDown) {
       AMessage.Result = SendMessageW(dropDown, AMessage.Msg, AMessage.WParam, AMessage.LParam);

@@ -427,10 +427,26 @@ TStrings* TdxBarCustomCombo::Items() const { return FItems; }
 void TdxBarCustomCombo::SetItems(TStrings* AValue) { FItems->Assign(AValue); }
 
 void TdxBarCustomCombo::HandleItemsChanged(TObject*) {
-  if (FItemIndex >= FItems->Count())
-    SetItemIndex(-1);
-  else
-    RepaintUnfocusedControls();
+  // The index rule tells OnChange, which may free the item.
+  if (!CallUserCode({this}, [&] {
+        if (FItemIndex >= FItems->Count())
+          SetItemIndex(-1);
+        else
+          RepaintUnfocusedControls();
+      }))
+    return;
+  RefreshShownListBox();
+}
+
+// The list took the lines as it dropped down: lines changed while it is open go into it at
+// once, or it would go on showing the old ones, and a line picked there would commit the
+// line that now stands at its place.
+void TdxBarCustomCombo::RefreshShownListBox() {
+  if (!ListBoxShown()) return;
+  TObjectWatch self(this);
+  if (!MeasureLines([this] { return ListBoxShown(); }) || !ListBoxShown()) return;
+  PutLinesInListBox();
+  if (self && ListBoxShown()) SyncListBoxWithText();
 }
 
 void TdxBarCustomCombo::SetItemIndex(int AValue) {
@@ -564,20 +580,35 @@ void TdxBarCustomCombo::ApplyEditLookToListBox() {
 
 bool TdxBarCustomCombo::MoreLinesThanDropDownCount() const { return FItems->Count() > FDropDownCount; }
 
+bool TdxBarCustomCombo::ListBoxShown() const {
+  return FListBox && FListBoxHost && FListBox->Parent() == FListBoxHost && FListBox->HandleAllocated() &&
+         IsWindowVisible(FListBox->Handle());
+}
+
+// The lines are measured before they go into the list: OnMeasureItem may free the item and
+// its list, which the system does not survive inside the list window's own measure message.
+// That message answers the heights measured here. False when the item went, or the list
+// is no longer to show (AGoesOn, asked after each handler).
+bool TdxBarCustomCombo::MeasureLines(const std::function<bool()>& AGoesOn) {
+  std::vector<int> heights;
+  for (int i = 0; i < FItems->Count(); ++i) {
+    int line = 0;
+    if (!CallUserCode({this}, [&] { MeasureListItemHeight(i, line); }) || !AGoesOn()) return false;
+    heights.push_back(line);
+  }
+  FLineHeights = std::move(heights);
+  return true;
+}
+
 void TdxBarCustomCombo::PrepareDropDownWindow() {
   if (!FListBox) return;
   ApplyEditLookToListBox();
   FListBox->Canvas()->Font()->Assign(FListBox->Font());
-  // The lines are measured here, before they go into the list: OnMeasureItem may free the
-  // item and its list, which the system does not survive inside the list window's own
-  // measure message. That message answers the heights measured here.
-  std::vector<int> heights;
-  for (int i = 0; i < FItems->Count(); ++i) {
-    int line = 0;
-    if (!CallUserCode({this}, [&] { MeasureListItemHeight(i, line); }) || !DropDownGoesOn()) return;
-    heights.push_back(line);
-  }
-  FLineHeights = std::move(heights);
+  if (!MeasureLines([this] { return DropDownGoesOn(); })) return;
+  PutLinesInListBox();
+}
+
+void TdxBarCustomCombo::PutLinesInListBox() {
   FListBox->Items()->Assign(FItems);
   // Stored line heights may be as large as their type: the sum stops at the largest size.
   int64_t height = 4;

@@ -9,6 +9,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/OwnerDrawState.h"
 
+#include <functional>
 #include <vector>
 
 class TCustomListBox;
@@ -310,6 +311,10 @@ class TdxBarCustomCombo : public TCustomdxBarCombo, public IdxBarDropDownListCom
   void ListMeasureItem(TWinControl* AControl, int AIndex, int& AHeight);
   int DefaultListItemHeight();
   bool MoreLinesThanDropDownCount() const;
+  bool ListBoxShown() const;
+  bool MeasureLines(const std::function<bool()>& AGoesOn);
+  void PutLinesInListBox();
+  void RefreshShownListBox();
   void SetListBoxHost(TWinControl* AHost);
   void TakeBackListBox();
 

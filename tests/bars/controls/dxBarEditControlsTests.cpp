@@ -1513,3 +1513,115 @@ TEST_F(TEditItemsBarTest, EachDropDownPutsEveryLineInOnceAndClosingReadsNoneBack
   PumpQueuedMessages();
   EXPECT_EQ(0, TListLineTraffic::Read);
 }
+
+namespace {
+
+// Asked whether a key goes to the open drop-down window, frees what it was given once.
+struct TKeyCheckFreer : TObject {
+  std::function<void()> Free;
+  int Calls = 0;
+  void Check(TObject*, Word, TShiftState, bool&) {
+    if (Calls++ == 0 && Free) std::exchange(Free, nullptr)();
+  }
+};
+
+}  // namespace
+
+// A combo whose drop-down is a window of the application's is open, and a key
+// typed asks the combo's OnCheckKeyForDropDownWindow whether it goes there:
+// the handler frees the combo, its toolbar or the form. The key ends there,
+// without touching the control that went.
+TEST_F(TEditItemsBarTest, AKeyCheckThatFreesWhatHoldsTheOpenComboEndsTheKey) {
+  enum TFreed { kItem, kToolbar, kForm };
+  const std::pair<const char*, TFreed> cases[] = {{"the combo", kItem}, {"the toolbar", kToolbar}, {"the form", kForm}};
+  const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_BORDER, 0, 0, 120, 80, nullptr,
+                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  for (const auto& [what, freed] : cases) {
+    SCOPED_TRACE(what);
+    THeapGuard guard;
+    TearDown();
+    SetUp();
+    auto* own = static_cast<TCustomdxBarCombo*>(Manager->AddItem(TCustomdxBarCombo::StaticClass()));
+    Bar->ItemLinks()->Add(own);
+    PumpQueuedMessages();
+    TOwnDropDown dropDown;
+    dropDown.Window = window;
+    own->OnGetDropDownWindow = TdxBarGetDropDownWindowEvent::Bind<&TOwnDropDown::Get>(&dropDown);
+    auto* control = dynamic_cast<TCustomdxBarComboControl*>(Bar->ItemLinks()->Items(3)->Control());
+    ASSERT_NE(control, nullptr);
+    ClickField(control);
+    Press(VK_F4, [&] { return control->DroppedDown(); });
+    PumpQueuedMessages();
+    ASSERT_TRUE(IsWindowVisible(window));
+    TKeyCheckFreer freer;
+    freer.Free = [&, freed = freed] {
+      switch (freed) {
+        case kItem: TObject::Free(own); break;
+        case kToolbar: TObject::Free(std::exchange(Bar, nullptr)); break;
+        case kForm: TObject::Free(std::exchange(Form, nullptr)); break;
+      }
+    };
+    own->OnCheckKeyForDropDownWindow = TdxBarCheckKeyForDropDownWindowEvent::Bind<&TKeyCheckFreer::Check>(&freer);
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      EditTestSendInputs({EditTestKey('A', false), EditTestKey('A', true)});
+      EXPECT_TRUE(PumpMessagesUntil([&] { return freer.Calls > 0; }));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    ShowWindow(window, SW_HIDE);
+    if (Form) TearDown();
+    Form = nullptr;
+    Bar = nullptr;
+  }
+  DestroyWindow(window);
+}
+
+// The program changes a combo's lines while its list is open (a list of
+// recent values filled anew): the open list shows the new lines, and a click
+// on one of them chooses the line the user saw, instead of the list still
+// showing the old lines and a click committing whatever line now stands at
+// that place.
+TEST_F(TEditItemsBarTest, LinesChangedWhileTheListIsOpenShowInItAndAreTheOnesChosen) {
+  TdxBarComboControl* control = ComboControl();
+  ClickField(control);
+  Press(VK_F4, [&] { return control->DroppedDown(); });
+  auto* list = Combo->ListBox();
+  ASSERT_TRUE(list && list->HandleAllocated());
+  Combo->Items()->BeginUpdate();
+  Combo->Items()->Clear();
+  for (const wchar_t* line : {L"柚木", L"枫木"}) Combo->Items()->Add(line);
+  Combo->Items()->EndUpdate();
+  PumpQueuedMessages();
+  ASSERT_TRUE(ComboControl()->DroppedDown());
+  ASSERT_EQ(list->Items()->Count(), 2);
+  EXPECT_EQ(list->Items()->Get(0), L"柚木");
+  EXPECT_EQ(list->Items()->Get(1), L"枫木");
+  const TRect line = list->ItemRect(1);
+  Click(list->ClientToScreen(TPoint((line.Left + line.Right) / 2, (line.Top + line.Bottom) / 2)));
+  EXPECT_EQ(1, Combo->ItemIndex());
+  EXPECT_EQ(L"枫木", Combo->Text());
+  EXPECT_FALSE(ComboControl()->DroppedDown());
+
+  // The new lines are measured as at a drop-down: an OnMeasureItem that frees
+  // the combo ends the change there.
+  ClickField(ComboControl());
+  Press(VK_F4, [&] { return ComboControl()->DroppedDown(); });
+  struct TMeasureFreer : TObject {
+    TObject* Target = nullptr;
+    void Measure(TObject*, int, int&) { TObject::Free(std::exchange(Target, nullptr)); }
+  } freer;
+  freer.Target = Combo;
+  Combo->OnMeasureItem = TdxBarMeasureItemEvent::Bind<&TMeasureFreer::Measure>(&freer);
+  TEditItemFaults faults;
+  {
+    TFreedMemoryKept kept;
+    Combo->Items()->Add(L"榉木");
+    PumpQueuedMessages();
+  }
+  Combo = nullptr;
+  EXPECT_EQ(freer.Target, nullptr);
+  EXPECT_EQ(TEditItemFaults::Count, 0);
+}
