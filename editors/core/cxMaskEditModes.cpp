@@ -527,7 +527,21 @@ bool TcxMaskEditRegExprMode::PressSymbol(Char& ASymbol) {
   if (!FRegExpr->IsCompiled()) return true;
   CutSelection();
   Char symbol = ASymbol;
-  if (!FRegExpr->Next(symbol)) {
+  // A character of two code units comes as its two halves: the first only
+  // where the expression has room for the second after it, the second only
+  // right after the first. Half of one alone is no character.
+  const bool low = IsLowSurrogate(symbol);
+  bool refused = low && (FHead.empty() || !IsHighSurrogate(FHead.back()));
+  if (!refused && !FRegExpr->Next(symbol)) refused = true;
+  if (!refused && IsHighSurrogate(symbol)) {
+    Char second = 0xDC00;
+    if (FRegExpr->Next(second)) FRegExpr->Prev();
+    else {
+      FRegExpr->Prev();
+      refused = true;
+    }
+  }
+  if (refused) {
     RestoreSelection();
     BeepOnError();
     return false;
@@ -818,6 +832,25 @@ bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
   if (start < leading) {
     start = leading;
     end = std::max(end, leading);
+  }
+  // A character of two code units: its first half only where the expression
+  // has room for the second after it, the second only right after the first.
+  const String text = EditText();
+  if (IsLowSurrogate(ASymbol) &&
+      (start <= 0 || start > static_cast<int>(text.size()) || !IsHighSurrogate(text[static_cast<size_t>(start - 1)]))) {
+    BeepOnError();
+    return false;
+  }
+  if (IsHighSurrogate(ASymbol)) {
+    const String head = text.substr(0, static_cast<size_t>(std::min(start, static_cast<int>(text.size())))) + ASymbol +
+                        Char(0xDC00);
+    std::vector<bool> forced;
+    int taken = 0;
+    Layout(head, forced, taken);
+    if (taken < static_cast<int>(head.size())) {
+      BeepOnError();
+      return false;
+    }
   }
   ReplaceRange(start, end, String(1, ASymbol), true);
   return false;
