@@ -433,9 +433,21 @@ TcxRegExpr* TcxMaskEditRegExprMode::Scratch() {
 
 String TcxMaskEditRegExprMode::Feed(const String& AText) {
   String accepted;
-  for (Char c : AText) {
-    Char token = c;
-    if (FRegExpr->Next(token)) accepted += token;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    Char token = AText[i];
+    if (!FRegExpr->Next(token)) continue;
+    if (MaskModeIsPairAt(AText, static_cast<int>(i))) {
+      // A character of two code units goes in whole or not at all: its
+      // first half alone would be a broken character.
+      Char second = AText[++i];
+      if (!FRegExpr->Next(second)) {
+        FRegExpr->Prev();
+        continue;
+      }
+      accepted += token;
+      token = second;
+    }
+    accepted += token;
   }
   return accepted;
 }
@@ -705,7 +717,8 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
   // result[matched, pending) are forced literals the text has not passed yet.
   size_t pending = result.size();
   size_t matched = 0;
-  for (Char c : AText) {
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const Char c = AText[i];
     if (matched < pending) {
       // Forced literals stand here: the text may repeat them, or go on
       // after them without.
@@ -722,13 +735,31 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
       if (ASkipRejected) continue;
       break;
     }
-    result += token;
-    AForced.push_back(false);
+    String unit(1, token);
+    if (MaskModeIsPairAt(AText, static_cast<int>(i))) {
+      // A character of two code units goes in whole or not at all: its
+      // first half alone would be a broken character. The literals the
+      // first half forced belong after the second.
+      Char second = AText[i + 1];
+      const String forcedByFirst = FUpdate;
+      FUpdate.clear();
+      if (!FRegExpr->Next(second)) {
+        FRegExpr->Prev();
+        ++i;
+        if (ASkipRejected) continue;
+        break;
+      }
+      FUpdate = forcedByFirst + FUpdate;
+      unit += second;
+      ++i;
+    }
+    result += unit;
+    AForced.insert(AForced.end(), unit.size(), false);
     result += FUpdate;
     AForced.insert(AForced.end(), FUpdate.size(), true);
     matched = result.size() - FUpdate.size();
     pending = result.size();
-    ++ALength;
+    ALength += static_cast<int>(unit.size());
   }
   return result;
 }

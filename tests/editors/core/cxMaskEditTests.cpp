@@ -546,10 +546,10 @@ TEST(cxMaskEditRegExpr, BackspaceAndDeleteTakeACharacterOfTwoCodeUnitsWhole) {
     }
 }
 
-// A character of two code units typed where the expression has room for
-// one code unit only is refused whole: its first half alone would stay in
+// A character of two code units (typed, set or pasted) where the expression
+// has room for one code unit only is refused whole: its first half alone would stay in
 // the text and the value as a broken character.
-TEST(cxMaskEditRegExpr, ACharacterOfTwoCodeUnitsTypedWithRoomForHalfOfItIsRefusedWhole) {
+TEST(cxMaskEditRegExpr, ACharacterOfTwoCodeUnitsWithRoomForHalfOfItIsRefusedWhole) {
   const String smile = L"\xD83D\xDE00";
   struct Case {
     const wchar_t* Pattern;
@@ -570,6 +570,14 @@ TEST(cxMaskEditRegExpr, ACharacterOfTwoCodeUnitsTypedWithRoomForHalfOfItIsRefuse
     t.Type(L"a" + smile + L"b");
     EXPECT_EQ(t.InnerText(), c.Text);
     EXPECT_EQ(VarToStr(t.Edit->Text()), c.Text);
+    // Given from code or pasted, it goes whole as well.
+    t.Edit->SetText(L"a" + smile + L"b");
+    EXPECT_EQ(t.InnerText(), c.Text);
+    EXPECT_EQ(VarToStr(t.Edit->EditValue()), c.Text);
+    Clipboard()->SetAsText(L"a" + smile + L"b");
+    t.Edit->SetInternalSelection(0, static_cast<int>(t.InnerText().size()));
+    t.Press('V', {VK_CONTROL});
+    EXPECT_EQ(t.InnerText(), c.Text);
   }
 }
 
