@@ -433,9 +433,21 @@ TcxRegExpr* TcxMaskEditRegExprMode::Scratch() {
 
 String TcxMaskEditRegExprMode::Feed(const String& AText) {
   String accepted;
-  for (Char c : AText) {
-    Char token = c;
-    if (FRegExpr->Next(token)) accepted += token;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    Char token = AText[i];
+    if (!FRegExpr->Next(token)) continue;
+    if (MaskModeIsPairAt(AText, static_cast<int>(i))) {
+      // A character of two code units goes in whole or not at all: its
+      // first half alone would be a broken character.
+      Char second = AText[++i];
+      if (!FRegExpr->Next(second)) {
+        FRegExpr->Prev();
+        continue;
+      }
+      accepted += token;
+      token = second;
+    }
+    accepted += token;
   }
   return accepted;
 }
@@ -527,7 +539,21 @@ bool TcxMaskEditRegExprMode::PressSymbol(Char& ASymbol) {
   if (!FRegExpr->IsCompiled()) return true;
   CutSelection();
   Char symbol = ASymbol;
-  if (!FRegExpr->Next(symbol)) {
+  // A character of two code units comes as its two halves: the first only
+  // where the expression has room for the second after it, the second only
+  // right after the first. Half of one alone is no character.
+  const bool low = IsLowSurrogate(symbol);
+  bool refused = low && (FHead.empty() || !IsHighSurrogate(FHead.back()));
+  if (!refused && !FRegExpr->Next(symbol)) refused = true;
+  if (!refused && IsHighSurrogate(symbol)) {
+    Char second = 0xDC00;
+    if (FRegExpr->Next(second)) FRegExpr->Prev();
+    else {
+      FRegExpr->Prev();
+      refused = true;
+    }
+  }
+  if (refused) {
     RestoreSelection();
     BeepOnError();
     return false;
@@ -691,7 +717,8 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
   // result[matched, pending) are forced literals the text has not passed yet.
   size_t pending = result.size();
   size_t matched = 0;
-  for (Char c : AText) {
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const Char c = AText[i];
     if (matched < pending) {
       // Forced literals stand here: the text may repeat them, or go on
       // after them without.
@@ -708,13 +735,31 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
       if (ASkipRejected) continue;
       break;
     }
-    result += token;
-    AForced.push_back(false);
+    String unit(1, token);
+    if (MaskModeIsPairAt(AText, static_cast<int>(i))) {
+      // A character of two code units goes in whole or not at all: its
+      // first half alone would be a broken character. The literals the
+      // first half forced belong after the second.
+      Char second = AText[i + 1];
+      const String forcedByFirst = FUpdate;
+      FUpdate.clear();
+      if (!FRegExpr->Next(second)) {
+        FRegExpr->Prev();
+        ++i;
+        if (ASkipRejected) continue;
+        break;
+      }
+      FUpdate = forcedByFirst + FUpdate;
+      unit += second;
+      ++i;
+    }
+    result += unit;
+    AForced.insert(AForced.end(), unit.size(), false);
     result += FUpdate;
     AForced.insert(AForced.end(), FUpdate.size(), true);
     matched = result.size() - FUpdate.size();
     pending = result.size();
-    ++ALength;
+    ALength += static_cast<int>(unit.size());
   }
   return result;
 }
@@ -818,6 +863,25 @@ bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
   if (start < leading) {
     start = leading;
     end = std::max(end, leading);
+  }
+  // A character of two code units: its first half only where the expression
+  // has room for the second after it, the second only right after the first.
+  const String text = EditText();
+  if (IsLowSurrogate(ASymbol) &&
+      (start <= 0 || start > static_cast<int>(text.size()) || !IsHighSurrogate(text[static_cast<size_t>(start - 1)]))) {
+    BeepOnError();
+    return false;
+  }
+  if (IsHighSurrogate(ASymbol)) {
+    const String head = text.substr(0, static_cast<size_t>(std::min(start, static_cast<int>(text.size())))) + ASymbol +
+                        Char(0xDC00);
+    std::vector<bool> forced;
+    int taken = 0;
+    Layout(head, forced, taken);
+    if (taken < static_cast<int>(head.size())) {
+      BeepOnError();
+      return false;
+    }
   }
   ReplaceRange(start, end, String(1, ASymbol), true);
   return false;

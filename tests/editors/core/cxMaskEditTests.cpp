@@ -546,6 +546,41 @@ TEST(cxMaskEditRegExpr, BackspaceAndDeleteTakeACharacterOfTwoCodeUnitsWhole) {
     }
 }
 
+// A character of two code units (typed, set or pasted) where the expression
+// has room for one code unit only is refused whole: its first half alone would stay in
+// the text and the value as a broken character.
+TEST(cxMaskEditRegExpr, ACharacterOfTwoCodeUnitsWithRoomForHalfOfItIsRefusedWhole) {
+  const String smile = L"\xD83D\xDE00";
+  struct Case {
+    const wchar_t* Pattern;
+    TcxEditMaskKind Kind;
+    String Text;
+  };
+  const Case cases[] = {
+      {L"..", emkRegExpr, L"ab"},
+      {L"'<'..'>'", emkRegExprEx, L"<ab>"},
+      {L".{3}", emkRegExpr, L"a" + smile},  // room for both halves: it stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.Pattern));
+    TMaskEdBeeps beeps;
+    TMaskEdOnForm t(c.Pattern, c.Kind);
+    t.Edit->ActiveProperties()->SetBeepOnError(true);
+    t.Press(VK_END);
+    t.Type(L"a" + smile + L"b");
+    EXPECT_EQ(t.InnerText(), c.Text);
+    EXPECT_EQ(VarToStr(t.Edit->Text()), c.Text);
+    // Given from code or pasted, it goes whole as well.
+    t.Edit->SetText(L"a" + smile + L"b");
+    EXPECT_EQ(t.InnerText(), c.Text);
+    EXPECT_EQ(VarToStr(t.Edit->EditValue()), c.Text);
+    Clipboard()->SetAsText(L"a" + smile + L"b");
+    t.Edit->SetInternalSelection(0, static_cast<int>(t.InnerText().size()));
+    t.Press('V', {VK_CONTROL});
+    EXPECT_EQ(t.InnerText(), c.Text);
+  }
+}
+
 TEST(cxMaskEditRegExpr, EditingInTheMiddleKeepsOrDropsTheRest) {
   TMaskEdOnForm t(L"a\\d+|b[a-z]+", emkRegExpr);
   t.Type(L"a123");
