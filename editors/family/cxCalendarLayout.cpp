@@ -30,13 +30,18 @@ bool TcxCustomCalendar::ButtonsRegionVisible() const {
   return FKind == ckDateTime || FCalendarButtons.Contains(btnToday) || FCalendarButtons.Contains(btnClear);
 }
 
-// The font size the metrics are reckoned from. A stored font may name a size
-// near the integer range, which no device draws; the offsets, gaps and
-// regions made from it, summed into the calendar's size, must stay within
-// the range: a size beyond a million points counts as a million.
+// The font size the metrics are reckoned from. A font given by its cell
+// height (a positive height) reads back as a negative size: its magnitude is
+// the size, or the offsets and gaps made from it would turn negative, moving
+// the month out of the control and the buttons over the weeks. A stored font
+// may name a size near the integer range, which no device draws; the
+// offsets, gaps and regions made from it, summed into the calendar's size,
+// must stay within the range: a size beyond a million points counts as a
+// million.
 int TcxCustomCalendar::LayoutFontSize() {
   constexpr int kLimit = 1 << 20;
-  return std::clamp(Font()->Size(), -kLimit, kLimit);
+  const int size = Font()->Size();
+  return size < 0 ? (size < -kLimit ? kLimit : -size) : std::min(size, kLimit);
 }
 
 TPoint TcxCustomCalendar::GetDateAreaOffset() {

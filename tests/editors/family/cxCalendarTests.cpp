@@ -216,6 +216,32 @@ TEST(cxCalendarLayout, AFontSizeNearTheIntegerRangeGivesASizeInRange) {
   }
 }
 
+// A font given by its cell height (a positive height, which reads back as a
+// negative size) lays the calendar out as its point size does: the month
+// stays inside the control and the buttons below the weeks, not over them.
+TEST(cxCalendarLayout, AFontGivenByItsCellHeightKeepsTheMonthInsideAndTheButtonsBelowIt) {
+  for (TcxCalendarKind kind : {ckDate, ckDateTime}) {
+    SCOPED_TRACE(int(kind));
+    TCalendarForm f(kind);
+    TCountingCalendar* c = f.Calendar;
+    c->Font()->SetHeight(16);
+    ASSERT_LT(c->Font()->Size(), 0);
+    const TRect grid = c->ViewInfo().CalendarRect;
+    const TRect client = c->ClientRect();
+    EXPECT_GE(grid.Left, 0);
+    EXPECT_LE(grid.Right, client.Right);
+    EXPECT_GE(c->ViewInfo().HeaderRegion.Left, 0);
+    for (TCalendarButton b : {btnToday, btnClear, btnOk}) {
+      TcxButton* button = c->Button(b);
+      if (!button->Visible()) continue;
+      const TRect r = button->BoundsRect();
+      EXPECT_GE(r.Top, grid.Bottom) << int(b);
+      EXPECT_GE(r.Left, 0) << int(b);
+      EXPECT_LE(r.Bottom, client.Bottom) << int(b);
+    }
+  }
+}
+
 TEST(cxCalendarLayout, WithoutFlatTheArrowsMoveInwardAndWideButtonsCentreTheMonth) {
   TCalendarForm form;
   TcxCustomCalendar* c = form.Calendar;
