@@ -81,6 +81,7 @@ TdxBarApplicationMenuExtraPane::TdxBarApplicationMenuExtraPane(TdxBarCustomAppli
     : FApplicationMenu(AApplicationMenu) {
   FItems = Make<TdxBarExtraPaneItems>(AApplicationMenu);
   CreateListItem(ExtraPaneDefaultHeader());
+  FItems->OnChange = TNotifyEvent::Bind<&TdxBarApplicationMenuExtraPane::ItemsChange>(this);
 }
 
 void TdxBarApplicationMenuExtraPane::CreateListItem(const String& AHeader) {
@@ -102,6 +103,7 @@ void TdxBarApplicationMenuExtraPane::BarManagerChanged() {
 }
 
 TdxBarApplicationMenuExtraPane::~TdxBarApplicationMenuExtraPane() {
+  if (FItems) FItems->OnChange = nullptr;
   FreeAndNil(FListItem);
   FreeAndNil(FItems);
 }
@@ -146,6 +148,25 @@ void TdxBarApplicationMenuExtraPane::RebuildListItemStrings() {
     throw;
   }
   lines->EndUpdate();
+}
+
+// The lines carry the entries themselves: none may outlive its entry. While
+// the menu is open they follow the entries at once (lines that already match
+// are left alone, and the buttons made from them with them); while it is
+// closed they are only let go, as the next opening makes them again, so that
+// adding thousands of entries does not rebuild them thousands of times.
+void TdxBarApplicationMenuExtraPane::ItemsChange(TObject*) {
+  if (!FListItem) return;
+  TStrings* lines = FListItem->Items();
+  if (lines->Count() == 0) return;
+  if (!FApplicationMenu || !FApplicationMenu->IsPopupVisible()) {
+    lines->Clear();
+    return;
+  }
+  bool same = lines->Count() == FItems->Count();
+  for (int i = 0; same && i < FItems->Count(); ++i)
+    same = lines->GetObject(i) == FItems->Items(i) && lines->Get(i) == FItems->Items(i)->Text();
+  if (!same) RebuildListItemStrings();
 }
 
 void TdxBarApplicationMenuExtraPane::ListItemClick(TObject*) {

@@ -61,6 +61,7 @@ class TdxBarApplicationMenuExtraPane : public TPersistent {
 
  private:
   void CreateListItem(const String& AHeader);
+  void ItemsChange(TObject* ASender);
   void ListItemClick(TObject* ASender);
   void ListItemGetDisplayText(TObject* ASender, int AIndex, String& ADisplayText);
 

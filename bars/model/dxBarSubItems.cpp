@@ -613,6 +613,11 @@ void TdxBarExtraPaneItem::SetText(const String& AValue) {
 TdxBarExtraPaneItems::TdxBarExtraPaneItems(TPersistent* AOwner)
     : TOwnedCollection(AOwner, TdxBarExtraPaneItem::StaticClass()) {}
 
+void TdxBarExtraPaneItems::Update(TCollectionItem* AItem) {
+  TOwnedCollection::Update(AItem);
+  if (OnChange) OnChange(this);
+}
+
 int TdxBarExtraPaneItems::IndexOf(const String& AText) const {
   for (int i = 0; i < Count(); ++i)
     if (Items(i)->Text() == AText) return i;

@@ -249,6 +249,13 @@ class TdxBarExtraPaneItems : public TOwnedCollection {
   TdxBarExtraPaneItem* Items(int AIndex) const { return static_cast<TdxBarExtraPaneItem*>(TCollection::Items(AIndex)); }
   // The first entry whose Text equals the text exactly; -1 when none.
   int IndexOf(const String& AText) const;
+
+  // Told after entries came, went or changed: the pane's lines carry the
+  // entries themselves and must not outlive one.
+  TNotifyEvent OnChange;
+
+ protected:
+  void Update(TCollectionItem* AItem) override;
 };
 
 using TdxBarExtraPaneGetDisplayTextEvent = TClosure<void(TObject* Sender, int AIndex, String& ADisplayText)>;

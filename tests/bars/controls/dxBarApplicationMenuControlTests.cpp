@@ -543,3 +543,33 @@ TEST_F(dxBarApplicationMenuControlTest, AMenuMovedToAnotherManagerTakesItsPaneAn
   EXPECT_EQ(0, picks.Picks[0].second);
   EXPECT_FALSE(Menu->IsPopupVisible());
 }
+
+// Entries taken out or added while the menu is open: the pane's lines follow
+// them, so a pane built again while open (a new look) shows what is there and
+// reads no entry that is gone.
+TEST_F(dxBarApplicationMenuControlTest, EntriesChangedWhileOpenAreWhatThePaneShowsWhenBuiltAgain) {
+  Menu->ExtraPaneItems()->Add()->SetText(L"D:\\图纸\\门板.dwg");
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(nullptr, window);
+  auto paneCaptions = [&] {
+    std::vector<String> captions;
+    TdxBarExtraPaneControl* pane = window->ExtraPaneControl();
+    for (int i = 0; pane && i < pane->ItemLinks()->VisibleItemCount(); ++i)
+      captions.push_back(pane->ItemLinks()->VisibleItems(i)->Item()->Caption());
+    return captions;
+  };
+  cxtest::TAccessViolationCount faults;
+  {
+    TFreedMemoryKept kept;
+    Menu->ExtraPaneItems()->Delete(0);
+    Menu->ExtraPaneItems()->Add()->SetText(L"E:\\图纸\\抽屉.dwg");
+    Manager->SetStyle(bmsFlat);
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(0, cxtest::TAccessViolationCount::Count);
+  EXPECT_EQ(std::vector<String>({Menu->ExtraPaneHeader(), L"&1 门板", L"&2 抽屉"}), paneCaptions());
+  TStrings* lines = Menu->ExtraPane()->ListItem()->Items();
+  ASSERT_EQ(2, lines->Count());
+  EXPECT_EQ(Menu->ExtraPaneItems()->Items(1), lines->GetObject(1));
+}
+
