@@ -78,6 +78,9 @@ void TcxControl::CMTabStopChanged(TMessage& Message) {
 TcxControl::~TcxControl() {
   dxGetResourceStringsRepository()->RemoveListener(this);
   if (Dragging()) EndDrag(false);
+  // A drag and drop still running set the application's cursor: it must not
+  // outlive the control as a no-drop sign over every window.
+  if (FDragAndDropState == ddsInProcess && Screen) Screen->SetCursor(FDragAndDropPrevCursor);
   DestroyScrollBarObjects();
   FFontListenerList.clear();
   FreeAndNil(FDragAndDropObject);

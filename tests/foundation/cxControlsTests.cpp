@@ -1923,3 +1923,18 @@ TEST(cxControls, ADragAndDropStartingEndsWhenAnotherWindowTakesTheMouse) {
   cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
   EXPECT_TRUE(gDragAndDropEnds.empty());
 }
+
+// A control freed by the program while its drag and drop runs gives the
+// application its cursor back.
+TEST(cxControls, AControlFreedWhileItsDragAndDropRunsGivesTheCursorBack) {
+  ControlFixture f;
+  f.control->DragAndDropAllowed = true;
+  Screen->SetCursor(crHandPoint);
+  f.DragTo(TPoint(20, 20), TPoint(60, 60));
+  ASSERT_EQ(f.control->DragAndDropState(), ddsInProcess);
+  ASSERT_EQ(Screen->Cursor(), crNoDrop);
+  TObject::Free(f.control);
+  EXPECT_EQ(Screen->Cursor(), crHandPoint);
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+  Screen->SetCursor(crDefault);
+}
