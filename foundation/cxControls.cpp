@@ -21,6 +21,7 @@ BEGIN_CLASS(TcxControl, TCustomControl, (ConstructWith<TcxControl, TComponent>))
   b.Message<&TcxControl::WMEraseBkgnd>(WM_ERASEBKGND);
   b.Message<&TcxControl::WMGetDlgCode>(WM_GETDLGCODE);
   b.Message<&TcxControl::WMCancelMode>(WM_CANCELMODE);
+  b.Message<&TcxControl::WMCaptureChanged>(WM_CAPTURECHANGED);
   b.Message<&TcxControl::WMNCCalcSize>(WM_NCCALCSIZE);
   b.Message<&TcxControl::WMSetCursor>(WM_SETCURSOR);
   b.Message<&TcxControl::DXMSettingsChanged>(DXM_SETTINGSCHANGED);
@@ -77,6 +78,9 @@ void TcxControl::CMTabStopChanged(TMessage& Message) {
 TcxControl::~TcxControl() {
   dxGetResourceStringsRepository()->RemoveListener(this);
   if (Dragging()) EndDrag(false);
+  // A drag and drop still running set the application's cursor: it must not
+  // outlive the control as a no-drop sign over every window.
+  if (FDragAndDropState == ddsInProcess && Screen) Screen->SetCursor(FDragAndDropPrevCursor);
   DestroyScrollBarObjects();
   FFontListenerList.clear();
   FreeAndNil(FDragAndDropObject);
@@ -611,6 +615,19 @@ void TcxControl::WMCancelMode(TWMNoParams& Message) {
   if (!alive.Alive()) return;
   FinishDragAndDrop(false);
   if (alive.Alive()) ResetMouseState();
+}
+
+// Another window that takes the mouse (a popup, a control's own capture) ends
+// a drag and drop that is starting or running, as a cancelled mode does: it
+// would otherwise stay on, the cursor with it, until a release that may never
+// come here. A plain release (the control's own, as a button comes up) names
+// no window and leaves the drag and drop to the button-up.
+void TcxControl::WMCaptureChanged(TWMCaptureChanged& Message) {
+  TcxObjectLinkScope alive(this);
+  DispatchInherited(TcxControl::StaticClass(), &Message);
+  if (!alive.Alive() || FDragAndDropState == ddsNone || FFinishingDragAndDrop) return;
+  if (Message.CaptureWnd && (!HandleAllocated() || Message.CaptureWnd != WindowHandle()))
+    Perform(WM_CANCELMODE, 0, 0);
 }
 
 // ---- drag and drop

@@ -296,6 +296,7 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   void WMEraseBkgnd(TWMEraseBkgnd& Message);
   void WMGetDlgCode(TWMGetDlgCode& Message);
   void WMCancelMode(TWMNoParams& Message);
+  void WMCaptureChanged(TWMCaptureChanged& Message);
   void WMNCCalcSize(TWMNCCalcSize& Message);
   void WMSetCursor(TWMSetCursor& Message);
   void DXMSettingsChanged(TMessage& Message);

@@ -104,6 +104,7 @@ TMouseTrackingTimer::TMouseTrackingTimer(TComponent* AOwner) : TcxTimer(AOwner) 
 TWinControl* TMouseTrackingTimer::Control() const { return static_cast<TWinControl*>(FControl.Get()); }
 
 void TMouseTrackingTimer::Tick(TObject*) {
+  if (FTellingLeave) return;
   // The control is watched: one freed while another caller tracks it is gone.
   TWinControl* control = Control();
   TPoint cursor;
@@ -123,6 +124,12 @@ void TMouseTrackingTimer::Tick(TObject*) {
   TObject* callerObject = dynamic_cast<TObject*>(caller);
   TObjectWatch self(this);
   TObjectWatch callerAlive(callerObject);
+  // A leave handler that serves messages (a dialog, a hint) would otherwise
+  // get the next tick's leave inside its own, every 10 ms, one deeper each.
+  FTellingLeave = true;
+  TFinally told{[&] {
+    if (self) FTellingLeave = false;
+  }};
   if (hasWindow) {
     RECT client;
     GetClientRect(control->WindowHandle(), &client);

@@ -93,6 +93,9 @@ class TMouseTrackingTimer : public TcxTimer {
 
  private:
   TObjectWatch FControl;
+  // The leave is being told: a tick served by a loop that a handler runs
+  // meanwhile must not tell it again.
+  bool FTellingLeave = false;
 };
 
 // Nothing after the module's shutdown or for a caller already tracked.

@@ -503,6 +503,13 @@ TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
       {"a key", [](ControlFixture& f) { ControlFixture::Key(f.control, 'A'); }, false, 0},
       // The system sends it when something else takes the mouse.
       {"cancel mode", [](ControlFixture& f) { SendMessageW(f.Wnd(), WM_CANCELMODE, 0, 0); }, false, 0},
+      // Another window takes the mouse; nothing else tells the control.
+      {"capture taken",
+       [](ControlFixture& f) {
+         SetCapture(f.form->Handle());
+         ReleaseCapture();
+       },
+       false, 0},
   };
   for (const Case& c : cases) {
     ControlFixture f;
@@ -521,6 +528,7 @@ TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
     EXPECT_EQ(gDragAndDropEnds[0], c.accepted) << c.name;
     EXPECT_EQ(f.control->KeyDowns, c.keyDowns) << c.name;
     EXPECT_NE(GetCapture(), f.Wnd()) << c.name;
+    EXPECT_EQ(Screen->Cursor(), crDefault) << c.name;
     Screen->SetCursor(crDefault);
   }
 }
@@ -539,6 +547,12 @@ TEST(cxControls, ControlFreedWhenItsDragAndDropEndsIsLeftAlone) {
       {"cancel mode", [](HWND w) { SendMessageW(w, WM_CANCELMODE, 0, 0); }, false},
       // Any key ends it, not accepted, and is taken.
       {"a key", [](HWND) { cxtest::PressKey('A'); }, false},
+      {"capture taken",
+       [](HWND w) {
+         SetCapture(GetAncestor(w, GA_ROOT));
+         ReleaseCapture();
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1891,4 +1905,36 @@ TEST(cxControls, ACaptureHolderFreedWhileItHoldsTheMouseIsNotToldOfTheRelease) {
   f.control->SetMouseCaptureObject(nullptr);
   EXPECT_EQ(told, 1);
   TObject::Free(next);
+}
+
+// Another window taking the mouse while a drag and drop only waits for the
+// threshold ends it too: a later move does not start it without a press.
+TEST(cxControls, ADragAndDropStartingEndsWhenAnotherWindowTakesTheMouse) {
+  ControlFixture f;
+  f.control->DragAndDropAllowed = true;
+  ControlFixture::PlaceCursor(f.control, TPoint(20, 20));
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTDOWN)});
+  ASSERT_EQ(f.control->DragAndDropState(), ddsStarting);
+  SetCapture(f.form->Handle());
+  EXPECT_EQ(f.control->DragAndDropState(), ddsNone);
+  ReleaseCapture();
+  cxmouse::Give({cxmouse::At(cxmouse::OnScreen(f.control, {60, 60}))});
+  EXPECT_EQ(f.control->DragAndDropState(), ddsNone);
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+  EXPECT_TRUE(gDragAndDropEnds.empty());
+}
+
+// A control freed by the program while its drag and drop runs gives the
+// application its cursor back.
+TEST(cxControls, AControlFreedWhileItsDragAndDropRunsGivesTheCursorBack) {
+  ControlFixture f;
+  f.control->DragAndDropAllowed = true;
+  Screen->SetCursor(crHandPoint);
+  f.DragTo(TPoint(20, 20), TPoint(60, 60));
+  ASSERT_EQ(f.control->DragAndDropState(), ddsInProcess);
+  ASSERT_EQ(Screen->Cursor(), crNoDrop);
+  TObject::Free(f.control);
+  EXPECT_EQ(Screen->Cursor(), crHandPoint);
+  cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
+  Screen->SetCursor(crDefault);
 }

@@ -425,3 +425,32 @@ TEST(cxControlsTracking, WheelStepsFollowTheSystemLineCount) {
   } cases[] = {{3, 10, 3}, {0, 10, 0}, {WHEEL_PAGESCROLL, 7, 7}, {WHEEL_PAGESCROLL, 0, 1}, {12, 5, 12}, {500, 20, 500}};
   for (const Case& c : cases) EXPECT_EQ(cxWheelScrollSteps(c.lines, c.pageLines), c.steps) << c.lines;
 }
+
+// A leave handler that serves messages (a dialog, a hint shown at once) lets
+// the next ticks of the same tracking through: they do not tell the leave
+// again inside it, nested one deeper each tick.
+TEST(cxControlsTracking, ALeaveHandlerThatServesMessagesIsToldOnce) {
+  TrackingFixture f;
+  Caller caller;
+  cxStartMouseTracking(f.control, TRect(0, 0, 50, 25), &caller);
+  TMouseTrackingTimer* timer = cxMouseTrackingTimerOf(&caller);
+  const UINT_PTR id = timer->EventID();
+  struct TNested : TObject {
+    UINT_PTR Id;
+    int Calls = 0;
+    void Leave(TObject*) {
+      if (++Calls > 3) return;   // the loop's bound when every tick tells again
+      PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, Id, 0);
+      PumpQueuedMessages();
+    }
+  } nested;
+  nested.Id = id;
+  f.control->OnMouseLeave = TNotifyEvent::Bind<&TNested::Leave>(&nested);
+  f.CursorToClient(150, 40);
+  PostMessageW(cxGetTimerWindowHandle(), WM_TIMER, id, 0);
+  PumpQueuedMessages();
+  EXPECT_EQ(nested.Calls, 1);
+  EXPECT_EQ(caller.Left, 1);
+  EXPECT_EQ(f.control->Leaves, 1);
+  EXPECT_FALSE(cxIsMouseTracking(&caller));
+}
