@@ -553,6 +553,14 @@ class TPanningMarker {
 }  // namespace
 
 void TcxControl::DoScrollContent() {
+  // A middle press while panning runs ends it. The panning loop ends it on the
+  // presses it serves itself; one served by another loop inside it (a scroll
+  // handler's) reaches here and lets the capture go, which ends the running
+  // loop as control comes back to it, instead of starting a second panning.
+  if (FIsScrollingContent) {
+    if (HandleAllocated() && GetCapture() == WindowHandle()) ReleaseCapture();
+    return;
+  }
   const bool h = IsHScrollBarVisible();
   const bool v = IsVScrollBarVisible();
   if ((!h && !v) || !HandleAllocated()) return;

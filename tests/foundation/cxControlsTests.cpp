@@ -1104,6 +1104,61 @@ TEST(cxControls, AScrollThatFreesTheControlEndsThere) {
   }
 }
 
+// A middle press that a scroll handler's own message loop serves while
+// panning runs ends the panning, as a press the panning loop serves does: no
+// second panning (marker window, timer, capture loop) starts inside it.
+TEST(cxControls, AMiddlePressServedByAScrollHandlersLoopEndsThePanning) {
+  TTimerStandIn timers;
+  ControlFixture f;
+  f.ShowOnlyBar(sbVertical);
+  ASSERT_TRUE(f.control->VScrollBar()->Visible());
+  const HWND wnd = f.Wnd();
+  static HWND sOwner;
+  static int sMarkers;
+  sOwner = wnd;
+  sMarkers = 0;
+  const HHOOK hook = SetWindowsHookExW(
+      WH_CBT,
+      [](int ACode, WPARAM AWnd, LPARAM AInfo) -> LRESULT {
+        if (ACode == HCBT_CREATEWND && reinterpret_cast<CBT_CREATEWNDW*>(AInfo)->lpcs->hwndParent == sOwner)
+          ++sMarkers;
+        return CallNextHookEx(nullptr, ACode, AWnd, AInfo);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  ControlFixture::PlaceCursor(f.control, TPoint(60, 60));
+  PumpQueuedMessages();
+  MSG drop;
+  while (PeekMessageW(&drop, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
+  // A move 20 pixels down (a step every 11 ticks) and 11 ticks: one scroll,
+  // whose handler serves a middle press, then an Escape that ends a second
+  // panning should one start.
+  int scrolls = 0;
+  gAfterScroll = [&] {
+    if (++scrolls != 1) return;
+    PostMessageW(wnd, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(60, 60));
+    PostMessageW(wnd, WM_KEYDOWN, VK_ESCAPE, 1);
+    PumpQueuedMessages();
+  };
+  struct TUnhook {
+    HHOOK Hook;
+    ~TUnhook() {
+      gAfterScroll = nullptr;
+      UnhookWindowsHookEx(Hook);
+    }
+  } unhook{hook};
+  PostMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(60, 80));
+  for (int i = 0; i < 11; ++i) PostThreadMessageW(GetCurrentThreadId(), WM_TIMER, TTimerStandIn::kThreadTimerID, 0);
+  THangGuard guard([] { ReleaseCapture(); });
+  SendMessageW(wnd, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(60, 60));
+  EXPECT_FALSE(guard.Fired());
+  EXPECT_EQ(scrolls, 1);
+  EXPECT_EQ(sMarkers, 1);
+  EXPECT_EQ(TTimerStandIn::Intervals().size(), 1u);
+  EXPECT_FALSE(f.control->IsScrollingContent());
+  EXPECT_NE(GetCapture(), wnd);
+}
+
 // A press on a bar first focuses the control: its OnEnter (or the form's
 // OnExit of what had the focus) may free the control, bars and all; the press
 // then goes no further.
