@@ -76,6 +76,14 @@ void TcxControl::CMTabStopChanged(TMessage& Message) {
 }
 
 TcxControl::~TcxControl() {
+  // The capture holder hears that the capture ends with the control, while
+  // the control is still whole. It is let go first, so it hears once; a free
+  // of the control its code asks for does nothing, this one being under way.
+  if (auto* holder = dynamic_cast<IcxCaptureHolder*>(FMouseCaptureObjectAlive.Get())) {
+    FMouseCaptureObject = nullptr;
+    FMouseCaptureObjectAlive.Reset(nullptr);
+    holder->CancelCapture();
+  }
   dxGetResourceStringsRepository()->RemoveListener(this);
   if (Dragging()) EndDrag(false);
   // A drag and drop still running set the application's cursor: it must not
@@ -599,9 +607,14 @@ void TcxControl::CancelMouseOperations() {
 
 void TcxControl::SetMouseCaptureObject(TObject* AValue) {
   if (AValue == FMouseCaptureObject && (!AValue || FMouseCaptureObjectAlive)) return;
-  // The old holder's cancel is user code: it may free the control.
-  if (auto* holder = dynamic_cast<IcxCaptureHolder*>(FMouseCaptureObjectAlive.Get()))
+  // The old holder's cancel is user code: it may free the control. The holder
+  // is let go first, so that it hears once (the control's destructor tells a
+  // holder it still has).
+  if (auto* holder = dynamic_cast<IcxCaptureHolder*>(FMouseCaptureObjectAlive.Get())) {
+    FMouseCaptureObject = nullptr;
+    FMouseCaptureObjectAlive.Reset(nullptr);
     if (!CallUserCode({this}, [&] { holder->CancelCapture(); })) return;
+  }
   const bool wasCaptured = MouseCapture();
   FMouseCaptureObject = AValue;
   FMouseCaptureObjectAlive.Reset(AValue);
@@ -622,12 +635,19 @@ void TcxControl::WMCancelMode(TWMNoParams& Message) {
 // would otherwise stay on, the cursor with it, until a release that may never
 // come here. A plain release (the control's own, as a button comes up) names
 // no window and leaves the drag and drop to the button-up.
+//
+// The capture holder hears of it too, once, and is let go (the cancelled mode
+// lets it go already). The mouse stays with the window that took it.
 void TcxControl::WMCaptureChanged(TWMCaptureChanged& Message) {
   TcxObjectLinkScope alive(this);
   DispatchInherited(TcxControl::StaticClass(), &Message);
-  if (!alive.Alive() || FDragAndDropState == ddsNone || FFinishingDragAndDrop) return;
-  if (Message.CaptureWnd && (!HandleAllocated() || Message.CaptureWnd != WindowHandle()))
+  if (!alive.Alive() || !Message.CaptureWnd || (HandleAllocated() && Message.CaptureWnd == WindowHandle())) return;
+  if (FDragAndDropState != ddsNone && !FFinishingDragAndDrop) {
     Perform(WM_CANCELMODE, 0, 0);
+    if (!alive.Alive()) return;
+  }
+  // The holder's cancel may free the control: nothing follows it here.
+  if (MouseCaptureObject()) SetMouseCaptureObject(nullptr);
 }
 
 // ---- drag and drop

@@ -1962,6 +1962,54 @@ TEST(cxControls, ACaptureHolderFreedWhileItHoldsTheMouseIsNotToldOfTheRelease) {
   TObject::Free(next);
 }
 
+// The capture holder hears once that the capture is gone, however it goes:
+// another window takes the mouse (which keeps it), or the control is freed.
+// Its code may free the control as it hears, which then is not touched again.
+TEST(cxControls, TheCaptureHolderHearsOnceThatTheCaptureIsLost) {
+  struct Case {
+    const char* Name;
+    bool FreeAsItHears;
+    bool FreeTheControl;  // else another window takes the mouse
+  } cases[] = {
+      {"another window takes the mouse", false, false},
+      {"another window takes the mouse, the holder frees the control", true, false},
+      {"the control is freed", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ControlFixture f;
+    struct THolder : TObject, IcxCaptureHolder {
+      std::function<void()> OnCancel;
+      int Told = 0;
+      void CancelCapture() override {
+        ++Told;
+        if (OnCancel) OnCancel();
+      }
+    } holder;
+    if (c.FreeAsItHears) holder.OnCancel = [&] { TObject::Free(f.control); };
+    const HWND wnd = f.Wnd();
+    const HWND other = f.form->Handle();
+    f.control->SetMouseCaptureObject(&holder);
+    ASSERT_EQ(GetCapture(), wnd);
+    {
+      TFreedMemoryKept kept;
+      if (c.FreeTheControl)
+        TObject::Free(f.control);
+      else
+        SetCapture(other);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(holder.Told, 1);
+    if (IsWindow(wnd)) {
+      EXPECT_EQ(f.control->MouseCaptureObject(), nullptr);
+      EXPECT_EQ(GetCapture(), other);
+      f.control->SetMouseCaptureObject(nullptr);
+      EXPECT_EQ(holder.Told, 1);
+    }
+    ReleaseCapture();
+  }
+}
+
 // Another window taking the mouse while a drag and drop only waits for the
 // threshold ends it too: a later move does not start it without a press.
 TEST(cxControls, ADragAndDropStartingEndsWhenAnotherWindowTakesTheMouse) {
