@@ -765,3 +765,23 @@ TEST(cxMemo, AnOnResizeThatFreesTheMemoOrItsFormAsTheScrollBarsChangeEndsTheChan
     EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
   }
 }
+
+// A character of two code units is deleted whole by Backspace after it or
+// Delete before it: a lone half would stay in the text and in the value.
+TEST(cxMemo, BackspaceAndDeleteTakeACharacterOfTwoCodeUnitsWhole) {
+  struct TCase {
+    const char* Name;
+    int Caret;
+    WORD Key;
+  } cases[] = {{"Backspace after it", 3, VK_BACK}, {"Delete before it", 1, VK_DELETE}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoOnForm t;
+    t.Memo->SetEditValue(Variant(String(L"a\U0001F600b")));
+    t.Memo->SetSelection(c.Caret, 0);
+    t.Press(c.Key);
+    EXPECT_EQ(t.InnerText(), L"ab");
+    ASSERT_TRUE(t.Memo->ValidateEdit(false));
+    EXPECT_EQ(t.Memo->EditValue().AsString(), L"ab");
+  }
+}
