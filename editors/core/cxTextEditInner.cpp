@@ -375,15 +375,34 @@ void TcxCustomInnerTextEdit::GuardDeletionStrayMarks(TMessage& Message) {
   const bool back = Message.Msg == WM_CHAR && Message.WParam == 8;
   if (!key && !back && Message.Msg != WM_CLEAR && Message.Msg != WM_CUT) return;
   int start = SelStart(), end = start + SelLength();
+  // The system edit takes one code unit at the caret: next to a character of
+  // two it would leave half of it in the text and the value, so the whole
+  // character is taken.
+  bool whole = false;
   if (start == end) {
-    if (key) ++end;
-    else if (back) --start;
-    else return;
+    const String text = Text();
+    const int size = static_cast<int>(text.size());
+    if (key) {
+      ++end;
+      if (end < size && IsHighSurrogate(text[static_cast<size_t>(start)]) && IsLowSurrogate(text[static_cast<size_t>(end)])) {
+        ++end;
+        whole = true;
+      }
+    } else if (back) {
+      --start;
+      if (start > 0 && start < size && IsLowSurrogate(text[static_cast<size_t>(start)]) &&
+          IsHighSurrogate(text[static_cast<size_t>(start - 1)])) {
+        --start;
+        whole = true;
+      }
+    } else {
+      return;
+    }
   }
   const int asked = end;
   String insert;
   GuardStrayMarks(start, end, insert);
-  if (end == asked) return;
+  if (end == asked && !whole) return;
   // Backspace and Delete on a selection take out the selection.
   CallDefaultSelection(back && SelLength() == 0 ? start : SelStart(), end);
 }

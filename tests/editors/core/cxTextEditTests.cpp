@@ -73,6 +73,26 @@ struct TTextEdOnForm : cxtest::TEditTyping {
 
 }  // namespace
 
+// A character of two code units is deleted whole by Backspace after it or
+// Delete before it: a lone half would stay in the text and in the value.
+TEST(cxTextEdit, BackspaceAndDeleteTakeACharacterOfTwoCodeUnitsWhole) {
+  const struct {
+    const char* Name;
+    int Caret;
+    WORD Key;
+  } cases[] = {{"Backspace after it", 3, VK_BACK}, {"Delete before it", 1, VK_DELETE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTextEdOnForm t;
+    t.Edit->SetEditValue(Variant(String(L"a\U0001F600b")));
+    t.Edit->SetSelection(c.Caret, 0);
+    t.Press(c.Key);
+    EXPECT_EQ(t.InnerText(), L"ab");
+    ASSERT_TRUE(t.Edit->ValidateEdit(false));
+    EXPECT_EQ(t.Edit->EditValue().AsString(), L"ab");
+  }
+}
+
 TEST(cxTextEdit, TypedTextBecomesTheValueOnValidation) {
   TTextEdOnForm t;
   TChangeCounter changes, valueChanges;
