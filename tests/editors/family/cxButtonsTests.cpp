@@ -377,7 +377,9 @@ TEST(cxButtonGlyph, AnAlphaImageBlendsItsSoftPixels) {
       // Half of white shows through: no channel is dark.
       EXPECT_GT(GetGValue(soft), 0x60);
       EXPECT_GT(GetBValue(soft), 0x60);
-      if (state == cxbsNormal) EXPECT_GT(GetRValue(soft), 0xF0);
+      if (state == cxbsNormal) {
+        EXPECT_GT(GetRValue(soft), 0xF0);
+      }
       EXPECT_EQ(dib.At(3, 3), RGB(255, 255, 255)) << "the clear pixels show the background";
       if (state != cxbsDisabled) continue;
       for (COLORREF grey : {soft, dib.At(16, 10)}) {

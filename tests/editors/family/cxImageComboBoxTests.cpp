@@ -255,7 +255,6 @@ TEST(cxImageComboBox, AListDestroyedWhileTheSettingsChangeIsNotDrawnFrom) {
   ImageComboAddItem(p.get(), L"Walnut", Variant(1), 1);
   TImageComboView view(p.get(), Variant(1));
   auto& viewInfo = view.ViewInfo;
-  auto& data = view.Data;
   cnvtest::TCanvasBitmap& bitmap = view.Bitmap;
   const TPoint centre{(viewInfo->ImageRect.Left + viewInfo->ImageRect.Right) / 2,
                       (viewInfo->ImageRect.Top + viewInfo->ImageRect.Bottom) / 2};
