@@ -221,6 +221,10 @@ void TcxCustomBarEditItem::ResolveProperties() {
 
 void TcxCustomBarEditItem::UpdatePropertiesSource() {
   ResolveProperties();
+  // What an editor kept of this item between activations is that editor
+  // kind's: another kind's shared editor would be lent it and go on holding
+  // it after the item frees it.
+  if (FEditData) FreeAndNil(FEditData);
   if (ComponentState().Contains(csDestroying)) return;
   if (!CallUserCode({this}, [&] { CheckEditValueKind(); })) return;
   // The bars laid out anew may make their controls again, and a focused

@@ -2771,3 +2771,42 @@ TEST(cxBarEditItemOnAToolbar, APressHandedToTheLentEditorEndsWhenItsHandlerFrees
     EXPECT_EQ(freer.Errors, 0) << "an error reached the application";
   }
 }
+
+// What a drop-down editor keeps of the item between activations belongs to
+// the editor kind that made it: a new kind, from the item's own settings or
+// from a repository item, starts afresh, so the other kind's shared editor
+// holds nothing of the item once the item is freed.
+TEST(cxBarEditItemOnAToolbar, ANewEditorKindStartsWithoutTheKeptStateOfTheOldOne) {
+  KeepsResourcesOnPurpose("the items' shared in-place editors and their parent form live until the module's shutdown");
+  TBarEditHost t(false, {L"TcxComboBoxProperties", L"TcxDateEditProperties"});
+  TcxBarEditItem* item = t.Items[0];
+  TObjectPtr<TcxEditRepositoryDateItem> dates(Make<TcxEditRepositoryDateItem>(nullptr));
+  const std::function<void()> switches[] = {
+      [&] { item->SetPropertiesClassName(L"TcxDateEditProperties"); },
+      [&] { item->SetRepositoryItem(dates.get()); },
+  };
+  for (const auto& switchKind : switches) {
+    item->SetPropertiesClassName(L"TcxComboBoxProperties");
+    item->SetRepositoryItem(nullptr);
+    ASSERT_TRUE(t.ClickField(0));
+    t.ControlOf(0)->BecomeInactive(false);
+    PumpQueuedMessages();
+    ASSERT_NE(item->EditData(), nullptr);
+    switchKind();
+    EXPECT_EQ(item->EditData(), nullptr);
+  }
+
+  // Lent to the item with the date kind, then the item goes: the date editor,
+  // lent to the next item, reads nothing of what was freed.
+  TFreedMemoryKept kept;
+  ASSERT_TRUE(t.ClickField(0));
+  t.ControlOf(0)->BecomeInactive(false);
+  PumpQueuedMessages();
+  TObject::Free(item);
+  t.Items.erase(t.Items.begin());
+  PumpQueuedMessages();
+  ASSERT_TRUE(t.ClickField(0));
+  EXPECT_EQ(t.EditOf(0)->ClassType(), TcxDateEdit::StaticClass());
+  t.ControlOf(0)->BecomeInactive(false);
+  PumpQueuedMessages();
+}
