@@ -1104,6 +1104,20 @@ TEST(cxControls, AScrollThatFreesTheControlEndsThere) {
   }
 }
 
+namespace {
+
+// Counts the windows made with the control's window as their owner: the
+// panning markers.
+HWND sMarkerOwner;
+int sMarkers;
+LRESULT CALLBACK CountMarkerWindows(int ACode, WPARAM AWnd, LPARAM AInfo) {
+  if (ACode == HCBT_CREATEWND && reinterpret_cast<CBT_CREATEWNDW*>(AInfo)->lpcs->hwndParent == sMarkerOwner)
+    ++sMarkers;
+  return CallNextHookEx(nullptr, ACode, AWnd, AInfo);
+}
+
+}  // namespace
+
 // A middle press that a scroll handler's own message loop serves while
 // panning runs ends the panning, as a press the panning loop serves does: no
 // second panning (marker window, timer, capture loop) starts inside it.
@@ -1113,18 +1127,9 @@ TEST(cxControls, AMiddlePressServedByAScrollHandlersLoopEndsThePanning) {
   f.ShowOnlyBar(sbVertical);
   ASSERT_TRUE(f.control->VScrollBar()->Visible());
   const HWND wnd = f.Wnd();
-  static HWND sOwner;
-  static int sMarkers;
-  sOwner = wnd;
+  sMarkerOwner = wnd;
   sMarkers = 0;
-  const HHOOK hook = SetWindowsHookExW(
-      WH_CBT,
-      [](int ACode, WPARAM AWnd, LPARAM AInfo) -> LRESULT {
-        if (ACode == HCBT_CREATEWND && reinterpret_cast<CBT_CREATEWNDW*>(AInfo)->lpcs->hwndParent == sOwner)
-          ++sMarkers;
-        return CallNextHookEx(nullptr, ACode, AWnd, AInfo);
-      },
-      nullptr, GetCurrentThreadId());
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, &CountMarkerWindows, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
   ControlFixture::PlaceCursor(f.control, TPoint(60, 60));
   PumpQueuedMessages();
