@@ -370,7 +370,8 @@ bool TcxCustomInnerTextEdit::GuardCharStrayMarks(TMessage& Message) {
 // Backspace, Delete, cut and clear: the range they take out grows over the
 // marks it would leave stray.
 void TcxCustomInnerTextEdit::GuardDeletionStrayMarks(TMessage& Message) {
-  if (!HandleAllocated()) return;
+  // A read-only edit deletes nothing: its selection stays as the user left it.
+  if (!HandleAllocated() || ReadOnly()) return;
   const bool key = Message.Msg == WM_KEYDOWN && Message.WParam == VK_DELETE;
   const bool back = Message.Msg == WM_CHAR && Message.WParam == 8;
   if (!key && !back && Message.Msg != WM_CLEAR && Message.Msg != WM_CUT) return;
@@ -384,7 +385,9 @@ void TcxCustomInnerTextEdit::GuardDeletionStrayMarks(TMessage& Message) {
     const int size = static_cast<int>(text.size());
     if (key) {
       ++end;
-      if (end < size && IsHighSurrogate(text[static_cast<size_t>(start)]) && IsLowSurrogate(text[static_cast<size_t>(end)])) {
+      // Shift+Delete and Ctrl+Delete are the edit's own commands.
+      if (GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && end < size &&
+          IsHighSurrogate(text[static_cast<size_t>(start)]) && IsLowSurrogate(text[static_cast<size_t>(end)])) {
         ++end;
         whole = true;
       }

@@ -176,10 +176,13 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxInnerEditHelper {
   // left to do (a single stray mark typed).
   bool GuardStrayMarks(int& AStart, int& AEnd, String& AInsert);
   bool GuardCharStrayMarks(TMessage& Message);
-  void GuardDeletionStrayMarks(TMessage& Message);
   void CallDefaultSelection(int AStart, int AEnd);
 
  protected:
+  // Delete, Backspace, a clear or a cut about to reach the system edit: the
+  // range it takes grows over a character of two code units and over the
+  // marks it would leave stray.
+  void GuardDeletionStrayMarks(TMessage& Message);
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void CreateHandle() override;

@@ -569,8 +569,9 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_KEYDOWN: {
       if (edit && edit->InnerControlMenuHandler(Message)) return;
-      if (Message.WParam == VK_DELETE && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
-        SelectWholeCharacterAtCaret(false);
+      // The memo's keys take this road, not the text edit's: Delete is
+      // guarded here (Backspace, a character, goes through the text edit).
+      GuardDeletionStrayMarks(Message);
       TcxCustomInnerTextEditPrevState state;
       cxSaveInnerEditState(FHelper, true, state);
       FHelper->SetInternalUpdating(false);
@@ -630,7 +631,6 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
       return;
     }
     case WM_CHAR:
-      if (Message.WParam == VK_BACK) SelectWholeCharacterAtCaret(true);
       // A typed break is two characters, which the system edit would cut to a
       // lone carriage return where the length limit leaves room for one: it
       // is refused whole, as a character without room is.
@@ -701,24 +701,6 @@ int64_t TcxCustomInnerMemo::RoomUnderLengthLimit() {
   SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
   const int64_t kept = static_cast<int64_t>(GetWindowTextLengthW(Handle())) - (selEnd - selStart);
   return std::max<int64_t>(0, MaxLength() - kept);
-}
-
-// The system edit deletes one code unit at the caret: next to a character of
-// two, that would leave half of it in the text. The whole character is
-// selected instead, and the key deletes the selection.
-void TcxCustomInnerMemo::SelectWholeCharacterAtCaret(bool ABackward) {
-  if (!HandleAllocated() || ReadOnly()) return;
-  DWORD selStart = 0, selEnd = 0;
-  SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-  if (selStart != selEnd) return;
-  const String text = Text();
-  const size_t caret = selStart;
-  if (ABackward) {
-    if (caret >= 2 && caret <= text.size() && IsLowSurrogate(text[caret - 1]) && IsHighSurrogate(text[caret - 2]))
-      SendMessageW(Handle(), EM_SETSEL, caret - 2, caret);
-  } else if (caret + 1 < text.size() && IsHighSurrogate(text[caret]) && IsLowSurrogate(text[caret + 1])) {
-    SendMessageW(Handle(), EM_SETSEL, caret, caret + 2);
-  }
 }
 
 BEGIN_CLASS(TcxCustomInnerMemo, TcxCustomInnerTextEdit, (ConstructWith<TcxCustomInnerMemo, TComponent>))

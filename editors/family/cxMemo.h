@@ -170,7 +170,6 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
 
  private:
   int64_t RoomUnderLengthLimit();
-  void SelectWholeCharacterAtCaret(bool ABackward);
   friend class TcxCustomInnerMemoHelper;
   friend class TcxCustomMemo;
   void PaintNonClientArea(TMessage& Message);
