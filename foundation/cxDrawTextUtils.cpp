@@ -59,11 +59,22 @@ struct TMeasurer {
   int Width(const wchar_t* AText, int ALength) const { return Size(AText, ALength).cx; }
 };
 
+// Whether P[0] (P > the text's start, P < AEnd) belongs to the character
+// before it: what cxContinuesCharacter tells, and also the first half of a
+// variation selector of two code units (U+E0100 ... U+E01EF), which picks the
+// glyph of the ideograph before it.
+bool ContinuesCharacter(const wchar_t* P, const wchar_t* AEnd) {
+  if (cxContinuesCharacter(P)) return true;
+  return P[0] == 0xDB40 && P + 1 < AEnd && P[1] >= 0xDD00 && P[1] <= 0xDDEF;
+}
+
 // The end of the next word from P: a blank or a full-width character is a
 // word of its own, a line break ends a word without belonging to it.
 // Row-start-prohibited characters stay with what precedes them: all of a run
 // of them ("。”") follows a full-width character, and a full-width one
-// ("，") also stays with the Latin word before it.
+// ("，") also stays with the Latin word before it. A full-width character
+// keeps its marks and variation selectors: a row that began with them would
+// show them apart, and the character without its chosen form.
 const wchar_t* cxNextWordBreak(const wchar_t* P, const wchar_t* AEnd) {
   const wchar_t* start = P;
   for (; P < AEnd; ++P) {
@@ -71,9 +82,9 @@ const wchar_t* cxNextWordBreak(const wchar_t* P, const wchar_t* AEnd) {
     if (IsBlank(c)) return P == start ? P + 1 : P;
     if (IsLineBreak(c)) return P;
     if (cxIsFullWidthChar(c)) {
-      if (P != start && !cxIsRowStartProhibitedChar(c)) return P;
+      if (P != start && !cxIsRowStartProhibitedChar(c) && !ContinuesCharacter(P, AEnd)) return P;
       ++P;
-      while (P < AEnd && cxIsRowStartProhibitedChar(*P)) ++P;
+      while (P < AEnd && (cxIsRowStartProhibitedChar(*P) || ContinuesCharacter(P, AEnd))) ++P;
       return P;
     }
   }
@@ -112,9 +123,9 @@ int FitWordPrefix(const TMeasurer& AMeasurer, const wchar_t* ARowStart, const wc
   // The cut goes back to the start of the character it splits; when that
   // leaves nothing, the first character goes whole, however wide.
   int count = std::max(lo, 1);
-  while (count > 0 && count < wordLength && cxContinuesCharacter(AWordStart + count)) --count;
+  while (count > 0 && count < wordLength && ContinuesCharacter(AWordStart + count, AWordEnd)) --count;
   if (count == 0)
-    for (count = 1; count < wordLength && cxContinuesCharacter(AWordStart + count);) ++count;
+    for (count = 1; count < wordLength && ContinuesCharacter(AWordStart + count, AWordEnd);) ++count;
   return count;
 }
 

@@ -334,6 +334,13 @@ TEST(cxDrawTextUtilsLayout, AWordCutByCharactersKeepsLettersWithTheirMarks) {
       {"joiner", L"a\u200Db", WordBreak, 1, {L"a\u200Db"}},
       {"variation selector", L"\u2764\uFE0F\u2764\uFE0F", WordBreak, 1, {L"\u2764\uFE0F", L"\u2764\uFE0F"}},
       {"surrogate pair", L"a\U0001F600b", WordBreak, 1, {L"a", L"\U0001F600", L"b"}},
+      // Far-east characters break between any two, but not from their marks.
+      {"kana with a combining sound mark", L"\u304B\u3099\u304B\u3099", WordBreak, 1,
+       {L"\u304B\u3099", L"\u304B\u3099"}},
+      {"ideograph with a variation selector", L"\u845B\uFE00\u845B\uFE00", WordBreak, 3,
+       {L"\u845B\uFE00", L"\u845B\uFE00"}},
+      {"ideograph with a two-unit variation selector", L"\u845B\U000E0100\u845B\U000E0100", WordBreak, 2,
+       {L"\u845B\U000E0100", L"\u845B\U000E0100"}},
   };
   for (const TBreakCase& c : cases) {
     SCOPED_TRACE(c.Name);
