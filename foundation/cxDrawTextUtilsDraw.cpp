@@ -372,9 +372,17 @@ void cxOutputTextRowsWithHighlight(HDC ADC, const TRect& ATextRect, const TcxTex
 
     if (row.TextLength <= 0) {
       if (lastRow && AForceEndEllipsis && AParams.EndEllipsis) {
+        // The dots are the row's text: placed at the empty row's origin, a
+        // right-aligned row would put them past the right edge, out of sight.
+        int x = row.TextOriginX;
+        if (AParams.TextAlignX == taCenterX)
+          x = R.Left + (width - AParams.EndEllipsisWidth) / 2;
+        else if (AParams.TextAlignX == taRight)
+          x = R.Right - AParams.EndEllipsisWidth;
+        if (AParams.PreventLeftExceed) x = std::max(x, R.Left);
         const int saved = SaveDC(ADC);
         if (!AParams.NoClip) IntersectClipRect(ADC, R.Left, R.Top, R.Right, R.Bottom);
-        PlainOut(ADC, row.TextOriginX, y, kEllipsis, kEllipsisLength);
+        PlainOut(ADC, x, y, kEllipsis, kEllipsisLength);
         RestoreDC(ADC, saved);
       }
       continue;

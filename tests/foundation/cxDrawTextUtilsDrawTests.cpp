@@ -488,6 +488,36 @@ TEST_F(cxDrawTextUtilsDC, EndEllipsisKeepsALetterWithItsMarks) {
   }
 }
 
+// The last row shown is empty and more text follows: the row shows only the
+// dots, placed by the alignment like any row's text.
+TEST_F(cxDrawTextUtilsDC, EndEllipsisOnAnEmptyLastRowIsPlacedByTheAlignment) {
+  TTextDib dib(300, 80), expected(300, 80);
+  dib.SetFont(kLatinFace, -11);
+  expected.SetFont(kLatinFace, -11);
+  const int rowHeight = dib.Metrics().tmHeight;
+  const int dots = dib.Width(L"...");
+  const TRect r(10, 10, 150, 10 + 2 * rowHeight);
+  const struct {
+    const char* Name;
+    int Align;
+    int TextX, DotsX;
+  } cases[] = {
+      {"left", taLeft, r.Left, r.Left},
+      {"centre", taCenterX, r.Left + (r.Width() - dib.Width(L"abc")) / 2, r.Left + (r.Width() - dots) / 2},
+      {"right", taRight, r.Right - dib.Width(L"abc"), r.Right - dots},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    dib.Clear();
+    expected.Clear();
+    TRect block = r;
+    cxRenderTextBlock(dib.DC, L"abc\n\ndef", block, WordBreak | EndEllipsis | c.Align);
+    DrawReference(expected, r, c.TextX, r.Top, L"abc");
+    DrawReference(expected, r, c.DotsX, r.Top + rowHeight, L"...");
+    EXPECT_TRUE(dib.SamePixels(expected));
+  }
+}
+
 TEST_F(cxDrawTextUtilsDC, EndEllipsisOnChineseRowsInAnExactlyFittingRectangle) {
   TTextDib dib(300, 80), expected(300, 80);
   dib.SetFont(kChineseFace, -16);
