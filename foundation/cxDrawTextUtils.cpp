@@ -59,15 +59,6 @@ struct TMeasurer {
   int Width(const wchar_t* AText, int ALength) const { return Size(AText, ALength).cx; }
 };
 
-// Whether P[0] (P > the text's start, P < AEnd) belongs to the character
-// before it: what cxContinuesCharacter tells, and also the first half of a
-// variation selector of two code units (U+E0100 ... U+E01EF), which picks the
-// glyph of the ideograph before it.
-bool ContinuesCharacter(const wchar_t* P, const wchar_t* AEnd) {
-  if (cxContinuesCharacter(P)) return true;
-  return P[0] == 0xDB40 && P + 1 < AEnd && P[1] >= 0xDD00 && P[1] <= 0xDDEF;
-}
-
 // The end of the next word from P: a blank or a full-width character is a
 // word of its own, a line break ends a word without belonging to it.
 // Row-start-prohibited characters stay with what precedes them: all of a run
@@ -82,9 +73,9 @@ const wchar_t* cxNextWordBreak(const wchar_t* P, const wchar_t* AEnd) {
     if (IsBlank(c)) return P == start ? P + 1 : P;
     if (IsLineBreak(c)) return P;
     if (cxIsFullWidthChar(c)) {
-      if (P != start && !cxIsRowStartProhibitedChar(c) && !ContinuesCharacter(P, AEnd)) return P;
+      if (P != start && !cxIsRowStartProhibitedChar(c) && !cxContinuesCharacter(P)) return P;
       ++P;
-      while (P < AEnd && (cxIsRowStartProhibitedChar(*P) || ContinuesCharacter(P, AEnd))) ++P;
+      while (P < AEnd && (cxIsRowStartProhibitedChar(*P) || cxContinuesCharacter(P))) ++P;
       return P;
     }
   }
@@ -123,9 +114,9 @@ int FitWordPrefix(const TMeasurer& AMeasurer, const wchar_t* ARowStart, const wc
   // The cut goes back to the start of the character it splits; when that
   // leaves nothing, the first character goes whole, however wide.
   int count = std::max(lo, 1);
-  while (count > 0 && count < wordLength && ContinuesCharacter(AWordStart + count, AWordEnd)) --count;
+  while (count > 0 && count < wordLength && cxContinuesCharacter(AWordStart + count)) --count;
   if (count == 0)
-    for (count = 1; count < wordLength && ContinuesCharacter(AWordStart + count, AWordEnd);) ++count;
+    for (count = 1; count < wordLength && cxContinuesCharacter(AWordStart + count);) ++count;
   return count;
 }
 
@@ -265,6 +256,9 @@ bool cxContinuesCharacter(const wchar_t* P) {
   const wchar_t c = P[0];
   if (IsLowSurrogate(c)) return IsHighSurrogate(P[-1]);
   if (c == kZeroWidthJoiner || P[-1] == kZeroWidthJoiner) return true;
+  // The first half of U+E0000 ... U+E03FF: tags and variation selectors,
+  // which choose the form of the character before them.
+  if (c == 0xDB40) return true;
   if (c < 0x0300) return false;
   WORD type = 0;
   return GetStringTypeW(CT_CTYPE3, &c, 1, &type) && (type & (C3_NONSPACING | C3_VOWELMARK));

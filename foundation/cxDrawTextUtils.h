@@ -162,7 +162,8 @@ bool cxIsFullWidthChar(wchar_t C);
 bool cxIsRowStartProhibitedChar(wchar_t C);
 // Whether P[0] belongs to the character that P[-1] is part of: the low half
 // of a surrogate pair, a combining mark or vowel sign (drawn on the letter
-// before it), or either side of a zero-width joiner. Rows are cut, and
+// before it), a variation selector or tag, or either side of a zero-width
+// joiner. Rows are cut, and
 // shortened for an ellipsis, only where this is false.
 bool cxContinuesCharacter(const wchar_t* P);
 

@@ -346,6 +346,9 @@ TEST(cxDrawTextUtilsLayout, AWordCutByCharactersKeepsLettersWithTheirMarks) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(Break(c.Text, c.Format, c.Chars).Rows, c.Expected);
   }
+  // A row shortened for its dots is cut by the same rule.
+  const std::wstring selector = L"\u845B\U000E0100";
+  EXPECT_TRUE(cxContinuesCharacter(selector.c_str() + 1));
 }
 // A word far wider than its rectangle (a long link, an encoded value) is cut
 // into many rows; the measuring grows with its length, not with the length
