@@ -563,7 +563,9 @@ void TcxComponentList::Clear() {
       throw;
     }
     if (!self) return;
+    // OnComponentListChanged, told the emptying ended, may free the list too.
     EndUpdate();
+    if (!self) return;
   }
   TComponentList::Clear();
 }

@@ -418,23 +418,32 @@ TEST(cxComponentList, AcceptsOnlyItsClassAndReportsEveryChange) {
   EXPECT_EQ(form->ComponentCount(), 2);  // a and the stranger are still there
 }
 
-// OnNotify may free the list while Clear empties it: the emptying ends there,
-// and the components, which the list never owned, stay.
-TEST(cxComponentList, AnOnNotifyThatFreesTheListEndsItsClear) {
-  Owned<TComponent> form(Make<TComponent>(nullptr));
+// A handler may free the list while Clear empties it: OnNotify as a component
+// leaves, or OnComponentListChanged told the emptying has ended. The clearing
+// ends there, and the components, which the list never owned, stay.
+TEST(cxComponentList, AHandlerThatFreesTheListEndsItsClear) {
   struct TFreer : TObject {
     TcxComponentList* List = nullptr;
     void Notify(TObject*, TComponent*, TListNotification) { TObject::Free(std::exchange(List, nullptr)); }
-  } freer;
-  THeapGuard guard;
-  auto* list = Make<TParentOnlyList>();
-  for (int i = 0; i < 3; ++i) list->Add(Make<TTestParent>(form.get()));
-  freer.List = list;
-  list->OnNotify = TcxComponentListNotifyEvent::Bind<&TFreer::Notify>(&freer);
-  TObjectWatch listAlive(list);
-  list->Clear();
-  EXPECT_FALSE(listAlive.Alive());
-  EXPECT_EQ(form->ComponentCount(), 3);
+    void Change(TObject*, TComponent*, TcxComponentCollectionNotification) { TObject::Free(std::exchange(List, nullptr)); }
+  };
+  for (bool byNotify : {true, false}) {
+    SCOPED_TRACE(byNotify ? "OnNotify" : "OnComponentListChanged");
+    Owned<TComponent> form(Make<TComponent>(nullptr));
+    TFreer freer;
+    THeapGuard guard;
+    auto* list = Make<TParentOnlyList>();
+    for (int i = 0; i < 3; ++i) list->Add(Make<TTestParent>(form.get()));
+    freer.List = list;
+    if (byNotify)
+      list->OnNotify = TcxComponentListNotifyEvent::Bind<&TFreer::Notify>(&freer);
+    else
+      list->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&TFreer::Change>(&freer);
+    TObjectWatch listAlive(list);
+    list->Clear();
+    EXPECT_FALSE(listAlive.Alive());
+    EXPECT_EQ(form->ComponentCount(), 3);
+  }
 }
 
 // A listed component freed elsewhere leaves the list while its free runs, and the
