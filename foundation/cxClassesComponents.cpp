@@ -411,6 +411,9 @@ TcxComponentCollectionItem* TcxComponentCollection::Add() {
 }
 
 TcxComponentCollectionItem* TcxComponentCollection::Insert(int AIndex) {
+  // Refused before the item is made: a move that fails afterwards would leave
+  // a new item at the end of the list, and with the form, after the error.
+  if (AIndex < 0 || AIndex > Count()) ListIndexError(AIndex);
   TcxComponentCollectionItem* item = Add();
   if (!item) return nullptr;
   // The move is reported to OnChange, which may free this collection and

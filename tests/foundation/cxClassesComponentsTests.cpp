@@ -10,6 +10,7 @@
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +193,22 @@ TEST_F(CollectionFixture, AnOnChangeThatFreesTheCollectionAsTheNewItemMovesEndsT
   EXPECT_EQ(freer.Parent, nullptr);
   EXPECT_EQ(item, nullptr);
   EXPECT_EQ(Form->ComponentCount(), 0);
+}
+
+// A position the new item cannot take is refused before any item is made:
+// no item is left behind at the end, in the form or in the events.
+TEST_F(CollectionFixture, InsertingOutsideTheListRaisesAndAddsNothing) {
+  for (int index : {-1, 4, INT_MAX}) {
+    SCOPED_TRACE(index);
+    EXPECT_THROW(Items->Insert(index), EListError);
+    EXPECT_EQ(Ids(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Form->ComponentCount(), 4);  // parent + three items
+    EXPECT_TRUE(Items->Hook.empty());
+    EXPECT_TRUE(Items->Changes.empty());
+  }
+  // The end of the list is a place to insert at.
+  ASSERT_NE(Items->Insert(3), nullptr);
+  EXPECT_EQ(Ids(), (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST_F(CollectionFixture, DeletingReportsDeletingExtractingExtractedAndIDsAreNotReused) {
