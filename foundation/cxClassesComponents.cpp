@@ -43,7 +43,9 @@ END_CLASS
 
 IMPLEMENT_CLASS(TcxInterfacedCollectionItem, TCollectionItem,
                 (ConstructWith<TcxInterfacedCollectionItem, TCollection>))
-IMPLEMENT_CLASS(TcxOwnedInterfacedCollection, TOwnedCollection, nullptr)
+BEGIN_CLASS(TcxOwnedInterfacedCollection, TOwnedCollection, nullptr)
+  b.Field(L"OnChange", &TcxOwnedInterfacedCollection::OnChange);
+END_CLASS
 IMPLEMENT_CLASS(TcxStringList, TStringList, (ConstructPlain<TcxStringList>))
 IMPLEMENT_CLASS(TcxObjectList, TList, (ConstructPlain<TcxObjectList>))
 IMPLEMENT_CLASS(TcxComponentCollectionItem, TComponent, nullptr)

@@ -678,6 +678,17 @@ TEST(cxOwnedInterfacedCollection, ASortedCollectionResortsOnWholeCollectionChang
   EXPECT_EQ(log.Items.size(), before);
 }
 
+// OnChange is published: a designer reaches it by name, on the base and on
+// the collections built on it.
+TEST(cxOwnedInterfacedCollection, OnChangeIsPublished) {
+  Owned<TComponent> owner(Make<TComponent>(nullptr));
+  Owned<TKeyCollection> items(Make<TKeyCollection>(owner.get()));
+  const TPropInfo* p = TKeyCollection::StaticClass()->FindProperty(L"OnChange");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Kind(), tkMethod);
+  EXPECT_EQ(TcxOwnedInterfacedCollection::StaticClass()->FindProperty(L"OnChange"), p);
+}
+
 TEST(cxOwnedInterfacedCollection, AnOnCompareThatFreesTheCollectionOrAnItemEndsTheSort) {
   // The user's comparison may free what is being sorted: the sort neither
   // compares freed items nor places them, and a freed collection is left alone.
