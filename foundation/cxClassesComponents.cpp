@@ -384,15 +384,21 @@ void TcxComponentCollection::Assign(TPersistent* Source) {
     return;
   }
   if (source == this) return;
+  // Setting up a new item may run the program's code (a toolbar reaches its manager),
+  // which may free that item, this collection or the source: the copy goes on
+  // without the item, and ends with either collection.
+  const TObjectWatch self(this);
+  const TObjectWatch sourceAlive(source);
   BeginUpdate();
   try {
     Clear();
-    for (int i = 0; i < source->Count(); ++i) Add()->Assign(source->FItems[i]);
+    for (int i = 0; self && sourceAlive && i < source->Count(); ++i)
+      if (TcxComponentCollectionItem* item = Add()) item->Assign(source->FItems[i]);
   } catch (...) {
-    EndUpdate(true);
+    if (self) EndUpdate(true);
     throw;
   }
-  EndUpdate(true);
+  if (self) EndUpdate(true);
 }
 
 TcxComponentCollectionItem* TcxComponentCollection::Add() {

@@ -10,10 +10,11 @@
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
 
-#include <climits>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -77,8 +78,14 @@ class TTestItems : public TcxComponentCollection {
   std::vector<Event> Hook;
   std::vector<Event> Changes;
   TTestItem* Item(int i) const { return static_cast<TTestItem*>(Items(i)); }
+  // Runs as a new item is set up, as a toolbar collection's set-up reaches the
+  // program's code through the new toolbar's manager.
+  std::function<void(TcxComponentCollectionItem*)> OnSetUp;
 
  protected:
+  void SetUpNewItem(TcxComponentCollectionItem* AItem) override {
+    if (OnSetUp) OnSetUp(AItem);
+  }
   void HandleItemNotification(TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) override {
     Hook.push_back({AItem ? AItem->ID() : -1, AAction});
   }
@@ -289,6 +296,40 @@ TEST_F(CollectionFixture, AssignCopiesItemsInOrderAndRestoresTheUpdateCountOnFai
   EXPECT_THROW(Items->Assign(source->Items), EConvertError);
   EXPECT_EQ(Items->UpdateCount(), 0);
   EXPECT_THROW(Items->Assign(Form.get()), EConvertError);
+  TObject::Free(source);
+}
+
+// Setting up an item that Assign adds may run the program's code, which may
+// free that item or the collection with its parent: the copy goes on without
+// the item, or ends with the collection.
+TEST_F(CollectionFixture, AssignGoesOnWhenSettingUpANewItemFreesItAndEndsWhenItFreesTheCollection) {
+  auto* source = Make<TTestParent>(Form.get());
+  for (int i = 0; i < 3; ++i) source->Items->Add()->SetTag(10 + i);
+  for (bool freeParent : {false, true}) {
+    SCOPED_TRACE(freeParent ? "frees the parent" : "frees the item");
+    THeapGuard guard;
+    TObjectWatch parentAlive(Parent);
+    int made = 0;
+    Items->OnSetUp = [&](TcxComponentCollectionItem* AItem) {
+      if (++made != 2) return;
+      if (freeParent)
+        TObject::Free(Parent);
+      else
+        TObject::Free(AItem);
+    };
+    Items->Assign(source->Items);
+    if (freeParent) {
+      EXPECT_FALSE(parentAlive.Alive());
+      EXPECT_EQ(made, 2);
+    } else {
+      ASSERT_EQ(Items->Count(), 2);
+      EXPECT_EQ(Items->Items(0)->Tag(), 10);
+      EXPECT_EQ(Items->Items(1)->Tag(), 12);
+      EXPECT_EQ(Items->UpdateCount(), 0);
+      Items->OnSetUp = nullptr;
+    }
+  }
+  EXPECT_EQ(source->Items->Count(), 3);
   TObject::Free(source);
 }
 
