@@ -8,6 +8,7 @@
 #include "platform/gui/Controls.h"
 
 #include <climits>
+#include <unordered_set>
 
 namespace {
 
@@ -61,13 +62,16 @@ bool IsIdentChar(Char c) {
   return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
 }
 
-bool NameTaken(TComponent* AOwner, TComponent* AComponent, const String& AName) {
-  if (!AOwner) return false;
+// The owner's names, in the case SameText compares them, taken once per call: asking the
+// owner for every candidate made naming n components one after another cost n^3.
+std::unordered_set<String> NamesTaken(TComponent* AOwner, TComponent* AComponent) {
+  std::unordered_set<String> names;
+  if (!AOwner) return names;
   for (int i = 0; i < AOwner->ComponentCount(); ++i) {
     TComponent* c = AOwner->Components(i);
-    if (c != AComponent && SameText(c->Name(), AName)) return true;
+    if (c != AComponent) names.insert(UpperCase(c->Name()));
   }
-  return false;
+  return names;
 }
 
 }  // namespace
@@ -95,10 +99,11 @@ String cxMakeUniqueComponentName(TComponent* AOwner, TComponent* AParent, TCompo
   }
   if (AParent) base = AParent->Name() + base;
 
+  const std::unordered_set<String> taken = NamesTaken(AOwner, AComponent);
   String candidate;
   for (Int64 n = ABaseName.empty() ? 1 : 0;; ++n) {
     candidate = n > 0 ? base + IntToStr(n) : base;
-    if (!NameTaken(AOwner, AComponent, candidate) || n >= INT_MAX) break;
+    if (!taken.contains(UpperCase(candidate)) || n >= INT_MAX) break;
   }
   return candidate;
 }

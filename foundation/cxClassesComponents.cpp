@@ -43,7 +43,9 @@ END_CLASS
 
 IMPLEMENT_CLASS(TcxInterfacedCollectionItem, TCollectionItem,
                 (ConstructWith<TcxInterfacedCollectionItem, TCollection>))
-IMPLEMENT_CLASS(TcxOwnedInterfacedCollection, TOwnedCollection, nullptr)
+BEGIN_CLASS(TcxOwnedInterfacedCollection, TOwnedCollection, nullptr)
+  b.Field(L"OnChange", &TcxOwnedInterfacedCollection::OnChange);
+END_CLASS
 IMPLEMENT_CLASS(TcxStringList, TStringList, (ConstructPlain<TcxStringList>))
 IMPLEMENT_CLASS(TcxObjectList, TList, (ConstructPlain<TcxObjectList>))
 IMPLEMENT_CLASS(TcxComponentCollectionItem, TComponent, nullptr)
@@ -382,15 +384,21 @@ void TcxComponentCollection::Assign(TPersistent* Source) {
     return;
   }
   if (source == this) return;
+  // Setting up a new item may run the program's code (a toolbar reaches its manager),
+  // which may free that item, this collection or the source: the copy goes on
+  // without the item, and ends with either collection.
+  const TObjectWatch self(this);
+  const TObjectWatch sourceAlive(source);
   BeginUpdate();
   try {
     Clear();
-    for (int i = 0; i < source->Count(); ++i) Add()->Assign(source->FItems[i]);
+    for (int i = 0; self && sourceAlive && i < source->Count(); ++i)
+      if (TcxComponentCollectionItem* item = Add()) item->Assign(source->FItems[i]);
   } catch (...) {
-    EndUpdate(true);
+    if (self) EndUpdate(true);
     throw;
   }
-  EndUpdate(true);
+  if (self) EndUpdate(true);
 }
 
 TcxComponentCollectionItem* TcxComponentCollection::Add() {
@@ -411,6 +419,9 @@ TcxComponentCollectionItem* TcxComponentCollection::Add() {
 }
 
 TcxComponentCollectionItem* TcxComponentCollection::Insert(int AIndex) {
+  // Refused before the item is made: a move that fails afterwards would leave
+  // a new item at the end of the list, and with the form, after the error.
+  if (AIndex < 0 || AIndex > Count()) ListIndexError(AIndex);
   TcxComponentCollectionItem* item = Add();
   if (!item) return nullptr;
   // The move is reported to OnChange, which may free this collection and
@@ -563,7 +574,9 @@ void TcxComponentList::Clear() {
       throw;
     }
     if (!self) return;
+    // OnComponentListChanged, told the emptying ended, may free the list too.
     EndUpdate();
+    if (!self) return;
   }
   TComponentList::Clear();
 }

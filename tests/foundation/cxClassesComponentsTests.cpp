@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -76,8 +78,14 @@ class TTestItems : public TcxComponentCollection {
   std::vector<Event> Hook;
   std::vector<Event> Changes;
   TTestItem* Item(int i) const { return static_cast<TTestItem*>(Items(i)); }
+  // Runs as a new item is set up, as a toolbar collection's set-up reaches the
+  // program's code through the new toolbar's manager.
+  std::function<void(TcxComponentCollectionItem*)> OnSetUp;
 
  protected:
+  void SetUpNewItem(TcxComponentCollectionItem* AItem) override {
+    if (OnSetUp) OnSetUp(AItem);
+  }
   void HandleItemNotification(TcxComponentCollectionItem* AItem, TcxComponentCollectionNotification AAction) override {
     Hook.push_back({AItem ? AItem->ID() : -1, AAction});
   }
@@ -194,6 +202,22 @@ TEST_F(CollectionFixture, AnOnChangeThatFreesTheCollectionAsTheNewItemMovesEndsT
   EXPECT_EQ(Form->ComponentCount(), 0);
 }
 
+// A position the new item cannot take is refused before any item is made:
+// no item is left behind at the end, in the form or in the events.
+TEST_F(CollectionFixture, InsertingOutsideTheListRaisesAndAddsNothing) {
+  for (int index : {-1, 4, INT_MAX}) {
+    SCOPED_TRACE(index);
+    EXPECT_THROW(Items->Insert(index), EListError);
+    EXPECT_EQ(Ids(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Form->ComponentCount(), 4);  // parent + three items
+    EXPECT_TRUE(Items->Hook.empty());
+    EXPECT_TRUE(Items->Changes.empty());
+  }
+  // The end of the list is a place to insert at.
+  ASSERT_NE(Items->Insert(3), nullptr);
+  EXPECT_EQ(Ids(), (std::vector<int>{0, 1, 2, 3}));
+}
+
 TEST_F(CollectionFixture, DeletingReportsDeletingExtractingExtractedAndIDsAreNotReused) {
   Items->Delete(1);
   EXPECT_EQ(Items->Hook, (V{{1, ccnDeleting}, {1, ccnExtracting}, {1, ccnExtracted}}));
@@ -272,6 +296,40 @@ TEST_F(CollectionFixture, AssignCopiesItemsInOrderAndRestoresTheUpdateCountOnFai
   EXPECT_THROW(Items->Assign(source->Items), EConvertError);
   EXPECT_EQ(Items->UpdateCount(), 0);
   EXPECT_THROW(Items->Assign(Form.get()), EConvertError);
+  TObject::Free(source);
+}
+
+// Setting up an item that Assign adds may run the program's code, which may
+// free that item or the collection with its parent: the copy goes on without
+// the item, or ends with the collection.
+TEST_F(CollectionFixture, AssignGoesOnWhenSettingUpANewItemFreesItAndEndsWhenItFreesTheCollection) {
+  auto* source = Make<TTestParent>(Form.get());
+  for (int i = 0; i < 3; ++i) source->Items->Add()->SetTag(10 + i);
+  for (bool freeParent : {false, true}) {
+    SCOPED_TRACE(freeParent ? "frees the parent" : "frees the item");
+    THeapGuard guard;
+    TObjectWatch parentAlive(Parent);
+    int made = 0;
+    Items->OnSetUp = [&](TcxComponentCollectionItem* AItem) {
+      if (++made != 2) return;
+      if (freeParent)
+        TObject::Free(Parent);
+      else
+        TObject::Free(AItem);
+    };
+    Items->Assign(source->Items);
+    if (freeParent) {
+      EXPECT_FALSE(parentAlive.Alive());
+      EXPECT_EQ(made, 2);
+    } else {
+      ASSERT_EQ(Items->Count(), 2);
+      EXPECT_EQ(Items->Items(0)->Tag(), 10);
+      EXPECT_EQ(Items->Items(1)->Tag(), 12);
+      EXPECT_EQ(Items->UpdateCount(), 0);
+      Items->OnSetUp = nullptr;
+    }
+  }
+  EXPECT_EQ(source->Items->Count(), 3);
   TObject::Free(source);
 }
 
@@ -418,23 +476,32 @@ TEST(cxComponentList, AcceptsOnlyItsClassAndReportsEveryChange) {
   EXPECT_EQ(form->ComponentCount(), 2);  // a and the stranger are still there
 }
 
-// OnNotify may free the list while Clear empties it: the emptying ends there,
-// and the components, which the list never owned, stay.
-TEST(cxComponentList, AnOnNotifyThatFreesTheListEndsItsClear) {
-  Owned<TComponent> form(Make<TComponent>(nullptr));
+// A handler may free the list while Clear empties it: OnNotify as a component
+// leaves, or OnComponentListChanged told the emptying has ended. The clearing
+// ends there, and the components, which the list never owned, stay.
+TEST(cxComponentList, AHandlerThatFreesTheListEndsItsClear) {
   struct TFreer : TObject {
     TcxComponentList* List = nullptr;
     void Notify(TObject*, TComponent*, TListNotification) { TObject::Free(std::exchange(List, nullptr)); }
-  } freer;
-  THeapGuard guard;
-  auto* list = Make<TParentOnlyList>();
-  for (int i = 0; i < 3; ++i) list->Add(Make<TTestParent>(form.get()));
-  freer.List = list;
-  list->OnNotify = TcxComponentListNotifyEvent::Bind<&TFreer::Notify>(&freer);
-  TObjectWatch listAlive(list);
-  list->Clear();
-  EXPECT_FALSE(listAlive.Alive());
-  EXPECT_EQ(form->ComponentCount(), 3);
+    void Change(TObject*, TComponent*, TcxComponentCollectionNotification) { TObject::Free(std::exchange(List, nullptr)); }
+  };
+  for (bool byNotify : {true, false}) {
+    SCOPED_TRACE(byNotify ? "OnNotify" : "OnComponentListChanged");
+    Owned<TComponent> form(Make<TComponent>(nullptr));
+    TFreer freer;
+    THeapGuard guard;
+    auto* list = Make<TParentOnlyList>();
+    for (int i = 0; i < 3; ++i) list->Add(Make<TTestParent>(form.get()));
+    freer.List = list;
+    if (byNotify)
+      list->OnNotify = TcxComponentListNotifyEvent::Bind<&TFreer::Notify>(&freer);
+    else
+      list->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&TFreer::Change>(&freer);
+    TObjectWatch listAlive(list);
+    list->Clear();
+    EXPECT_FALSE(listAlive.Alive());
+    EXPECT_EQ(form->ComponentCount(), 3);
+  }
 }
 
 // A listed component freed elsewhere leaves the list while its free runs, and the
@@ -650,6 +717,17 @@ TEST(cxOwnedInterfacedCollection, ASortedCollectionResortsOnWholeCollectionChang
   const size_t before = log.Items.size();
   items.reset();
   EXPECT_EQ(log.Items.size(), before);
+}
+
+// OnChange is published: a designer reaches it by name, on the base and on
+// the collections built on it.
+TEST(cxOwnedInterfacedCollection, OnChangeIsPublished) {
+  Owned<TComponent> owner(Make<TComponent>(nullptr));
+  Owned<TKeyCollection> items(Make<TKeyCollection>(owner.get()));
+  const TPropInfo* p = TKeyCollection::StaticClass()->FindProperty(L"OnChange");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Kind(), tkMethod);
+  EXPECT_EQ(TcxOwnedInterfacedCollection::StaticClass()->FindProperty(L"OnChange"), p);
 }
 
 TEST(cxOwnedInterfacedCollection, AnOnCompareThatFreesTheCollectionOrAnItemEndsTheSort) {
