@@ -122,7 +122,20 @@ void TdxBarComponentList::Move(int ACurIndex, int ANewIndex) {
   TcxComponentList::Move(ACurIndex, ANewIndex);
   // The plain list moves without a word: the lists that show the members
   // (the customization form's) would keep the old order until filled again.
+  TObjectWatch self(this);
   ComponentChanged(nullptr);
+  if (self) HolderChanged();
+}
+
+void TdxBarComponentList::Clear() {
+  const bool any = Count() > 0;
+  TObjectWatch self(this);
+  TcxComponentList::Clear();
+  if (any && self) HolderChanged();
+}
+
+void TdxBarComponentList::HolderChanged() {
+  if (FHolder && UpdateCount() == 0) FHolder->NotifyListsOfChange(false);
 }
 
 void TdxBarComponentList::NotifyChanged(TComponent* AComponent, TListNotification AAction) {
@@ -134,14 +147,20 @@ void TdxBarComponentList::NotifyChanged(TComponent* AComponent, TListNotificatio
   } else if (!component->ComponentState().Contains(csDestroying)) {
     lists.remove(this);
   }
+  // The list's handlers may be the program's, and free the list.
+  TObjectWatch self(this);
   TcxComponentList::NotifyChanged(AComponent, AAction);
+  if (self) HolderChanged();
 }
 
 // ---------------------------------------------------------------------------
 // TdxBarGroup
 // ---------------------------------------------------------------------------
 
-TdxBarGroup::TdxBarGroup(TComponent* AOwner) : TdxBarComponent(AOwner), FItems(Make<TdxBarComponentList>()) {}
+TdxBarGroup::TdxBarGroup(TComponent* AOwner) : TdxBarComponent(AOwner), FItems(Make<TdxBarComponentList>()) {
+  // A member added or taken out from code reaches the open customization form's lists.
+  FItems->SetHolder(this);
+}
 
 TdxBarGroup::~TdxBarGroup() {
   TObject::Free(FItemsNames);

@@ -89,13 +89,19 @@ class TdxBarComponentList : public TcxComponentList {
   // How many members have left the list so far: who keeps pointers to
   // members across user code looks them up again only once this changed.
   int RemovalCount() const { return FRemovalCount; }
+  // The component whose members this list holds (a group): it tells the
+  // lists that hold it when its members change, as for any other change.
+  void SetHolder(TdxBarComponent* AHolder) { FHolder = AHolder; }
+  void Clear() override;
 
  protected:
   TClass AcceptedItemClass() override { return TdxBarComponent::StaticClass(); }
   void NotifyChanged(TComponent* AComponent, TListNotification AAction) override;
 
  private:
+  void HolderChanged();
   int FRemovalCount = 0;
+  TdxBarComponent* FHolder = nullptr;
 };
 
 // A named set of items and groups whose Enabled and Visible reach all members.

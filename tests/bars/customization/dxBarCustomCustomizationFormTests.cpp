@@ -694,6 +694,26 @@ TEST_F(TGroupsPageTest, TheGroupRowsFollowTheModelAndDeletingSelectsTheNextGroup
   EXPECT_EQ(Rows(groups), (std::vector<TObject*>{g1}));
 }
 
+TEST_F(TGroupsPageTest, MembersAddedRemovedOrMovedInCodeReachTheShownGroupsItemsAtOnce) {
+  TdxBarGroup* group = AddGroup({Buttons[0]});
+  TdxBarGroup* other = AddGroup();
+  TListBox* items = Custom->lbGroupItems;
+  ClickRow(Custom->lbGroups, 0);
+  ASSERT_EQ(Rows(items), (std::vector<TObject*>{Buttons[0]}));
+  group->Add(Buttons[1]);
+  group->Add(other);
+  EXPECT_EQ(Rows(items), (std::vector<TObject*>{Buttons[0], Buttons[1], other}));
+  group->Move(2, 0);
+  EXPECT_EQ(Rows(items), (std::vector<TObject*>{other, Buttons[0], Buttons[1]}));
+  group->Remove(Buttons[0]);
+  group->Delete(0);
+  EXPECT_EQ(Rows(items), (std::vector<TObject*>{Buttons[1]}));
+  // Another group's change leaves the shown one's rows as they are.
+  other->Add(Buttons[2]);
+  EXPECT_EQ(Rows(items), (std::vector<TObject*>{Buttons[1]}));
+  EXPECT_EQ(Rows(Custom->lbGroups), (std::vector<TObject*>{group, other}));
+}
+
 namespace {
 
 // A form designer that had two items selected and records what it is asked to select.
