@@ -408,9 +408,7 @@ GpBitmap* dxGpCreateBitmapFromStreamData(TStream* stream) {
     UINT width = 0, height = 0;
     status = GdipGetImageWidth(decoded, &width);
     if (status == GpOk) status = GdipGetImageHeight(decoded, &height);
-    if (status == GpOk)
-      status = GdipCloneBitmapAreaI(0, 0, static_cast<INT>(width), static_cast<INT>(height),
-                                    PixelFormat32bppPARGB, decoded, &bitmap);
+    if (status == GpOk) status = dxGpCopyWithAlphaConverted(decoded, true, &bitmap);
     GdipDisposeImage(decoded);
   }
   source->Release();
@@ -418,6 +416,49 @@ GpBitmap* dxGpCreateBitmapFromStreamData(TStream* stream) {
   // the library.
   if (status != GpOk) throw EInvalidGraphic(cxLookUpResourceString(&sdxGdipInvalidImageData));
   return bitmap;
+}
+
+GpStatus dxGpCopyWithAlphaConverted(GpBitmap* source, bool premultiply, GpBitmap** result) {
+  *result = nullptr;
+  UINT width = 0, height = 0;
+  GpStatus status = GdipGetImageWidth(source, &width);
+  if (status == GpOk) status = GdipGetImageHeight(source, &height);
+  if (status != GpOk) return status;
+  const GpPixelFormat from = premultiply ? PixelFormat32bppARGB : PixelFormat32bppPARGB;
+  const GpPixelFormat to = premultiply ? PixelFormat32bppPARGB : PixelFormat32bppARGB;
+  GpBitmap* bitmap = nullptr;
+  status = GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), 0, to, nullptr, &bitmap);
+  if (status != GpOk) return status;
+  const GpRect rect{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+  GpBitmapData in{}, out{};
+  status = GdipBitmapLockBits(source, &rect, ImageLockModeRead, from, &in);
+  if (status == GpOk) {
+    status = GdipBitmapLockBits(bitmap, &rect, ImageLockModeWrite, to, &out);
+    if (status == GpOk) {
+      for (UINT y = 0; y < height; ++y) {
+        const Byte* s = static_cast<const Byte*>(in.Scan0) + static_cast<ptrdiff_t>(y) * in.Stride;
+        Byte* d = static_cast<Byte*>(out.Scan0) + static_cast<ptrdiff_t>(y) * out.Stride;
+        for (UINT x = 0; x < width; ++x, s += 4, d += 4) {
+          const unsigned a = s[3];
+          for (int k = 0; k < 3; ++k) {
+            const unsigned c = s[k];
+            d[k] = premultiply ? Byte((c * a + 127) / 255)
+                               : a == 0 ? 0 : Byte(std::min(255u, (c * 255 + a / 2) / a));
+          }
+          d[3] = Byte(a);
+        }
+      }
+      status = GdipBitmapUnlockBits(bitmap, &out);
+    }
+    const GpStatus unlocked = GdipBitmapUnlockBits(source, &in);
+    if (status == GpOk) status = unlocked;
+  }
+  if (status != GpOk) {
+    GdipDisposeImage(bitmap);
+    return status;
+  }
+  *result = bitmap;
+  return GpOk;
 }
 
 // ---------------------------------------------------------------------------

@@ -340,6 +340,12 @@ Int64 dxValidatePngData(const Byte* AData, Int64 ASize);
 // Needs GDI+. PNG data that fail dxValidatePngData never reach the decoder, and
 // they, or data the decoder refuses, raise EInvalidGraphic (sdxGdipInvalidImageData).
 GpBitmap* dxGpCreateBitmapFromStreamData(TStream* stream);
+// A new 32-bit bitmap of the source's pixels: premultiplied (straight colours in,
+// PixelFormat32bppPARGB out) or straight (premultiplied in, PixelFormat32bppARGB
+// out), each channel rounded to the nearest value. GDI+'s own conversions round
+// down, so every save and load of a picture darkened its half-transparent pixels
+// a little more; rounded both ways, a premultiplied pixel comes back unchanged.
+GpStatus dxGpCopyWithAlphaConverted(GpBitmap* source, bool premultiply, GpBitmap** result);
 // How many bytes the image data at the stream's position takes, by the rule
 // above; the position is left unchanged.
 Int64 dxGpImageDataSize(TStream* stream);

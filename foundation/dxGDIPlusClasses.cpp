@@ -272,9 +272,14 @@ void TdxGPImage::DrawEx(GpGraphics* graphics, const TRect& dest, const TRect& so
 void TdxGPImage::SaveToStream(TStream* stream) {
   if (!Handle()) return;
   dxLookupPngEncoder();
+  // The PNG keeps straight colours: undone here with rounding, so that the
+  // picture read back has the very pixels it was saved with.
+  GpBitmap* straight = nullptr;
+  dxGpCheckStatus(dxGpCopyWithAlphaConverted(Handle(), false, &straight));
   IStream* adapter = CreateStreamAdapter(stream, soReference);
-  const GpStatus status = GdipSaveImageToStream(Handle(), adapter, &dxPngEncoderClsid, nullptr);
+  const GpStatus status = GdipSaveImageToStream(straight, adapter, &dxPngEncoderClsid, nullptr);
   adapter->Release();
+  GdipDisposeImage(straight);
   dxGpCheckStatus(status);
 }
 

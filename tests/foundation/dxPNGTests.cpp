@@ -117,6 +117,32 @@ TEST_F(dxPNGImage, SavedPictureLoadsBackEqual) {
   EXPECT_FALSE(loaded->Compare(&changed));
 }
 
+// Every premultiplied value a pixel can hold (each alpha with each colour up
+// to it) comes back from a save and a load as it was: PNG keeps straight
+// colours, and a conversion that rounds down either way darkens the
+// half-transparent pixels of a picture with each round trip.
+TEST_F(dxPNGImage, EveryPremultipliedPixelSurvivesASaveAndLoad) {
+  REQUIRE_GDIPLUS();
+  TdxRGBColors pixels(256 * 256, Quad(0, 0, 0, 0));
+  for (int a = 0; a < 256; ++a)
+    for (int c = 0; c <= a; ++c) pixels[size_t(a) * 256 + size_t(c)] = Quad(Byte(c), Byte(a - c), Byte(c / 2), Byte(a));
+  TdxPNGImage original;
+  original.SetHandle(TdxGPImage::CreateFromPattern(256, 256, pixels, true));
+  auto saved = Own(Make<TMemoryStream>());
+  original.SaveToStream(saved.get());
+  auto loaded = LoadPng(BytesOf(saved.get()));
+  EXPECT_TRUE(loaded->Compare(&original));
+  TdxRGBColors bits;
+  loaded->Handle()->GetBitmapBits(bits);
+  ASSERT_EQ(bits.size(), pixels.size());
+  int changed = 0;
+  for (size_t i = 0; i < pixels.size(); ++i)
+    if (AsDword(bits[i]) != AsDword(pixels[i]) && ++changed <= 5)
+      ADD_FAILURE() << "alpha " << i / 256 << ", colour " << i % 256 << ": " << std::hex << AsDword(pixels[i])
+                    << " came back as " << AsDword(bits[i]);
+  EXPECT_EQ(changed, 0);
+}
+
 TEST_F(dxPNGImage, EmptyPictures) {
   TdxPNGImage empty, other, one;
   auto nothing = StreamOf(TBytes());
