@@ -746,6 +746,9 @@ int TdxBarPainter::InPlaceSubItemGetArrowWidth(TdxBarItemControlDrawParams* APar
 
 void TdxBarPainter::InPlaceSubItemControlDrawInMenu(TdxBarInPlaceSubItemControlDrawParams* AParams,
                                                     const TRect& ARect) const {
+  // A row with no height has nothing to show: its dividing line would fall
+  // on the row above.
+  if (ARect.IsEmpty()) return;
   InPlaceSubItemControlDrawBackground(AParams, ARect);
   TRect text = ARect;
   text.Left += InPlaceSubItemGetTextIndent();
@@ -758,6 +761,7 @@ void TdxBarPainter::InPlaceSubItemControlDrawBackground(TdxBarInPlaceSubItemCont
                                                         const TRect& ARect) const {
   const TdxBarItemPaintValues& values = ValuesOf(AParams);
   HDC DC = AParams->Canvas->Handle();
+  if (ARect.IsEmpty()) return;
   // The bottom row divides one in-place sub-item from what follows.
   dxBarFillRect(DC, TRect(ARect.Left, ARect.Bottom - 1, ARect.Right, ARect.Bottom), values.BarBkBrush);
   const TRect rest(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom - 1);

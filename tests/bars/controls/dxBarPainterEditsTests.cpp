@@ -823,6 +823,18 @@ TEST_F(TItemPaintTest, InPlaceSubItemHeaderInEachState) {
   }
 }
 
+TEST_F(TItemPaintTest, InPlaceSubItemWithoutHeightPaintsNothing) {
+  for (const TdxBarPainter* painter : {Base(), static_cast<const TdxBarPainter*>(Flat())}) {
+    TPaintDib dib(120, 20);
+    auto* header = Params<TdxBarInPlaceSubItemControlDrawParams>(dib);
+    header->PaintType = ptMenu;
+    header->DrawSelected = true;
+    header->ArrowSize = TSize(16, 4);
+    painter->InPlaceSubItemControlDrawInMenu(header, TRect(0, 10, 120, 10));
+    EXPECT_EQ(std::set<COLORREF>{kMarker}, dib.ColorsIn(TRect(0, 0, 120, 20)));
+  }
+}
+
 TEST_F(TItemPaintTest, DateNavigatorButtons) {
   const COLORREF text = Sys(COLOR_BTNTEXT), face = Sys(COLOR_BTNFACE), shadow = Sys(COLOR_BTNSHADOW);
   const COLORREF light = Sys(COLOR_BTNHIGHLIGHT);
