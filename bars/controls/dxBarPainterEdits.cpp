@@ -623,15 +623,17 @@ void TdxBarPainter::DrawStaticLikeControl(TdxBarStaticLikeControlDrawParams* APa
   const TdxBarItemPaintValues& values = ValuesOf(AParams);
   HDC DC = AParams->Canvas->Handle();
   HBRUSH brush = values.BarBkBrush;
+  // Indents wider than the control leave it no content, and paint nothing
+  // beyond it.
   TRect content = ARect;
   if (AParams->PaintType == ptVert) {
-    content.Top += AIndents.Top;
-    content.Bottom -= AIndents.Bottom;
+    content.Top = static_cast<int>(std::min<long long>(ARect.Top + 0LL + AIndents.Top, ARect.Bottom));
+    content.Bottom = static_cast<int>(std::max<long long>(ARect.Bottom - 0LL - AIndents.Bottom, content.Top));
     DrawBackground(values, DC, TRect(ARect.Left, ARect.Top, ARect.Right, content.Top), brush, false);
     DrawBackground(values, DC, TRect(ARect.Left, content.Bottom, ARect.Right, ARect.Bottom), brush, false);
   } else {
-    content.Left += AIndents.Left;
-    content.Right -= AIndents.Right;
+    content.Left = static_cast<int>(std::min<long long>(ARect.Left + 0LL + AIndents.Left, ARect.Right));
+    content.Right = static_cast<int>(std::max<long long>(ARect.Right - 0LL - AIndents.Right, content.Left));
     DrawBackground(values, DC, TRect(ARect.Left, ARect.Top, content.Left, ARect.Bottom), brush, false);
     DrawBackground(values, DC, TRect(content.Right, ARect.Top, ARect.Right, ARect.Bottom), brush, false);
   }
@@ -641,6 +643,8 @@ void TdxBarPainter::DrawStaticLikeControl(TdxBarStaticLikeControlDrawParams* APa
 
 void TdxBarPainter::DrawStaticBorder(TdxBarStaticLikeControlDrawParams* AParams, TRect& ARect) const {
   HDC DC = AParams->Canvas->Handle();
+  // The edges of an empty rectangle would land outside it.
+  if (ARect.IsEmpty()) return;
   switch (AParams->BorderStyle) {
     case sbsNone: return;
     case sbsLowered: DrawEdgeOf(DC, ARect, BDR_SUNKENOUTER); break;
@@ -742,6 +746,9 @@ int TdxBarPainter::InPlaceSubItemGetArrowWidth(TdxBarItemControlDrawParams* APar
 
 void TdxBarPainter::InPlaceSubItemControlDrawInMenu(TdxBarInPlaceSubItemControlDrawParams* AParams,
                                                     const TRect& ARect) const {
+  // A row with no height has nothing to show: its dividing line would fall
+  // on the row above.
+  if (ARect.IsEmpty()) return;
   InPlaceSubItemControlDrawBackground(AParams, ARect);
   TRect text = ARect;
   text.Left += InPlaceSubItemGetTextIndent();
@@ -754,6 +761,7 @@ void TdxBarPainter::InPlaceSubItemControlDrawBackground(TdxBarInPlaceSubItemCont
                                                         const TRect& ARect) const {
   const TdxBarItemPaintValues& values = ValuesOf(AParams);
   HDC DC = AParams->Canvas->Handle();
+  if (ARect.IsEmpty()) return;
   // The bottom row divides one in-place sub-item from what follows.
   dxBarFillRect(DC, TRect(ARect.Left, ARect.Bottom - 1, ARect.Right, ARect.Bottom), values.BarBkBrush);
   const TRect rest(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom - 1);

@@ -15,6 +15,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 int dxBarScreenBitsPerPixel = 32;
@@ -102,11 +103,27 @@ void dxBarFrameRectDouble(HDC ADC, const TRect& R, int ASysColorIndex) {
 
 void dxBarDoubleFocusRect(HDC ADC, const TRect& R) {
   const COLORREF color = GetSysColor(COLOR_BTNTEXT);
-  for (int y = R.Top; y < R.Bottom; ++y)
-    for (int x = R.Left; x < R.Right; ++x) {
-      const bool onFrame = x < R.Left + 2 || x >= R.Right - 2 || y < R.Top + 2 || y >= R.Bottom - 2;
-      if (onFrame && (x + y) % 2 == 0) SetPixel(ADC, x, y, color);
+  // Only the two-pixel ring, and of it only what the clip box lets show: a
+  // frame round a huge rectangle would otherwise visit pixels by the billion.
+  long long left = R.Left, top = R.Top, right = R.Right, bottom = R.Bottom;
+  RECT clip{};
+  if (GetClipBox(ADC, &clip) != ERROR) {
+    left = std::max<long long>(left, clip.left);
+    top = std::max<long long>(top, clip.top);
+    right = std::min<long long>(right, clip.right);
+    bottom = std::min<long long>(bottom, clip.bottom);
+  }
+  auto dot = [ADC, color](long long x, long long y) {
+    if ((x + y) % 2 == 0) SetPixel(ADC, static_cast<int>(x), static_cast<int>(y), color);
+  };
+  for (long long y = top; y < bottom; ++y) {
+    if (y < R.Top + 2LL || y >= R.Bottom - 2LL) {
+      for (long long x = left; x < right; ++x) dot(x, y);
+      continue;
     }
+    for (long long x : {static_cast<long long>(R.Left), R.Left + 1LL, R.Right - 2LL, R.Right - 1LL})
+      if (x >= left && x < right) dot(x, y);  // a narrow frame meets a column twice: the same dot
+  }
 }
 
 void dxBarHatchDisabledArea(HDC ADC, const TRect& R) { cxDrawHatchOverDC(ADC, R, clBlack, clBtnFace, 2, 20, 170); }
@@ -265,25 +282,38 @@ void dxBarPaintBackgroundArea(HDC ADC, const TRect& ADest, const TRect& ASource,
   GdiDeleteObject(brush);
 }
 
-namespace {
-
-int FloorDiv(int A, int B) { return A / B - (A % B != 0 && (A < 0) != (B < 0) ? 1 : 0); }
-
-}  // namespace
-
 void dxBarTileBitmap(HDC ADC, const TRect& ADest, const TRect& ASource, TBitmap* ABitmap) {
   if (!ABitmap || ABitmap->Empty() || ASource.IsEmpty() || ADest.IsEmpty()) return;
-  const int width = ABitmap->Width(), height = ABitmap->Height();
-  // Tiles that the source touches and that reach into the destination.
-  const int right = std::min(ASource.Right, ASource.Left + ADest.Width());
-  const int bottom = std::min(ASource.Bottom, ASource.Top + ADest.Height());
+  const long long width = ABitmap->Width(), height = ABitmap->Height();
+  // Only the tiles that can show are copied: those over the destination
+  // within the DC's clip box. A huge destination would otherwise take hours,
+  // and positions near the ends of the int range are counted wide.
+  long long left = ADest.Left, top = ADest.Top, right = ADest.Right, bottom = ADest.Bottom;
+  RECT clip{};
+  if (GetClipBox(ADC, &clip) != ERROR) {
+    left = std::max<long long>(left, clip.left);
+    top = std::max<long long>(top, clip.top);
+    right = std::min<long long>(right, clip.right);
+    bottom = std::min<long long>(bottom, clip.bottom);
+  }
+  if (left >= right || top >= bottom) return;
+  // Destination point d shows source point d + shift.
+  const long long shiftX = static_cast<long long>(ASource.Left) - ADest.Left;
+  const long long shiftY = static_cast<long long>(ASource.Top) - ADest.Top;
+  auto floorDiv = [](long long A, long long B) { return A / B - (A % B != 0 && (A < 0) != (B < 0) ? 1 : 0); };
+  const long long firstI = std::max(floorDiv(ASource.Left, width), floorDiv(left + shiftX, width));
+  const long long firstJ = std::max(floorDiv(ASource.Top, height), floorDiv(top + shiftY, height));
+  const long long endX = std::min<long long>(ASource.Right, right + shiftX);
+  const long long endY = std::min<long long>(ASource.Bottom, bottom + shiftY);
   const int saved = SaveDC(ADC);
   TFinally restore{[ADC, saved] { RestoreDC(ADC, saved); }};
   IntersectClipRect(ADC, ADest.Left, ADest.Top, ADest.Right, ADest.Bottom);
-  for (int j = FloorDiv(ASource.Top, height); j * height < bottom; ++j)
-    for (int i = FloorDiv(ASource.Left, width); i * width < right; ++i) {
-      const int x = ADest.Left + i * width - ASource.Left, y = ADest.Top + j * height - ASource.Top;
-      cxBlitBitmapToDC(ADC, ABitmap, TRect(x, y, x + width, y + height));
+  for (long long j = firstJ; j * height < endY; ++j)
+    for (long long i = firstI; i * width < endX; ++i) {
+      const long long x = i * width - shiftX, y = j * height - shiftY;
+      if (x < INT_MIN || y < INT_MIN || x + width > INT_MAX || y + height > INT_MAX) continue;
+      cxBlitBitmapToDC(ADC, ABitmap, TRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + width),
+                                           static_cast<int>(y + height)));
     }
 }
 

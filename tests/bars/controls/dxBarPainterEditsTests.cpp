@@ -335,6 +335,32 @@ TEST_F(TItemPaintTest, StaticControlIndentsAroundItsBorderedContent) {
   }
 }
 
+// A label squeezed below its indents has no content left, and neither its
+// indent strips nor its border reach past it.
+TEST_F(TItemPaintTest, StaticControlNarrowerThanItsIndentsPaintsOnlyItself) {
+  const struct {
+    TdxBarPaintType PaintType;
+    TRect Bounds, Indents;
+  } cases[] = {
+      {ptHorz, TRect(10, 5, 14, 15), TRect(6, 0, 6, 0)},
+      {ptVert, TRect(5, 10, 15, 14), TRect(0, 6, 0, 6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.PaintType));
+    TPaintDib dib(30, 30);
+    auto* label = Params<TdxBarStaticLikeControlDrawParams>(dib);
+    label->PaintType = c.PaintType;
+    label->BorderStyle = sbsLowered;
+    label->BorderOffsets = TRect(1, 1, 1, 1);
+    TRect R = c.Bounds;
+    Base()->DrawStaticLikeControl(label, R, c.Indents);
+    EXPECT_TRUE(R.IsEmpty());
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x)
+        if (!c.Bounds.Contains(TPoint(x, y))) ASSERT_EQ(kMarker, dib.At(x, y)) << x << "," << y;
+  }
+}
+
 TEST_F(TItemPaintTest, StaticCaptionAlignment) {
   const int textSize = Control->Parent()->TextSize();
   const struct {
@@ -794,6 +820,18 @@ TEST_F(TItemPaintTest, InPlaceSubItemHeaderInEachState) {
       arrow += static_cast<int>(std::count(row.begin(), row.end(), '#'));
     }
     EXPECT_EQ(c.ArrowPixels, arrow);
+  }
+}
+
+TEST_F(TItemPaintTest, InPlaceSubItemWithoutHeightPaintsNothing) {
+  for (const TdxBarPainter* painter : {Base(), static_cast<const TdxBarPainter*>(Flat())}) {
+    TPaintDib dib(120, 20);
+    auto* header = Params<TdxBarInPlaceSubItemControlDrawParams>(dib);
+    header->PaintType = ptMenu;
+    header->DrawSelected = true;
+    header->ArrowSize = TSize(16, 4);
+    painter->InPlaceSubItemControlDrawInMenu(header, TRect(0, 10, 120, 10));
+    EXPECT_EQ(std::set<COLORREF>{kMarker}, dib.ColorsIn(TRect(0, 0, 120, 20)));
   }
 }
 

@@ -241,6 +241,15 @@ TEST(dxBarDrawing, DoubleFocusRectDotsTwoPixelsOfTheBorder) {
   EXPECT_EQ(surface.At(1, 1), text);
   EXPECT_EQ(surface.At(3, 3), white) << "inside the two-pixel border nothing is drawn";
   EXPECT_EQ(surface.At(7, 7), text);
+
+  // A frame far larger than the surface dots only its ring, and only what shows.
+  TSurface corner(8, 8);
+  dxBarDoubleFocusRect(corner.DC(), TRect(-(1 << 28), -(1 << 28), 8, 8));
+  EXPECT_EQ(corner.At(7, 7), text);
+  EXPECT_EQ(corner.At(6, 6), text);
+  EXPECT_EQ(corner.At(0, 6), text);
+  EXPECT_EQ(corner.At(5, 5), white) << "inside the ring";
+  EXPECT_EQ(corner.At(7, 6), white) << "x + y odd";
 }
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0),
@@ -431,6 +440,32 @@ TEST(dxBarDrawing, TiledBitmapFollowsTheSourceOrigin) {
   EXPECT_EQ(surface.At(0, 0), kBlue) << "an empty source";
 }
 
+// A background as wide as the coordinates go: only the tiles in view are
+// copied (else a 1-pixel picture would take hours), and source positions at
+// the end of the int range still find their tiles.
+TEST(dxBarDrawing, TilesOfHugeOrFarAwayBackgroundsLandWhereTheyShow) {
+  TObjectPtr<TBitmap> dot(SolidBitmap(1, 1, clRed));
+  TSurface whole(8, 8, kBlue);
+  dxBarTileBitmap(whole.DC(), TRect(0, 0, 1 << 28, 1 << 28), TRect(0, 0, 1 << 28, 1 << 28), dot.get());
+  EXPECT_EQ(whole.At(0, 0), kRed);
+  EXPECT_EQ(whole.At(7, 7), kRed);
+
+  TObjectPtr<TBitmap> tile(SolidBitmap(3, 2, clWhite));
+  auto colorAt = [](long long x, long long y) { return RGB(40 + 40 * x, 100 + 100 * y, 7); };
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) tile->Canvas()->SetPixel(x, y, static_cast<TColor>(colorAt(x, y)));
+  auto mod = [](long long a, long long b) { return ((a % b) + b) % b; };
+  const TRect source(INT_MAX - 5, INT_MAX - 3, INT_MAX, INT_MAX);
+  TSurface surface(8, 8, kBlue);
+  dxBarTileBitmap(surface.DC(), TRect(0, 0, 8, 8), source, tile.get());
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const long long sx = x + 0LL + source.Left, sy = y + 0LL + source.Top;
+      const bool inside = sx - mod(sx, 3) < source.Right && sy - mod(sy, 2) < source.Bottom;
+      ASSERT_EQ(surface.At(x, y), inside ? colorAt(mod(sx, 3), mod(sy, 2)) : kBlue) << x << "," << y;
+    }
+}
+
 TEST(dxBarDrawing, BackgroundAreaFromBitmapBrushOrColour) {
   TObjectPtr<TBitmap> empty(Make<TBitmap>()), green(SolidBitmap(2, 2, clLime));
   HBRUSH blue = GdiCreateBrush(LOGBRUSH{BS_SOLID, kBlue, 0});
@@ -609,3 +644,4 @@ TEST(dxBarDrawing, EditColoursFromTheStyleOrTheSystem) {
 }
 
 }  // namespace
+
