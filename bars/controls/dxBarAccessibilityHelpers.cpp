@@ -1281,7 +1281,10 @@ String TdxBarItemControlAccessibilityHelper::AccessibleName(int) {
   return control ? dxBarRemoveAccelChars(control->FetchCaption()) : String();
 }
 
-String TdxBarItemControlAccessibilityHelper::DefaultActionText(int) { return dxBarItemDefaultActionText; }
+// A library text: a translation installed while the program runs names the action.
+String TdxBarItemControlAccessibilityHelper::DefaultActionText(int) {
+  return cxLookUpResourceString(&dxSBAR_BUTTONDEFAULTACTIONDESCRIPTION);
+}
 
 void TdxBarItemControlAccessibilityHelper::PerformDefaultAction(int) {
   if (!ItemControl()) return;

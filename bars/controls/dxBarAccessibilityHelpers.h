@@ -25,9 +25,6 @@ class TdxBarItemLinks;
 class TdxBarSubMenuControl;
 class TdxDockControl;
 
-// What the item helpers' default action is called (and what it does: press the item).
-inline constexpr const wchar_t* dxBarItemDefaultActionText = L"Press";
-
 class TdxDockControlAccessibilityHelper : public TdxBarAccessibilityHelper {
   DECLARE_CLASS(TdxDockControlAccessibilityHelper, TdxBarAccessibilityHelper)
   using TdxBarAccessibilityHelper::TdxBarAccessibilityHelper;

@@ -299,7 +299,20 @@ TEST_F(dxBarAccessibilityHelpersTest, ClientsReadNamesRolesAndStatesOfItems) {
     EXPECT_EQ(answers.Name, expected[i].Name);
     EXPECT_EQ(answers.Role, expected[i].Role);
     EXPECT_EQ(answers.State, expected[i].State);
-    EXPECT_EQ(answers.DefaultAction, dxBarItemDefaultActionText);
+    EXPECT_EQ(answers.DefaultAction, L"Press");
+  }
+  // The action's name is a library text: a translation installed while the
+  // toolbar shows renames it.
+  {
+    cxTranslationSourceList = Make<TStringList>();
+    cxTranslationTargetList = Make<TStringList>();
+    cxTranslationMode = 1;
+    cxTranslationSourceList->AddObject(
+        String(), reinterpret_cast<TObject*>(const_cast<TResStringRec*>(&dxSBAR_BUTTONDEFAULTACTIONDESCRIPTION)));
+    cxTranslationTargetList->Add(L"按下");
+    const String translated = AccAnswersOf(AccHelperOfItem(bar->ItemLinks()->Items(0))).DefaultAction;
+    cxResetTranslationLists();
+    EXPECT_EQ(translated, L"按下");
   }
   // Selected by the keyboard, an item is focused.
   static_cast<TCustomdxBarControl*>(ControlOf(bar))->SetSelectedItemControl(ButtonControl(bar, 0));
