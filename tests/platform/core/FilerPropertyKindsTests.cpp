@@ -178,10 +178,10 @@ TEST_F(FilerPropertyKinds, AnUnsigned64BitValueIsWrittenAndReadBackAsItsNumber) 
     UInt64 value;
     const char* written;
   } cases[] = {
-      {5, "  Value = 5\n"},
-      {UInt64(INT64_MAX), "  Value = 9223372036854775807\n"},
-      {UInt64(INT64_MAX) + 1, "  Value = '9223372036854775808'\n"},
-      {UINT64_MAX, "  Value = '18446744073709551615'\n"},
+      {5, "  Value = 5"},
+      {UInt64(INT64_MAX), "  Value = 9223372036854775807"},
+      {UInt64(INT64_MAX) + 1, "  Value = '9223372036854775808'"},
+      {UINT64_MAX, "  Value = '18446744073709551615'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
