@@ -376,6 +376,14 @@ void WriteValue(TStream* AStream, const Variant& V, int ADepth) {
     case varInt64:
       WriteStoredInteger(AStream, V.AsInt64());
       return;
+    case varUInt64:
+      // Within the signed range it is an integer like the others; above it
+      // the text form below keeps the number exact.
+      if (V.AsUInt64() <= static_cast<UInt64>(std::numeric_limits<Int64>::max())) {
+        WriteStoredInteger(AStream, static_cast<Int64>(V.AsUInt64()));
+        return;
+      }
+      break;
     case varSingle:
       WriteRaw<Byte>(AStream, tagSingle);
       WriteRaw<float>(AStream, static_cast<float>(V.AsDouble()));

@@ -52,6 +52,29 @@ END_CLASS
 // TcxCustomCheckBoxProperties
 // ---------------------------------------------------------------------------
 
+namespace {
+
+bool IsWholeNumberType(TVarType AType) {
+  switch (AType) {
+    case varShortInt: case varByte: case varSmallint: case varWord:
+    case varInteger: case varLongWord: case varInt64: case varUInt64:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The stream keeps a whole number in the narrowest width that holds it, so a
+// value written as an int may come back as a byte or a short: of any two
+// whole-number widths, the same number is the same state value. Other kinds
+// still need the same type.
+bool SameStateValue(const Variant& V1, const Variant& V2) {
+  if (IsWholeNumberType(VarType(V1)) && IsWholeNumberType(VarType(V2))) return cxVariantsMatchStrict(V1, V2);
+  return cxVariantsSameTypeAndValue(V1, V2);
+}
+
+}  // namespace
+
 TcxCustomCheckBoxProperties::TcxCustomCheckBoxProperties(TPersistent* AOwner)
     : TcxCustomEditProperties(AOwner),
       FDisplayChecked(cxLookUpResourceString(&cxSEditCheckBoxChecked)),
@@ -92,8 +115,8 @@ void TcxCustomCheckBoxProperties::Assign(TPersistent* Source) {
   const Variant& grayed = source->ValueGrayed();
   const Variant& unchecked = source->ValueUnchecked();
   // Three values that two states would share are not taken.
-  if (!VarIsNull(checked) && !VarIsNull(unchecked) && !cxVariantsSameTypeAndValue(checked, grayed) &&
-      !cxVariantsSameTypeAndValue(checked, unchecked) && !cxVariantsSameTypeAndValue(grayed, unchecked)) {
+  if (!VarIsNull(checked) && !VarIsNull(unchecked) && !SameStateValue(checked, grayed) &&
+      !SameStateValue(checked, unchecked) && !SameStateValue(grayed, unchecked)) {
     FValueChecked = checked;
     FValueGrayed = grayed;
     FValueUnchecked = unchecked;
@@ -153,8 +176,8 @@ TcxEditSupportedOperations TcxCustomCheckBoxProperties::GetSupportedOperations()
 
 bool TcxCustomCheckBoxProperties::IsEditValueValid(Variant& EditValue, bool AEditFocused) {
   return inherited::IsEditValueValid(EditValue, AEditFocused) &&
-         (cxVariantsSameTypeAndValue(EditValue, FValueChecked) || cxVariantsSameTypeAndValue(EditValue, FValueGrayed) ||
-          cxVariantsSameTypeAndValue(EditValue, FValueUnchecked));
+         (SameStateValue(EditValue, FValueChecked) || SameStateValue(EditValue, FValueGrayed) ||
+          SameStateValue(EditValue, FValueUnchecked));
 }
 
 void TcxCustomCheckBoxProperties::PrepareDisplayValue(const Variant& AEditValue, Variant& DisplayValue, bool) {
@@ -219,8 +242,8 @@ void TcxCustomCheckBoxProperties::SetUseAlignmentWhenInplace(bool Value) {
 bool TcxCustomCheckBoxProperties::AcceptsValue(const Variant& Value, bool AllowNull) {
   if (OwnerLoading()) return true;
   if (!AllowNull && VarIsNull(Value)) return false;
-  return !cxVariantsSameTypeAndValue(Value, FValueChecked) && !cxVariantsSameTypeAndValue(Value, FValueGrayed) &&
-         !cxVariantsSameTypeAndValue(Value, FValueUnchecked);
+  return !SameStateValue(Value, FValueChecked) && !SameStateValue(Value, FValueGrayed) &&
+         !SameStateValue(Value, FValueUnchecked);
 }
 
 void TcxCustomCheckBoxProperties::SetValueChecked(const Variant& Value) {
@@ -482,9 +505,9 @@ void TcxCustomCheckBox::Loaded() {
 void TcxCustomCheckBox::ApplyLoadedState(TcxCheckBoxState AState) {
   TcxCustomCheckBoxProperties* properties = ActiveProperties();
   const Variant value = EditValue();
-  const bool ownValue = cxVariantsSameTypeAndValue(value, properties->ValueChecked()) ||
-                        cxVariantsSameTypeAndValue(value, properties->ValueGrayed()) ||
-                        cxVariantsSameTypeAndValue(value, properties->ValueUnchecked());
+  const bool ownValue = SameStateValue(value, properties->ValueChecked()) ||
+                        SameStateValue(value, properties->ValueGrayed()) ||
+                        SameStateValue(value, properties->ValueUnchecked());
   if (State() == AState && !ownValue)
     InternalSetState(AState);
   else

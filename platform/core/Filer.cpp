@@ -1665,6 +1665,16 @@ void TWriter::WriteVariant(const Variant& source) {
     case varInt64:
       WriteInteger(value.AsInt64());
       break;
+    case varUInt64: {
+      // The stream's widest integer is signed: a number above its range
+      // would come back negative, so it travels as its exact decimal text.
+      const UInt64 number = value.AsUInt64();
+      if (number <= static_cast<UInt64>(std::numeric_limits<Int64>::max()))
+        WriteInteger(static_cast<Int64>(number));
+      else
+        WriteVariant(Variant(String(std::to_wstring(number))));
+      break;
+    }
     case varSingle:
       WriteSingle(static_cast<float>(value.AsDouble()));
       break;

@@ -74,6 +74,12 @@ TEST(cxVariantStream, ValuesAreWrittenAsTheseBytesAndReadBackAsTheseTypes) {
       {"unsigned 4e9 as 64 bits", Variant(Cardinal(4000000000u)),
        {0x13, 0x00, 0x28, 0x6B, 0xEE, 0, 0, 0, 0}, varInt64},
       {"a 16-bit 5 as 8 bits", Variant(short(5)), {0x02, 0x05}, varShortInt},
+      {"unsigned 64-bit 5 as 8 bits", Variant(UInt64(5)), {0x02, 0x05}, varShortInt},
+      {"unsigned 64-bit 2^40 as 64 bits", Variant(UInt64(1) << 40), {0x13, 0, 0, 0, 0, 0, 0x01, 0, 0}, varInt64},
+      // Above the signed range: its exact text, as the kinds without a tag.
+      {"unsigned 64-bit 2^63 as text", Variant(UInt64(1) << 63),
+       {0x06, 19, '9', '2', '2', '3', '3', '7', '2', '0', '3', '6', '8', '5', '4', '7', '7', '5', '8', '0', '8'},
+       varString},
       {"single", Variant(1.5f), {0x0F, 0x00, 0x00, 0xC0, 0x3F}, varSingle},
       {"double as extended", Variant(1.0), {0x05, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}, varDouble},
       {"currency", Variant(Currency(2)), {0x10, 0x20, 0x4E, 0, 0, 0, 0, 0, 0}, varCurrency},

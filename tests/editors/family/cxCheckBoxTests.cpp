@@ -195,6 +195,37 @@ TEST(cxCheckBoxValues, ValuesThatWouldMergeTwoStatesAreRefused) {
   EXPECT_EQ(copy->ValueUnchecked().AsString(), L"N");
 }
 
+// The stream keeps a whole number in its narrowest form: written as an int,
+// 1 reads back as an 8-bit value and 300 as a 16-bit one. The same number in
+// another width is still that state's value.
+TEST(cxCheckBoxValues, NumbersReadBackNarrowerStillMeanTheirState) {
+  const char* text =
+      "object CheckBox1: TcxCheckBox\n  Properties.ValueChecked = 300\n  Properties.ValueUnchecked = 1\n"
+      "  State = cbsChecked\nend\n";
+  auto box = MakeOwned<TcxCheckBox>(nullptr);
+  stdtest::ReadDefinition(text, box.get());
+  TcxCustomCheckBoxProperties* properties = box->Properties();
+  ASSERT_NE(VarType(properties->ValueChecked()), varInteger);
+  EXPECT_EQ(box->State(), cbsChecked);
+  struct TCase {
+    Variant Value;
+    bool Valid;
+  } cases[] = {{Variant(300), true}, {Variant(Int64(300)), true}, {Variant(static_cast<Byte>(1)), true},
+               {Variant(1), true},   {Variant(2), false},         {Variant(300.0), false}};
+  for (auto& c : cases) {
+    Variant v = c.Value;
+    EXPECT_EQ(properties->IsEditValueValid(v, false), c.Valid) << VarToStr(c.Value) << " of type " << VarType(c.Value);
+  }
+  // The grayed value may not take a number one of the others already means.
+  properties->SetValueGrayed(Variant(300));
+  properties->SetValueGrayed(Variant(Int64(1)));
+  EXPECT_TRUE(VarIsNull(properties->ValueGrayed()));
+  properties->SetValueGrayed(Variant(2));
+  EXPECT_EQ(properties->ValueGrayed().AsInteger(), 2);
+  box->SetState(cbsGrayed);
+  EXPECT_EQ(box->State(), cbsGrayed);
+}
+
 TEST(cxCheckBoxValues, StateAndCheckedAreViewsOfTheEditValue) {
   TCheckBoxForm f;
   TcxCheckBox* box = f.CheckBox;

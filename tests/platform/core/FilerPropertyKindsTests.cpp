@@ -171,6 +171,32 @@ TEST_F(FilerPropertyKinds, VariantValuesRoundTripThroughBothForms) {
   }
 }
 
+// The stream's widest integer is signed: an unsigned 64-bit number within its
+// range is written as an integer, one above it as its exact decimal text.
+TEST_F(FilerPropertyKinds, AnUnsigned64BitValueIsWrittenAndReadBackAsItsNumber) {
+  const struct {
+    UInt64 value;
+    const char* written;
+  } cases[] = {
+      {5, "  Value = 5"},
+      {UInt64(INT64_MAX), "  Value = 9223372036854775807"},
+      {UInt64(INT64_MAX) + 1, "  Value = '9223372036854775808'"},
+      {UINT64_MAX, "  Value = '18446744073709551615'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    auto w = Own(Make<TKindWidget>(nullptr));
+    w->SetName(L"W");
+    w->SetValue(Variant(c.value));
+    Bytes saved;
+    ASSERT_NO_THROW(saved = Save(w.get()));
+    EXPECT_NE(Text(saved).find(c.written), std::string::npos) << Text(saved);
+    Owned<TKindWidget> back;
+    ASSERT_NO_THROW(back = Load(saved));
+    EXPECT_EQ(VarToStr(back->GetValue()), std::to_wstring(c.value));
+  }
+}
+
 struct CharRow {
   const char* prop;
   const char* text;
