@@ -1,10 +1,11 @@
 // Texts of the product "ZuvovuvEzavova Library": the editors' messages,
 // button, menu and popup captions, navigator hints, the "Name|Description"
 // texts of the editor kinds, and the regular-expression and mask messages.
-// The last one, scxRegExprTooComplex, is this library's own: the expression
-// compiler refuses an expression that would nest or grow past its limits with
-// it, and it is registered last so that a translation of the others keeps its
-// order.
+// The last two, scxRegExprTooComplex and scxSHyperLinkCannotOpen, are this
+// library's own: the expression compiler refuses an expression that would
+// nest or grow past its limits with the first, the hyperlink editor reports a
+// target nothing opens with the second; they are registered last so that a
+// translation of the others keeps its order.
 #pragma once
 
 #include "platform/core/ResStrings.h"
@@ -115,7 +116,8 @@
   X(scxMaskEditEmptyMaskCollectionFile, 62300, "The mask collection file is empty")                       \
   X(scxMaskEditMaskCollectionFiles, 62301, "Mask collection files")                                       \
   X(cxSSpinEditInvalidNumericValue, 62302, "Invalid numeric value")                                       \
-  X(scxRegExprTooComplex, 62303, "The expression is too complex")
+  X(scxRegExprTooComplex, 62303, "The expression is too complex")                                      \
+  X(scxSHyperLinkCannotOpen, 62304, "The link \"%s\" cannot be opened")
 
 CX_EDIT_TEXTS(RESOURCESTRING)
 

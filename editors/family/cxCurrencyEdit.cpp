@@ -1,5 +1,6 @@
 #include "editors/family/cxCurrencyEdit.h"
 
+#include "editors/core/cxEdit.h"
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxFormats.h"
@@ -326,6 +327,9 @@ void TcxCustomCurrencyEdit::SetValue(double AValue) {
     AValue = properties->MinValue();
   else if (properties->IsValueBoundUsed(true) && !(AValue <= properties->MaxValue()))
     AValue = properties->MaxValue();
+  // What no bound took and is no amount would show as a text the editor
+  // itself rejects on every exit; the amount there stays.
+  if (!std::isfinite(AValue)) throw EcxEditError(cxLookUpResourceString(&cxSEditNumericValueConvertError));
   SetInternalEditValue(Variant(AValue));
 }
 

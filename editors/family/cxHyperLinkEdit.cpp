@@ -1,5 +1,6 @@
 #include "editors/family/cxHyperLinkEdit.h"
 
+#include "editors/core/cxEdit.h"
 #include "editors/core/cxEditConsts.h"
 #include "editors/core/cxEditRepositoryItems.h"
 #include "foundation/cxClasses.h"
@@ -7,6 +8,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "platform/core/Filer.h"
+#include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 
@@ -18,8 +20,19 @@ namespace {
 
 String HyperLinkDefaultPrefix() { return cxLookUpResourceString(&scxSHyperLinkPrefix); }
 
+// The whole text is the file to open, never split into a program and its
+// arguments. A target nothing opens is reported: the user asked for it and
+// would otherwise see nothing happen. The shell's own message is held back so
+// that the user gets this one, in the application's language, not two.
 void HyperLinkShellOpenDefault(const String& ATarget) {
-  ShellExecuteW(nullptr, L"OPEN", ATarget.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"OPEN";
+  info.lpFile = ATarget.c_str();
+  info.nShow = SW_SHOWMAXIMIZED;
+  if (!ShellExecuteExW(&info))
+    throw EcxEditError(Format(cxLookUpResourceString(&scxSHyperLinkCannotOpen), {ATarget}));
 }
 
 TcxHyperLinkShellOpenProc& HyperLinkShellOpen() {

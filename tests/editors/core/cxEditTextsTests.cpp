@@ -27,7 +27,7 @@ struct TProductCount {
 
 // The five products of the editor layer, in start-up order.
 constexpr TProductCount kProducts[] = {
-    {L"DataController", 12}, {L"CoreLibrary", 24}, {L"ZuvovuvEzavova Library", 104},
+    {L"DataController", 12}, {L"CoreLibrary", 24}, {L"ZuvovuvEzavova Library", 105},
     {L"DataFilter", 50},     {L"FilterControl", 35},
 };
 

@@ -1,5 +1,6 @@
 #include "editors/family/cxCurrencyEdit.h"
 
+#include "editors/core/cxEdit.h"
 #include "editors/core/cxFormats.h"
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
@@ -195,6 +196,20 @@ TEST(cxCurrencyEditValue, ValueIsClampedIntoTheBoundsInUse) {
   edit->Properties()->SetMinMaxValues(10, 20);
   edit->SetValue(std::nan(""));
   EXPECT_EQ(edit->Value(), 20);
+  edit->SetValue(HUGE_VAL);
+  EXPECT_EQ(edit->Value(), 20);
+}
+
+// Without a bound to take it, a value that is no amount (not a number, an
+// infinity) is refused: shown as such, it is a text the editor itself then
+// rejects on every exit, and the amount that was there stays.
+TEST(cxCurrencyEditValue, AValueThatIsNoAmountIsRefusedWithoutABoundToTakeIt) {
+  Owned<TcxCurrencyEdit> edit = MakeOwned<TcxCurrencyEdit>(nullptr);
+  for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    edit->SetValue(5);
+    EXPECT_THROW(edit->SetValue(value), EcxEditError) << value;
+    EXPECT_EQ(edit->Value(), 5) << value;
+  }
 }
 
 TEST(cxCurrencyEditValue, StoredTextKeepsAmountsTheFixedPointTypeCannotHold) {

@@ -147,6 +147,21 @@ TEST(cxHyperLinkEditStart, TargetFollowsUsePrefixAndOnlyTheSeamIsCalled) {
   }
 }
 
+// A target nothing can open is reported, naming it, rather than dropped
+// without a word: the user asked for it to open.
+TEST(cxHyperLinkEditStart, ATargetTheShellCannotOpenIsAnError) {
+  Owned<TcxHyperLinkEdit> edit = MakeOwned<TcxHyperLinkEdit>(nullptr);
+  edit->Properties()->SetUsePrefix(upNever);
+  const String target = L"Z:\\no-such-folder-7c1e\\no-such-file.x7c1e";
+  edit->SetEditValue(Variant(target));
+  try {
+    edit->DoStartClick();
+    ADD_FAILURE() << "no error";
+  } catch (const EcxEditError& e) {
+    EXPECT_NE(e.Message.find(target), String::npos) << Utf8(e.Message);
+  }
+}
+
 TEST(cxHyperLinkEditStart, AnOnStartClickHandlerReplacesTheShell) {
   THyperLinkShellRecorder shell;
   THyperLinkAfterKeys handler;
