@@ -83,6 +83,24 @@ void FrameWith(HDC ADC, const TRect& R, TColor AColor) {
   GdiDeleteObject(brush);
 }
 
+// The part of R the DC's clip box lets show, in 64 bits: loops over what a
+// huge rectangle covers walk only this, and its sums cannot wrap.
+struct TVisiblePart {
+  long long Left, Top, Right, Bottom;
+};
+
+TVisiblePart VisiblePart(HDC ADC, const TRect& R) {
+  TVisiblePart part{R.Left, R.Top, R.Right, R.Bottom};
+  RECT clip{};
+  if (GetClipBox(ADC, &clip) != ERROR) {
+    part.Left = std::max<long long>(part.Left, clip.left);
+    part.Top = std::max<long long>(part.Top, clip.top);
+    part.Right = std::min<long long>(part.Right, clip.right);
+    part.Bottom = std::min<long long>(part.Bottom, clip.bottom);
+  }
+  return part;
+}
+
 }  // namespace
 
 void dxBarFillPolygon(HDC ADC, const POINT* APoints, int ALastIndex, TColor AFillColor, TColor AOutlineColor) {
@@ -105,14 +123,7 @@ void dxBarDoubleFocusRect(HDC ADC, const TRect& R) {
   const COLORREF color = GetSysColor(COLOR_BTNTEXT);
   // Only the two-pixel ring, and of it only what the clip box lets show: a
   // frame round a huge rectangle would otherwise visit pixels by the billion.
-  long long left = R.Left, top = R.Top, right = R.Right, bottom = R.Bottom;
-  RECT clip{};
-  if (GetClipBox(ADC, &clip) != ERROR) {
-    left = std::max<long long>(left, clip.left);
-    top = std::max<long long>(top, clip.top);
-    right = std::min<long long>(right, clip.right);
-    bottom = std::min<long long>(bottom, clip.bottom);
-  }
+  const auto [left, top, right, bottom] = VisiblePart(ADC, R);
   auto dot = [ADC, color](long long x, long long y) {
     if ((x + y) % 2 == 0) SetPixel(ADC, static_cast<int>(x), static_cast<int>(y), color);
   };
@@ -288,14 +299,7 @@ void dxBarTileBitmap(HDC ADC, const TRect& ADest, const TRect& ASource, TBitmap*
   // Only the tiles that can show are copied: those over the destination
   // within the DC's clip box. A huge destination would otherwise take hours,
   // and positions near the ends of the int range are counted wide.
-  long long left = ADest.Left, top = ADest.Top, right = ADest.Right, bottom = ADest.Bottom;
-  RECT clip{};
-  if (GetClipBox(ADC, &clip) != ERROR) {
-    left = std::max<long long>(left, clip.left);
-    top = std::max<long long>(top, clip.top);
-    right = std::min<long long>(right, clip.right);
-    bottom = std::min<long long>(bottom, clip.bottom);
-  }
+  const auto [left, top, right, bottom] = VisiblePart(ADC, ADest);
   if (left >= right || top >= bottom) return;
   // Destination point d shows source point d + shift.
   const long long shiftX = static_cast<long long>(ASource.Left) - ADest.Left;
