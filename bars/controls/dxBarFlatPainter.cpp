@@ -312,11 +312,16 @@ void TdxBarFlatPainter::BarDrawDockedBarBorder(TdxBarControl* ABarControl, HDC D
     grip.Top += 3;
     grip.Bottom -= 3;
   }
-  const int length = vertical ? grip.Width() : grip.Height();
-  for (int i = 0; i < length; ++i) {
-    const TRect line = vertical ? TRect(grip.Left + i, grip.Top, grip.Left + i + 1, grip.Bottom)
-                                : TRect(grip.Left, grip.Top + i, grip.Right, grip.Top + i + 1);
-    dxBarFillRect(DC, line, i % 2 == 0 ? dxBarSysBrush(COLOR_BTNSHADOW) : ABrush);
+  if (grip.IsEmpty()) return;
+  // Lines the DC does not show are skipped; the stripes keep their phase
+  // from the gripper's start.
+  const long long start = vertical ? grip.Left : grip.Top;
+  long long first, end;
+  dxBarVisibleSpan(DC, start, vertical ? grip.Right : grip.Bottom, !vertical, first, end);
+  for (long long p = first; p < end; ++p) {
+    const int at = static_cast<int>(p);
+    const TRect line = vertical ? TRect(at, grip.Top, at + 1, grip.Bottom) : TRect(grip.Left, at, grip.Right, at + 1);
+    dxBarFillRect(DC, line, (p - start) % 2 == 0 ? dxBarSysBrush(COLOR_BTNSHADOW) : ABrush);
   }
 }
 

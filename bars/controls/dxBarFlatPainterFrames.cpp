@@ -12,6 +12,7 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -108,15 +109,20 @@ void TdxBarFlatPainter::DrawItemBackgroundInSubMenu(TdxBarItemControlDrawParams*
 
 void TdxBarFlatPainter::BarDrawFloatingBarBorder(TdxBarControl* ABarControl, HDC DC, TRect& R,
                                                  const TRect& AClientRect, HBRUSH ABrush) const {
-  const int depth = AClientRect.Left - R.Left;
+  const long long depth = static_cast<long long>(AClientRect.Left) - R.Left;
   dxBarFrameRect(DC, R, dxBarFlatBrushes(BarManagerOf(ABarControl)).Border);
   R = dxBarShrunkRect(R, 1, 1);
   dxBarFrameRect(DC, R, dxBarSysBrush(COLOR_BTNHIGHLIGHT));
   R = dxBarShrunkRect(R, 1, 1);
-  for (int ring = 2; ring < depth && !R.IsEmpty(); ++ring) {
-    dxBarFrameRect(DC, R, ABrush);
-    R = dxBarShrunkRect(R, 1, 1);
-  }
+  if (depth <= 2 || R.IsEmpty()) return;
+  // The rings of toolbar colour down to the client area are one band, drawn
+  // as one frame however deep it is; it stops where the rings would meet.
+  const long long width = static_cast<long long>(R.Right) - R.Left;
+  const long long height = static_cast<long long>(R.Bottom) - R.Top;
+  const long long meet = (std::min(width, height) + 1) / 2;
+  const int rings = static_cast<int>(std::min(depth - 2, meet));
+  dxBarFrameRect(DC, R, ABrush, rings);
+  R = dxBarShrunkRect(R, rings, rings);
 }
 
 void TdxBarFlatPainter::ShiftFloatingCaption(TdxBarControl* ABarControl, TRect& ACaption, int& ATextLeft) const {
@@ -260,13 +266,20 @@ void TdxBarFlatPainter::SubMenuControlDrawDetachCaption(const TdxBarSubMenuFrame
   }
   dxBarFillRect(DC, r, brush);
   // The stripes keep their width; a narrower caption lets them run beyond it.
-  const int grow = (kStripeWidth - r.Width()) / 2;
-  r.Left -= grow;
+  const long long left = r.Left - (kStripeWidth - (static_cast<long long>(r.Right) - r.Left)) / 2;
+  if (left < INT_MIN || left + kStripeWidth > INT_MAX) return;
+  r.Left = static_cast<int>(left);
   r.Top += 1;
   r.Bottom -= 1;
   r.Right = r.Left + kStripeWidth;
+  if (r.IsEmpty()) return;
   const HBRUSH stripe = dxBarSysBrush(AMenu.DetachCaptionSelected ? COLOR_BTNTEXT : COLOR_BTNSHADOW);
-  for (int y = r.Top; y < r.Bottom; y += 2) dxBarFillRect(DC, TRect(r.Left, y, r.Right, y + 1), stripe);
+  // Only the rows the DC shows, every other one from the first.
+  long long first, end;
+  dxBarVisibleSpan(DC, r.Top, r.Bottom, true, first, end);
+  first += (first - r.Top) % 2;
+  for (long long y = first; y < end; y += 2)
+    dxBarFillRect(DC, TRect(r.Left, static_cast<int>(y), r.Right, static_cast<int>(y + 1)), stripe);
 }
 
 void TdxBarFlatPainter::SubMenuControlDrawBeginGroup(const TdxBarSubMenuFrame& AMenu,

@@ -811,13 +811,16 @@ void TdxBarPainter::PaintButtonFaceText(HDC DC, const TRect& ARect, bool AOpaque
   GetTextExtentPoint32W(DC, AText.c_str(), static_cast<int>(AText.size()), &extent);
   const int x = ARect.Left + (ARect.Width() - extent.cx) / 2 + AOffset;
   const int y = ARect.Top + (ARect.Height() - extent.cy) / 2 + AOffset;
-  SetTextColor(DC, GetSysColor(COLOR_BTNTEXT));
-  SetBkColor(DC, GetSysColor(COLOR_BTNFACE));
+  // The caller's colours come back, so its next text is not drawn in these.
+  const COLORREF textColor = SetTextColor(DC, GetSysColor(COLOR_BTNTEXT));
+  const COLORREF bkColor = SetBkColor(DC, GetSysColor(COLOR_BTNFACE));
   const int mode = SetBkMode(DC, AOpaque ? OPAQUE : TRANSPARENT);
   RECT r{ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
   ExtTextOutW(DC, x, y, ETO_CLIPPED | (AOpaque ? ETO_OPAQUE : 0), &r, AText.c_str(), static_cast<UINT>(AText.size()),
               nullptr);
   SetBkMode(DC, mode);
+  SetBkColor(DC, bkColor);
+  SetTextColor(DC, textColor);
 }
 
 // ---------------------------------------------------------------------------

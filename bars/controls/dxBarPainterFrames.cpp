@@ -120,8 +120,8 @@ void TdxBarPainter::BarDrawFloatingBarCaption(TdxBarControl* ABarControl, HDC DC
     const String caption = ABarControl->Bar() ? ABarControl->Bar()->Caption() : String();
     SIZE extent{};
     GetTextExtentPoint32W(DC, L"Wg", 2, &extent);
-    SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(FloatingCaptionTextColor(ABarControl))));
-    SetBkColor(DC, static_cast<COLORREF>(ColorToRGB(FloatingCaptionBackColor(ABarControl))));
+    const COLORREF textColor = SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(FloatingCaptionTextColor(ABarControl))));
+    const COLORREF bkColor = SetBkColor(DC, static_cast<COLORREF>(ColorToRGB(FloatingCaptionBackColor(ABarControl))));
     const int oldMode = SetBkMode(DC, BarCaptionTransparent() ? TRANSPARENT : OPAQUE);
     const RECT clip{R.Left, R.Top, R.Right, R.Bottom};
     TPoint origin;
@@ -129,6 +129,8 @@ void TdxBarPainter::BarDrawFloatingBarCaption(TdxBarControl* ABarControl, HDC DC
       ExtTextOutW(DC, textLeft, origin.Y, ETO_CLIPPED | (BarCaptionTransparent() ? 0u : ETO_OPAQUE), &clip,
                   caption.c_str(), static_cast<UINT>(caption.size()), nullptr);
     SetBkMode(DC, oldMode);
+    SetBkColor(DC, bkColor);
+    SetTextColor(DC, textColor);
     SelectObject(DC, oldFont);
     if (ownFont) GdiDeleteObject(ownFont);
   }

@@ -444,3 +444,54 @@ TEST_F(TFlatPainterTest, MenuStyledItemsStartTheirCaptionAtAFixedIndent) {
   EXPECT_EQ(base, TdxBarPainter::Instance()->GetControlCaptionOffset(control));
   control->FillDrawParams(true);
 }
+
+// Frames of a window near the int range: the striped gripper, the floating
+// frame's rings and the detach caption's stripes are drawn only where the
+// DC shows them, with the stripes in the phase they have from their start.
+TEST_F(TFlatPainterTest, HugeFramesPaintOnlyWhatShowsAndReturn) {
+  constexpr int kHuge = 1 << 30;
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  TdxBarControl* control = ControlOf(bar);
+  {
+    SCOPED_TRACE("gripper of a toolbar a billion pixels high, seen from row 1001");
+    TPaintDib dib(40, 24);
+    SetWindowOrgEx(dib.DC(), 0, 1001, nullptr);
+    Flat()->BarDrawDockedBarBorder(control, dib.DC(), TRect(0, 0, 40, kHuge), dxBarFlatBrushes().Toolbar);
+    // The gripper starts at row 5: row 1001 is an even distance from it.
+    EXPECT_EQ(shadow, dib.At(3, 0));
+    EXPECT_EQ(Toolbar(), dib.At(3, 1));
+    EXPECT_EQ(shadow, dib.At(5, 22));
+  }
+  struct Ring {
+    const char* Name;
+    TRect Window, Client;
+    int EndLeft;  // where the frame leaves R
+  } const rings[] = {
+      {"three deep", TRect(0, 0, 30, 20), TRect(3, 3, 27, 17), 3},
+      {"deeper than the window", TRect(0, 0, 30, 20), TRect(100, 3, 27, 17), 10},
+      {"a billion deep", TRect(0, 0, kHuge, kHuge), TRect(kHuge / 2, 3, 27, 17), kHuge / 2},
+  };
+  for (const Ring& ring : rings) {
+    SCOPED_TRACE(ring.Name);
+    TPaintDib dib(30, 20);
+    TRect R = ring.Window;
+    Flat()->BarDrawFloatingBarBorder(control, dib.DC(), R, ring.Client, Manager->FlatToolbarsBrush());
+    EXPECT_EQ(ring.EndLeft, R.Left);
+    EXPECT_EQ(BrushColor(Manager->FlatToolbarsBorderBrush()), dib.At(0, 10));
+    EXPECT_EQ(GetSysColor(COLOR_BTNHIGHLIGHT), dib.At(1, 10));
+    EXPECT_EQ(Toolbar(), dib.At(2, 10));
+    EXPECT_EQ(ring.EndLeft > 3 ? Toolbar() : kMarker, dib.At(3, 10));
+    EXPECT_EQ(ring.EndLeft > 9 ? Toolbar() : kMarker, dib.At(15, 10));
+  }
+  {
+    SCOPED_TRACE("detach caption a billion pixels high");
+    TdxBarSubMenuFrame menu;
+    menu.Control = control;
+    TPaintDib dib(40, 7);
+    Flat()->SubMenuControlDrawDetachCaption(menu, dib.DC(), TRect(0, 0, 40, kHuge));
+    EXPECT_EQ(shadow, dib.At(20, 1));
+    EXPECT_EQ(Toolbar(), dib.At(20, 2));
+    EXPECT_EQ(shadow, dib.At(20, 5));
+  }
+}

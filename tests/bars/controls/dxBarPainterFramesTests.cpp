@@ -592,3 +592,36 @@ TEST_F(TFramePainterTest, AFadingMarkShowsTheFadesFrame) {
   fader->Clear();
   control->SetPainter(nullptr);
 }
+
+// Painters that write text hand the DC back with the colours, background
+// mode and font it came with, so whatever the caller draws next is not drawn
+// in the caption's or the button's colours.
+TEST_F(TFramePainterTest, TextPaintsGiveTheDCsColoursBack) {
+  TdxBar* bar = AddToolbar({L"订单查询"}, dsNone);
+  bar->SetCaption(L"板材");
+  TdxBarControl* control = ControlOf(bar);
+  const TRect caption = Base()->CalcFloatingCaptionRect(TRect(0, 0, control->Width(), control->Height()));
+  struct Case {
+    const char* Name;
+    std::function<void(HDC)> Paint;
+  } const cases[] = {
+      {"floating caption",
+       [&](HDC DC) { Base()->BarDrawFloatingBarCaption(control, DC, caption, TRect(), dxBarSysBrush(COLOR_INFOBK)); }},
+      {"flat date navigator button",
+       [&](HDC DC) { Flat()->DateNavigatorDrawButton(nullptr, DC, TRect(0, 0, 30, 20), L"7", true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPaintDib dib(std::max(control->Width(), 30), std::max(control->Height(), 20));
+    SetTextColor(dib.DC(), RGB(10, 20, 30));
+    SetBkColor(dib.DC(), RGB(40, 50, 60));
+    SetBkMode(dib.DC(), TRANSPARENT);
+    const HGDIOBJ font = GetCurrentObject(dib.DC(), OBJ_FONT);
+    c.Paint(dib.DC());
+    EXPECT_GT(dib.ColorsIn(TRect(0, 0, 30, 20)).size(), 2u);  // text and its background were drawn
+    EXPECT_EQ(RGB(10, 20, 30), GetTextColor(dib.DC()));
+    EXPECT_EQ(RGB(40, 50, 60), GetBkColor(dib.DC()));
+    EXPECT_EQ(TRANSPARENT, GetBkMode(dib.DC()));
+    EXPECT_EQ(font, GetCurrentObject(dib.DC(), OBJ_FONT));
+  }
+}
