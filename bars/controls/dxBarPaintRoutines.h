@@ -54,16 +54,4 @@ inline TRect dxBarShrunkRect(const TRect& R, int ADx, int ADy) {
   return TRect(R.Left + ADx, R.Top + ADy, R.Right - ADx, R.Bottom - ADy);
 }
 
-// The part of the span [AFrom, ATo) along one axis (x when AVertical is
-// false) that the DC's clip box shows, for painters that draw line by line:
-// a window near the int range would otherwise cost one call per line.
-inline void dxBarVisibleSpan(HDC DC, long long AFrom, long long ATo, bool AVertical, long long& AFirst,
-                             long long& AEnd) {
-  AFirst = AFrom;
-  AEnd = ATo;
-  RECT clip{};
-  if (GetClipBox(DC, &clip) == ERROR) return;
-  AFirst = std::max<long long>(AFrom, AVertical ? clip.top : clip.left);
-  AEnd = std::min<long long>(ATo, AVertical ? clip.bottom : clip.right);
-}
 

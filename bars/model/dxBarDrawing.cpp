@@ -83,25 +83,28 @@ void FrameWith(HDC ADC, const TRect& R, TColor AColor) {
   GdiDeleteObject(brush);
 }
 
-// The part of R the DC's clip box lets show, in 64 bits: loops over what a
-// huge rectangle covers walk only this, and its sums cannot wrap.
+// The part of R the DC's clip box lets show.
 struct TVisiblePart {
   long long Left, Top, Right, Bottom;
 };
 
 TVisiblePart VisiblePart(HDC ADC, const TRect& R) {
-  TVisiblePart part{R.Left, R.Top, R.Right, R.Bottom};
-  RECT clip{};
-  if (GetClipBox(ADC, &clip) != ERROR) {
-    part.Left = std::max<long long>(part.Left, clip.left);
-    part.Top = std::max<long long>(part.Top, clip.top);
-    part.Right = std::min<long long>(part.Right, clip.right);
-    part.Bottom = std::min<long long>(part.Bottom, clip.bottom);
-  }
+  TVisiblePart part{};
+  dxBarVisibleSpan(ADC, R.Left, R.Right, false, part.Left, part.Right);
+  dxBarVisibleSpan(ADC, R.Top, R.Bottom, true, part.Top, part.Bottom);
   return part;
 }
 
 }  // namespace
+
+void dxBarVisibleSpan(HDC ADC, long long AFrom, long long ATo, bool AVertical, long long& AFirst, long long& AEnd) {
+  AFirst = AFrom;
+  AEnd = ATo;
+  RECT clip{};
+  if (GetClipBox(ADC, &clip) == ERROR) return;
+  AFirst = std::max<long long>(AFrom, AVertical ? clip.top : clip.left);
+  AEnd = std::min<long long>(ATo, AVertical ? clip.bottom : clip.right);
+}
 
 void dxBarFillPolygon(HDC ADC, const POINT* APoints, int ALastIndex, TColor AFillColor, TColor AOutlineColor) {
   HGDIOBJ previousBrush = SelectObject(ADC, NewSolidBrush(AFillColor));

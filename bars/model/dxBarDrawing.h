@@ -55,6 +55,11 @@ void dxBarFrameRectDouble(HDC ADC, const TRect& R, int ASysColorIndex);
 // marks its selection with the platform's focus rectangle.
 void dxBarDoubleFocusRect(HDC ADC, const TRect& R);
 void dxBarHatchDisabledArea(HDC ADC, const TRect& R);
+// The part of the span [AFrom, ATo) along one axis (x when AVertical is
+// false) that the DC's clip box shows, in 64 bits, for drawing that walks a
+// rectangle line by line or tile by tile: a window near the int range would
+// otherwise cost a call per line, and its sums could wrap.
+void dxBarVisibleSpan(HDC ADC, long long AFrom, long long ATo, bool AVertical, long long& AFirst, long long& AEnd);
 void dxBarSaveDCClip(HDC ADC, HRGN& ARegion, bool& AHadClip);
 void dxBarRestoreDCClip(HDC ADC, HRGN& ARegion, bool AHadClip);
 
