@@ -218,6 +218,27 @@ bool TcxRegion::IsEmpty() const {
 TcxCanvas::TcxCanvas(TCanvas* ACanvas) : FCanvas(ACanvas) {}
 
 TcxCanvas::~TcxCanvas() {
+  // Saves left open (a painter that raised between its save and its restore)
+  // still hold the platform canvas locked and its DC's clip, origin and
+  // objects as the code after the save set them: the canvas outlives this
+  // wrapper, and the next one drawing on it would be cut off or shifted, and
+  // its DC never handed back. They are given back as their restores would.
+  if (FCanvas) {
+    // Each restore takes its save off the stack first, so a failing one
+    // cannot stop the rest.
+    while (!FSavedStates.empty()) {
+      try {
+        RestoreState();
+      } catch (...) {
+      }
+    }
+    while (!FSavedDCs.empty()) {
+      try {
+        RestoreDC();
+      } catch (...) {
+      }
+    }
+  }
   for (TcxRegion* region : FSavedRegions) TObject::Free(region);
   FSavedRegions.clear();
   for (TcxCanvasState& state : FSavedStates) {

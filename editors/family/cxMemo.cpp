@@ -881,6 +881,17 @@ void TcxCustomMemo::HandlePropertiesChanged(TObject* Sender) {
   inherited::HandlePropertiesChanged(Sender);
 }
 
+// The lines hold whole breaks only: a value with lone line feeds or carriage returns is
+// kept as the lines show it, or the value read back would differ from the text shown
+// (and from the value the same text gives a memo that has no window yet).
+void TcxCustomMemo::StoreEditValue(const Variant& AValue, bool AFlag) {
+  if (VarIsStr(AValue)) {
+    inherited::StoreEditValue(Variant(cxMemoNormalizeLineBreaks(AValue.AsString())), AFlag);
+    return;
+  }
+  inherited::StoreEditValue(AValue, AFlag);
+}
+
 void TcxCustomMemo::ReadState(TReader* Reader) {
   inherited::ReadState(Reader);
   TStrings* lines = Lines();

@@ -233,6 +233,7 @@ class TcxCustomMemo : public TcxCustomTextEdit {
   void PositionInnerEdit() override;
   void HandleContentChange() override;
   void ProcessKeyDown(Word& Key, TShiftState Shift) override;
+  void StoreEditValue(const Variant& AValue, bool AFlag) override;
   TcxInnerEditClass GetInnerEditClass() const override;
   void InitializeEdit() override;
   void PrepareViewData(TcxCustomEditViewData* AViewData) override;

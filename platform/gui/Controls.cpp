@@ -1068,13 +1068,25 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 }
 
 namespace {
-// A position of a control larger than the 16 bits of a mouse message comes
-// from the cursor instead.
+// Of the values a 16-bit word of a mouse message may stand for (the word
+// plus any multiple of 65536), the one nearest the reference.
+int UnwrapMouseWord(std::int16_t AWord, int AReference) {
+  const long long word = static_cast<std::uint16_t>(AWord);
+  const long long d = AReference - word + 32768;
+  const long long turns = d >= 0 ? d / 65536 : (d - 65535) / 65536;
+  return static_cast<int>(word + turns * 65536);
+}
+
+// A control larger than the 16 bits of a mouse message: the words hold its
+// position only modulo 65536. Which turn it is comes from where the message
+// happened on the screen (not from the cursor, which may have moved on since),
+// so the position stays the message's own.
 TPoint MousePos(TControl* c, const TWMMouse& m) {
   if (c->Width() > 32768 || c->Height() > 32768) {
-    POINT p;
-    GetCursorPos(&p);
-    return c->ScreenToClient({p.x, p.y});
+    const DWORD pos = GetMessagePos();
+    const TPoint at = c->ScreenToClient(
+        TPoint(static_cast<std::int16_t>(LOWORD(pos)), static_cast<std::int16_t>(HIWORD(pos))));
+    return {UnwrapMouseWord(m.XPos, at.X), UnwrapMouseWord(m.YPos, at.Y)};
   }
   return {m.XPos, m.YPos};
 }

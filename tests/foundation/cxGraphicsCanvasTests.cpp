@@ -334,6 +334,31 @@ TEST(TcxCanvasStackTest, StacksLeakNothing) {
   EXPECT_EQ(GdiAccounting::Live(gokRegion), regions);
 }
 
+// A canvas freed with its saves still open gives back what they hold: the
+// platform canvas is unlocked, and the DC's clip and origin and the canvas's
+// brush are as before the first save, so that the next canvas drawing on the
+// same DC is not cut off or shifted.
+TEST(TcxCanvasStackTest, ACanvasFreedWithOpenSavesReleasesThem) {
+  TCanvasBitmap b(16, 16);
+  TCanvas* platform = b.Bitmap()->Canvas();
+  platform->Brush()->SetColor(clRed);
+  auto* first = Make<TcxCanvas>(platform);
+  first->SaveState();
+  first->Brush()->SetColor(clBlue);
+  first->IntersectClipRect(TRect(0, 0, 2, 2));
+  first->SaveDC();
+  first->SetWindowOrg(TPoint(4, 4));
+  TObject::Free(first);
+  EXPECT_EQ(platform->LockCount(), 0);
+  EXPECT_EQ(platform->Brush()->Color(), clRed);
+
+  b.Fill(clBlack);
+  TcxCanvas next(platform);
+  next.FillRect(TRect(0, 0, 16, 16), clLime);
+  EXPECT_EQ(b.Pixel(0, 0), clLime);
+  EXPECT_EQ(b.Pixel(15, 15), clLime);
+}
+
 namespace {
 // Reaches the protected adoption step.
 struct TAdoptingCanvas : TcxCanvas {

@@ -293,6 +293,24 @@ TEST(cxMemo, AValueFromCodeFillsTheLinesAndNotifiesOnce) {
   t.Memo->Properties()->OnEditValueChanged = TNotifyEvent();
 }
 
+// Lone line feeds and carriage returns become whole breaks in the value as in the text
+// shown, whether or not the memo has its window yet: the two never disagree and no line
+// is lost.
+TEST(cxMemo, AValueWithLoneBreaksReadsBackAsItIsShown) {
+  const String given = L"a\nb\rc\r\nd";
+  const String sound = L"a\r\nb\r\nc\r\nd";
+  TMemoOnForm t;
+  Owned<TcxMemo> windowless = MakeOwned<TcxMemo>(nullptr);
+  for (TcxMemo* memo : {t.Memo, windowless.get()}) {
+    SCOPED_TRACE(memo->HandleAllocated() ? "with a window" : "without a window");
+    memo->SetEditValue(Variant(given));
+    EXPECT_EQ(memo->EditValue().AsString(), sound);
+    EXPECT_EQ(memo->Lines()->Text(), sound);
+    EXPECT_EQ(memo->Lines()->Count(), 4);
+  }
+  EXPECT_FALSE(windowless->HandleAllocated());
+}
+
 // Lines travel with the form line by line, thousands of them; an update that changes no
 // line leaves the text as it was, its final break included.
 TEST(cxMemo, ManyStoredLinesTravelWithTheFormAndAnUpdateKeepsTheText) {

@@ -561,3 +561,24 @@ TEST_F(ControlsMouseTest, AChildFreedByItsParentsLeaveNoticeIsLeftAlone) {
   EXPECT_EQ(leaves.Count, 0);
   EXPECT_EQ(MouseControl(), panel);
 }
+
+// A control wider than the 16 bits of a mouse message's position: the press
+// and the release are where they happened, taken from the message, even when
+// the pointer has moved on by the time the control reads them. (A window is
+// held to 16 bits by the system: the wide control is a windowless one.)
+TEST_F(ControlsMouseTest, APressBeyondSixteenBitsOnAWideControlIsWhereItHappened) {
+  MakeRoot();
+  auto* g = Named(Make<TCtlGraphic>(root), L"G");
+  g->SetParent(root);
+  // x 36864 (0x9000, negative as a signed word) shows 364 pixels into the root.
+  g->SetBounds(-36500, 10, 40000, 50);
+  root->Handle();
+  PumpPending();
+  Give({MouseAt(root, 300, 200)});
+  TMouseLog log;
+  log.Attach(g);
+  log.MoveWanted = [](int, int) { return false; };
+  Give({MouseAt(g, 36864, 5, MOUSEEVENTF_LEFTDOWN, GetTickCount()), MouseButton(MOUSEEVENTF_LEFTUP),
+        MouseAt(g, 36700, 40)});
+  EXPECT_EQ(log.lines, (V{L"G down 0 36864,5", L"G click", L"G up 0 36864,5"}));
+}
