@@ -104,15 +104,18 @@ bool SelectionWantsHint(TdxBarManager* AManager) {
   return !bar || !bar->IsActive();
 }
 
-void HintRequest(TdxBarManager* AManager, bool AShow, const String& AText, TObject* AObject) {
+// AFollows: a hint was on screen just before this request (the screen tip that
+// a show request takes away first): the request follows it as if it still showed.
+void HintRequest(TdxBarManager* AManager, bool AShow, const String& AText, TObject* AObject, bool AFollows = false) {
   THintState& s = State();
+  AFollows = AFollows || HintVisible();
   if (!AShow && !s.HintActive) return;
   ++s.Request;
   s.HintActive = AShow;
   s.HintText = AText;
   s.HintShown = false;
   const bool something = AShow && (SelectionWantsHint(AManager) || !AText.empty() || AObject);
-  if (something && !HintVisible() && !s.Timers.QuickReshow) {
+  if (something && !AFollows && !s.Timers.QuickReshow) {
     s.FHintObject = AObject;
     s.HintManager = AManager;
     StartHintTimer(dxBarShowHintTime(s.BarHintWindow), false);
@@ -122,8 +125,8 @@ void HintRequest(TdxBarManager* AManager, bool AShow, const String& AText, TObje
   s.FHintObject = AObject;
   if (something) {
     ShowHintNow(AManager);
-  } else if (HintVisible()) {
-    s.BarHintWindow->HideHint();
+  } else if (AFollows) {
+    if (HintVisible()) s.BarHintWindow->HideHint();
     if (AShow) {
       StopHiddenHintTimer();
       s.Timers.QuickReshow = true;
@@ -230,9 +233,12 @@ void TdxBarManager::ActivateHint(bool AShow, const String& ACustomHint, TObject*
   // that shows or waits for its delay still goes, else it would stay on
   // screen (its auto-hide is a hide request too) or show afterwards.
   if (AShow && (IsCustomizing() || !FShowHint)) return;
+  // A screen tip goes before the next is laid out; one that showed is still followed at
+  // once (or opens the re-show window), as a plain hint is.
   IdxBarHintWindow* window = dxBarHintWindow();
+  const bool shown = HintVisible();
   if (AShow && window && window->IsScreenTipMode()) HintRequest(this, false, String(), nullptr);
-  HintRequest(this, AShow, ACustomHint, AHintObject);
+  HintRequest(this, AShow, ACustomHint, AHintObject, shown);
 }
 
 void TdxBarManager::HideHint() { ActivateHint(false); }

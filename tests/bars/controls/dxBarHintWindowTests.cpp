@@ -72,10 +72,9 @@ TEST_F(dxBarHintWindowTest, HoveredButtonShowsItsHintBelowTheCursorAndOneWithout
     for (int x = r.left + 5; x < r.right - 6 && !textDrawn; ++x) textDrawn = ScreenPixel(x, y) == text;
   EXPECT_TRUE(textDrawn);
 
-  // The next button has no hint: the tip goes at once and nothing replaces it.
+  // The next button has no hint: the tip goes at once and nothing replaces it,
+  // then or later.
   MouseMoveTo(ScreenCenter(bar, 1));
-  EXPECT_FALSE(HintShown());
-  FireHintTimer();
   EXPECT_FALSE(HintShown());
   EXPECT_EQ(dxBarHintTimers().HintTimer, 0u);
 
@@ -510,3 +509,40 @@ TEST_F(dxBarScreenTipViewTest, StandardFooterStandsInForTheTipsFooter) {
 }
 
 }  // namespace
+
+// A hint on screen is followed at once by the next button's, on the same
+// toolbar or another one, by real moves with the mouse watch's tick (the
+// toolbar left hears of it from its watch) or by moves alone. A button's hint
+// is a screen tip, which goes before the next is laid out: that must not send
+// the next one back to the full delay.
+TEST_F(dxBarHintWindowTest, AHintShownIsFollowedAtOnceOnTheSameOrAnotherToolbar) {
+  TdxBar* first = AddToolbar({L"订单查询", L"板材"});
+  TdxBar* second = AddToolbar({L"五金件"});
+  Manager->Items(0)->SetHint(L"订单查询");
+  Manager->Items(1)->SetHint(L"板材");
+  Manager->Items(2)->SetHint(L"五金件");
+  ASSERT_NE(ControlOf(first), ControlOf(second));
+  RealMouseMoveTo(ScreenCenter(first, 0));
+  FireHintTimer();
+  ASSERT_TRUE(HintShown());
+  ASSERT_TRUE(HintWindow()->IsScreenTipWindow());
+  const struct {
+    bool Real;
+    TdxBar* Bar;
+    int Index;
+    const wchar_t* Caption;
+  } steps[] = {
+      {true, first, 1, L"板材"},      {true, second, 0, L"五金件"}, {true, first, 0, L"订单查询"},
+      {false, second, 0, L"五金件"},  {false, first, 1, L"板材"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << (step.Real ? "real move and tick to " : "move to ") << step.Caption);
+    if (step.Real)
+      RealMouseMoveTo(ScreenCenter(step.Bar, step.Index));
+    else
+      MouseMoveTo(ScreenCenter(step.Bar, step.Index));
+    EXPECT_TRUE(HintShown());
+    EXPECT_EQ(HintWindow()->Caption(), step.Caption);
+    EXPECT_TRUE(dxBarHintTimers().HintTimerHides) << "the auto-hide runs, no show delay";
+  }
+}

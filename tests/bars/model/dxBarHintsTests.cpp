@@ -84,27 +84,35 @@ TEST_F(dxBarHintsTest, RestingShowsAfterTheDelayAndHidesLater) {
   EXPECT_EQ(window.Shown.size(), 2u);
 }
 
+// Also in screen-tip mode, where a show request first takes the shown tip away.
 TEST_F(dxBarHintsTest, NextHintFollowsAtOnceWhileOneShowsOrWasJustHidden) {
-  manager->ActivateHint(true, String(), first.get());
-  FireHintTimer(1000, false);
-  manager->ActivateHint(true, String(), second.get());
-  EXPECT_EQ(window.Shown.back().Text, L"保存");
-  // Onto empty toolbar space: hidden, and the re-show window opens.
-  manager->ActivateHint(true);
-  EXPECT_FALSE(window.Visible);
-  EXPECT_TRUE(dxBarHintTimers().QuickReshow);
-  ASSERT_NE(dxBarHintTimers().HiddenHintTimer, 0u);
-  manager->ActivateHint(true, String(), first.get());
-  EXPECT_TRUE(window.Visible);
-  EXPECT_EQ(window.Shown.size(), 3u);
-  // Once the re-show window closed, a hint waits again.
-  manager->ActivateHint(true);
-  dxBarHintTimerFired(dxBarHintTimers().HiddenHintTimer);
-  EXPECT_FALSE(dxBarHintTimers().QuickReshow);
-  manager->ActivateHint(true, String(), second.get());
-  EXPECT_FALSE(window.Visible);
-  FireHintTimer(1000, false);
-  EXPECT_TRUE(window.Visible);
+  for (bool screenTip : {false, true}) {
+    SCOPED_TRACE(screenTip);
+    window.ScreenTip = screenTip;
+    window.Shown.clear();
+    const UINT delay = screenTip ? 900 : 1000;
+    manager->ActivateHint(true, String(), first.get());
+    FireHintTimer(delay, false);
+    manager->ActivateHint(true, String(), second.get());
+    EXPECT_EQ(window.Shown.back().Text, L"保存");
+    // Onto empty toolbar space: hidden, and the re-show window opens.
+    manager->ActivateHint(true);
+    EXPECT_FALSE(window.Visible);
+    EXPECT_TRUE(dxBarHintTimers().QuickReshow);
+    ASSERT_NE(dxBarHintTimers().HiddenHintTimer, 0u);
+    manager->ActivateHint(true, String(), first.get());
+    EXPECT_TRUE(window.Visible);
+    EXPECT_EQ(window.Shown.size(), 3u);
+    // Once the re-show window closed, a hint waits again.
+    manager->ActivateHint(true);
+    dxBarHintTimerFired(dxBarHintTimers().HiddenHintTimer);
+    EXPECT_FALSE(dxBarHintTimers().QuickReshow);
+    manager->ActivateHint(true, String(), second.get());
+    EXPECT_FALSE(window.Visible);
+    FireHintTimer(delay, false);
+    EXPECT_TRUE(window.Visible);
+    manager->HideHint();
+  }
 }
 
 // Moving on to the next item before the hint shows starts the wait again for that item:
