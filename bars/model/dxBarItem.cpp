@@ -777,8 +777,13 @@ void TdxBarItem::FreeLastLink() {
 void TdxBarItem::DropAllLinks() {
   if (FLinks.empty()) return;
   TdxBarManager* manager = FBarManager && !FBarManager->IsDestroying() ? FBarManager : nullptr;
+  // The bracket's end rebuilds every toolbar's item controls, which closes any
+  // menu open from one of them. A link in an open menu drops its row by itself,
+  // keeping the menu open, as when it is freed alone: only links shown on
+  // toolbars take the bracket.
   const bool bracket = manager && std::any_of(FLinks.begin(), FLinks.end(), [](TdxBarItemLink* l) {
-                         return l->BarControl() != nullptr;
+                         IdxBarControl* control = l->BarControl();
+                         return control && control->Kind() != bkSubMenu;
                        }) && !manager->IsUpdateLocked();
   // Each link freed runs the manager's OnItemLinkDelete, which may free the form, and this
   // item and the manager with it. An item whose own free is under way stays whole until it

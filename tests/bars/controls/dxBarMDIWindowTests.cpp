@@ -9,6 +9,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/support/AccessViolations.h"
 #include "tests/support/GuardedHeap.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestWindowPixels.h"
 
@@ -465,4 +466,60 @@ TEST_F(dxBarMDIWindowTest, AHotSystemButtonCoolsWhenThePointerLeavesInKeyboardMo
   EXPECT_EQ(dxBarMDIButtonPressState().HotIndex, -1);
   EXPECT_EQ(pixels(), cool);
   TypeKeys({{VK_ESCAPE, false}, {VK_ESCAPE, true}});
+}
+
+// The same Close reached from the keyboard: Alt gives the main menu the keys
+// with the system-menu entry selected, Down opens its menu, Up goes round to
+// Close and Enter runs it. The child's OnClose frees the child or the whole
+// frame; the keys end cleanly, nothing freed touched.
+TEST_F(dxBarMDIWindowTest, CloseReachedByKeysInTheChildsSystemMenuEndsCleanlyAlsoWhenItsOnCloseFreesTheFrame) {
+  struct TCloser : TObject {
+    dxBarMDIWindowTest* Test = nullptr;
+    bool FreesFrame = false;
+    int Calls = 0;
+    void Close(TObject*, TCloseAction& AAction) {
+      ++Calls;
+      AAction = caFree;
+      if (FreesFrame) Test->FreeFrame();
+    }
+  };
+  for (const bool freesFrame : {false, true}) {
+    SCOPED_TRACE(freesFrame ? "OnClose frees the frame" : "OnClose frees the child");
+    if (!Form) SetUp();
+    // Without the frame's window menu a stray Alt release cannot start the
+    // system's menu loop.
+    Form->SetBorderIcons(TBorderIcons());
+    THeapGuard guard;
+    cxtest::TAccessViolationCount faults;
+    TBarWindowForm* child = NewChild();
+    SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    PumpQueuedMessages();
+    ASSERT_NE(dynamic_cast<TSystemMenuSubItem*>(MainMenu->ItemLinks()->Items(0)->Item()), nullptr);
+    TCloser closer;
+    closer.Test = this;
+    closer.FreesFrame = freesFrame;
+    child->OnClose = TCloseEvent::Bind<&TCloser::Close>(&closer);
+    TypeKey(VK_MENU);
+    TypeKey(VK_DOWN);
+    auto* entry = dynamic_cast<TdxBarSubItemControl*>(MainMenu->ItemLinks()->Items(0)->Control());
+    ASSERT_NE(entry, nullptr);
+    TdxBarSubMenuControl* menu = entry->SubMenu();
+    ASSERT_NE(menu, nullptr) << "Down opens the entry's menu";
+    auto onClose = [menu] {
+      TdxBarItemLink* selected = menu->SelectedLink();
+      return selected && selected->Item()->Tag() == SC_CLOSE;
+    };
+    for (int i = 0; i < menu->ItemLinks()->Count() && !onClose(); ++i) TypeKey(VK_UP);
+    ASSERT_TRUE(onClose());
+    std::vector<INPUT> enter = KeysThenMarker({{WORD(VK_RETURN), false}, {WORD(VK_RETURN), true}}, false);
+    enter.resize(2);  // no marker: the frame and its keyboard may be gone
+    ASSERT_EQ(SendInput(2, enter.data(), sizeof(INPUT)), 2u);
+    ASSERT_TRUE(PumpMessagesUntil([&closer] { return closer.Calls > 0; }));
+    PumpQueuedMessages();
+    EXPECT_EQ(closer.Calls, 1);
+    EXPECT_FALSE(ChildAlive(child));
+    EXPECT_EQ(Form == nullptr, freesFrame);
+    EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+    TearDown();
+  }
 }

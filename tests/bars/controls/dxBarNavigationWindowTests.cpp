@@ -10,6 +10,7 @@
 #include "bars/model/dxBarSubItems.h"
 #include "bars/model/dxBarApplicationMenu.h"
 #include "foundation/cxControlsTimer.h"
+#include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/support/AccessViolations.h"
 #include "tests/support/GuardedHeap.h"
@@ -153,6 +154,16 @@ class dxBarNavigationWindowTest : public TBarWindowTest {
     FMarker->Markers = 0;
     ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
     ASSERT_TRUE(PumpMessagesUntil([this] { return FMarker->Markers >= 2; }));
+    PumpQueuedMessages();
+  }
+  // Sends the keys and pumps until the condition holds: for keys whose
+  // handling frees the form, after which no window of this thread sees the marker.
+  template <class TCondition>
+  void KeysUntil(const TNavWindowTestKeys& AKeys, TCondition ACondition) {
+    std::vector<INPUT> inputs = KeysThenMarker(AKeys, false);
+    inputs.resize(inputs.size() - 2);  // no marker: nothing of this thread would see it
+    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    ASSERT_TRUE(PumpMessagesUntil(ACondition));
     PumpQueuedMessages();
   }
   // Alt goes down alone; once the key-tip wait began, its tick is delivered.
@@ -759,4 +770,102 @@ TEST_F(dxBarNavigationWindowTest, ASubItemWhoseOpeningFreesItLeavesNoKeyTips) {
     TearDown();
     SetUp();
   }
+}
+
+namespace {
+
+// What a handler reached from the keyboard does to the item it runs for.
+enum class TNavWindowTestBlow { FreeItem, HideItem, FreeToolbar, FreeForm };
+
+struct TNavWindowTestBlower : TObject {
+  TNavWindowTestBlow Blow = TNavWindowTestBlow::FreeItem;
+  TdxBarItem* Item = nullptr;
+  TdxBar* Toolbar = nullptr;
+  TForm** Form = nullptr;
+  int Calls = 0;
+  void Run() {
+    if (Calls++) return;
+    switch (Blow) {
+      case TNavWindowTestBlow::FreeItem: TObject::Free(std::exchange(Item, nullptr)); break;
+      case TNavWindowTestBlow::HideItem: Item->SetVisible(ivNever); break;
+      case TNavWindowTestBlow::FreeToolbar: TObject::Free(std::exchange(Toolbar, nullptr)); break;
+      case TNavWindowTestBlow::FreeForm: TObject::Free(std::exchange(*Form, nullptr)); break;
+    }
+  }
+  void Notify(TObject*) { Run(); }
+};
+
+}  // namespace
+
+// Two toolbars in two rows, the second's buttons a button group whose middle
+// button runs an action. The keyboard reaches a handler that frees the item,
+// hides it, frees its toolbar or frees the form: the action's OnUpdate, run
+// as Ctrl+Tab gives the second toolbar the keyboard, or the button's OnClick,
+// run by Enter. The arrows and Tab pressed after it end cleanly, touching
+// nothing that went.
+TEST_F(dxBarNavigationWindowTest, ArrowsAfterAHandlerFreedOrHidTheGroupsItemEndCleanly) {
+  enum TRoad { rCtrlTabUpdate, rEnterClick };
+  const TNavWindowTestBlow blows[] = {TNavWindowTestBlow::FreeItem, TNavWindowTestBlow::HideItem,
+                                      TNavWindowTestBlow::FreeToolbar, TNavWindowTestBlow::FreeForm};
+  const char* blowNames[] = {"frees the item", "hides the item", "frees the toolbar", "frees the form"};
+  for (TRoad road : {rCtrlTabUpdate, rEnterClick})
+    for (int b = 0; b < 4; ++b) {
+      SCOPED_TRACE(road == rCtrlTabUpdate ? "OnUpdate by Ctrl+Tab" : "OnClick by Enter");
+      SCOPED_TRACE(blowNames[b]);
+      THeapGuard heapGuard;
+      cxtest::TAccessViolationCount faults;
+      TdxBar* first = AddToolbar({L"One", L"Two"});
+      first->SetShowMark(false);
+      TdxBar* group = Manager->AddToolBar();
+      group->SetDockingStyle(dsTop);
+      group->SetRow(1);
+      group->SetShowMark(false);
+      const wchar_t* captions[] = {L"开料", L"封边", L"钻孔", L"包装"};
+      const TdxBarButtonGroupPosition positions[] = {bgpNone, bgpStart, bgpMember, bgpMember};
+      for (int i = 0; i < 4; ++i) {
+        TdxBarButton* button = Manager->AddButton();
+        button->SetCaption(captions[i]);
+        group->ItemLinks()->Add(button)->SetButtonGroup(positions[i]);
+      }
+      group->SetVisible(true);
+      TNavWindowTestBlower blower;
+      blower.Blow = blows[b];
+      blower.Item = group->ItemLinks()->Items(2)->Item();
+      blower.Toolbar = group;
+      blower.Form = reinterpret_cast<TForm**>(&Form);
+      auto* action = Make<TAction>(Form);
+      action->SetCaption(L"钻孔");
+      action->OnExecute = TNotifyEvent::Bind<&TNavWindowTestBlower::Notify>(&blower);
+      blower.Item->SetAction(action);
+      if (road == rCtrlTabUpdate) action->OnUpdate = TNotifyEvent::Bind<&TNavWindowTestBlower::Notify>(&blower);
+      PumpQueuedMessages();
+      Activate();
+      Keys(NavWindowTestPress({VK_MENU}));
+      ASSERT_EQ(SelectedIndex(first), 0);
+      const TNavWindowTestKeys ctrlTab = {{VK_CONTROL, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_CONTROL, true}};
+      const bool formGoes = blows[b] == TNavWindowTestBlow::FreeForm;
+      const auto called = [&blower] { return blower.Calls > 0; };
+      if (road == rCtrlTabUpdate) {
+        if (formGoes) KeysUntil(ctrlTab, called); else Keys(ctrlTab);
+      } else {
+        Keys(ctrlTab);
+        ASSERT_EQ(blower.Calls, 0);
+        Keys(NavWindowTestPress({VK_RIGHT, VK_RIGHT}));
+        ASSERT_EQ(SelectedIndex(group), 2);
+        if (formGoes) KeysUntil(NavWindowTestPress({VK_RETURN}), called); else Keys(NavWindowTestPress({VK_RETURN}));
+      }
+      EXPECT_EQ(blower.Calls, 1);
+      const TNavWindowTestKeys arrows = NavWindowTestPress({VK_RIGHT, VK_LEFT, VK_LEFT, VK_DOWN, VK_UP, VK_TAB, VK_RIGHT});
+      if (formGoes) KeysUntil(arrows, [] { return true; }); else Keys(arrows);
+      PumpQueuedMessages();
+      EXPECT_EQ(0, cxtest::TAccessViolationCount::Count);
+      if (Form) {
+        Keys(NavWindowTestPress({VK_ESCAPE}));
+        if (blows[b] != TNavWindowTestBlow::FreeToolbar) {
+          ASSERT_TRUE(group->Visible());
+        }
+      }
+      TearDown();
+      SetUp();
+    }
 }

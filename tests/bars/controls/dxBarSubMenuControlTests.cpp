@@ -689,3 +689,66 @@ TEST_F(dxBarSubMenuWindow, EntriesFreedFromCodeWhileALongMenuIsScrolledLeaveTheR
   EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
   menu->Hide();
 }
+
+// A sub item's menu opened from its toolbar, and a menu opened from an entry
+// of it: an entry the program frees while they are open (from a timer, a
+// handler) leaves its menu as a link freed from code does, taking its row
+// along; the menus stay open, and the keys go on over what is left.
+TEST_F(dxBarSubMenuWindow, AnEntryFreedFromCodeWhileItsMenuIsOpenLeavesOnlyItsRow) {
+  enum TFreed { fLink, fItem };
+  for (bool inInnerMenu : {false, true})
+    for (TFreed freed : {fLink, fItem}) {
+      SCOPED_TRACE(inInnerMenu ? "in the inner menu" : "in the outer menu");
+      SCOPED_TRACE(freed == fLink ? "the link" : "the item");
+      TdxBar* bar = AddToolbar({L"订单查询"});
+      auto* file = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+      file->SetCaption(L"文件");
+      auto* recent = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+      recent->SetCaption(L"最近");
+      for (const wchar_t* caption : {L"柜体.dwg", L"门板.dwg", L"抽屉.dwg"})
+        recent->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(caption);
+      file->ItemLinks()->Add(recent);
+      for (const wchar_t* caption : {L"打开", L"保存"})
+        file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(caption);
+      bar->ItemLinks()->Add(file);
+      PumpQueuedMessages();
+      SettleActivation();
+      Click(ScreenCenter(bar, 1));
+      auto* outer = dynamic_cast<TdxBarSubMenuControl*>(file->ItemLinks()->BarControl());
+      ASSERT_NE(outer, nullptr);
+      TdxBarItemLinks* links = file->ItemLinks();
+      if (inInnerMenu) {
+        Key(outer, VK_DOWN);
+        Key(outer, VK_RIGHT);
+        links = recent->ItemLinks();
+      }
+      auto* menu = dynamic_cast<TdxBarSubMenuControl*>(links->BarControl());
+      ASSERT_NE(menu, nullptr);
+      TcxObjectLinkScope outerAlive(outer), menuAlive(menu);
+      const int count = links->Count();
+      const String kept = links->Items(0)->Caption();
+      cxtest::TAccessViolationCount faults;
+      {
+        TFreedMemoryKept freedKept;
+        TdxBarItemLink* link = links->Items(1);
+        if (freed == fLink)
+          TObject::Free(link);
+        else
+          TObject::Free(link->Item());
+        PumpQueuedMessages();
+        ASSERT_TRUE(outerAlive.Alive()) << "the menu chain stays open";
+        ASSERT_TRUE(menuAlive.Alive());
+        EXPECT_TRUE(IsWindowVisible(menu->WindowHandle()));
+        EXPECT_TRUE(IsWindowVisible(outer->WindowHandle()));
+        EXPECT_EQ(links->Count(), count - 1);
+        EXPECT_EQ(links->Items(0)->Caption(), kept);
+        Key(menu, VK_END);
+        EXPECT_EQ(menu->SelectedLink(), links->Items(count - 2));
+      }
+      EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+      Manager->HideAll();
+      PumpQueuedMessages();
+      TObject::Free(bar);
+      PumpQueuedMessages();
+    }
+}
