@@ -274,9 +274,12 @@ TEST(Form5Window, HoveredButtonsShowTheirCaptionAsHintAndButtonsWithoutAHintNone
     SendPointer(at.X, at.Y, 0);
     ASSERT_TRUE(PumpMessagesUntil([&] { return toolbar->SelectedLink() == link; }));
     PumpQueuedMessages();
-    const UINT_PTR showTimer = dxBarHintTimers().HintTimer;
-    ASSERT_NE(showTimer, 0u) << "hovering asks for the hint";
-    dxBarHintTimerFired(showTimer);
+    // The first hover waits for the delay; once a hint has shown, the next
+    // button's follows at once, as long as the pointer goes from button to button.
+    const TdxBarHintTimers& timers = dxBarHintTimers();
+    const bool delayed = timers.HintTimer != 0 && !timers.HintTimerHides;
+    if (&c == cases) ASSERT_TRUE(delayed) << "hovering asks for the hint after the delay";
+    if (delayed) dxBarHintTimerFired(timers.HintTimer);
     PumpQueuedMessages();
     auto* window = dynamic_cast<TdxBarHintWindow*>(dxBarHintWindow());
     ASSERT_NE(window, nullptr);
