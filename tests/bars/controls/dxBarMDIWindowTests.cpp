@@ -84,6 +84,19 @@ class dxBarMDIWindowTest : public TBarWindowTest {
   TExceptionLog Exceptions;
 };
 
+// A child's OnClose that asks to be freed and, when told, frees the whole
+// frame first.
+struct TMDIChildCloser : TObject {
+  dxBarMDIWindowTest* Test = nullptr;
+  bool FreesFrame = false;
+  int Calls = 0;
+  void Close(TObject*, TCloseAction& AAction) {
+    ++Calls;
+    AAction = caFree;
+    if (FreesFrame) Test->FreeFrame();
+  }
+};
+
 }  // namespace
 
 // The maximized child's system menu, opened from its entry in the main menu,
@@ -92,16 +105,6 @@ class dxBarMDIWindowTest : public TBarWindowTest {
 // the open menu and the clicked button along. The child is still freed, and
 // no window is made for it again.
 TEST_F(dxBarMDIWindowTest, CloseClickedInTheChildsSystemMenuFreesTheChildAlsoWhenItsOnCloseFreesTheFrame) {
-  struct TCloser : TObject {
-    dxBarMDIWindowTest* Test = nullptr;
-    bool FreesFrame = false;
-    int Calls = 0;
-    void Close(TObject*, TCloseAction& AAction) {
-      ++Calls;
-      AAction = caFree;
-      if (FreesFrame) Test->FreeFrame();
-    }
-  };
   for (const bool freesFrame : {false, true}) {
     SCOPED_TRACE(freesFrame ? "OnClose frees the frame" : "OnClose frees the child");
     if (!Form) SetUp();
@@ -110,10 +113,10 @@ TEST_F(dxBarMDIWindowTest, CloseClickedInTheChildsSystemMenuFreesTheChildAlsoWhe
     SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
     PumpQueuedMessages();
     ASSERT_NE(dynamic_cast<TSystemMenuSubItem*>(MainMenu->ItemLinks()->Items(0)->Item()), nullptr);
-    TCloser closer;
+    TMDIChildCloser closer;
     closer.Test = this;
     closer.FreesFrame = freesFrame;
-    child->OnClose = TCloseEvent::Bind<&TCloser::Close>(&closer);
+    child->OnClose = TCloseEvent::Bind<&TMDIChildCloser::Close>(&closer);
     Click(ScreenCenter(MainMenu, 0));
     auto* entry = dynamic_cast<TdxBarSubItemControl*>(MainMenu->ItemLinks()->Items(0)->Control());
     ASSERT_NE(entry, nullptr);
@@ -473,16 +476,6 @@ TEST_F(dxBarMDIWindowTest, AHotSystemButtonCoolsWhenThePointerLeavesInKeyboardMo
 // Close and Enter runs it. The child's OnClose frees the child or the whole
 // frame; the keys end cleanly, nothing freed touched.
 TEST_F(dxBarMDIWindowTest, CloseReachedByKeysInTheChildsSystemMenuEndsCleanlyAlsoWhenItsOnCloseFreesTheFrame) {
-  struct TCloser : TObject {
-    dxBarMDIWindowTest* Test = nullptr;
-    bool FreesFrame = false;
-    int Calls = 0;
-    void Close(TObject*, TCloseAction& AAction) {
-      ++Calls;
-      AAction = caFree;
-      if (FreesFrame) Test->FreeFrame();
-    }
-  };
   for (const bool freesFrame : {false, true}) {
     SCOPED_TRACE(freesFrame ? "OnClose frees the frame" : "OnClose frees the child");
     if (!Form) SetUp();
@@ -495,10 +488,10 @@ TEST_F(dxBarMDIWindowTest, CloseReachedByKeysInTheChildsSystemMenuEndsCleanlyAls
     SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
     PumpQueuedMessages();
     ASSERT_NE(dynamic_cast<TSystemMenuSubItem*>(MainMenu->ItemLinks()->Items(0)->Item()), nullptr);
-    TCloser closer;
+    TMDIChildCloser closer;
     closer.Test = this;
     closer.FreesFrame = freesFrame;
-    child->OnClose = TCloseEvent::Bind<&TCloser::Close>(&closer);
+    child->OnClose = TCloseEvent::Bind<&TMDIChildCloser::Close>(&closer);
     TypeKey(VK_MENU);
     TypeKey(VK_DOWN);
     auto* entry = dynamic_cast<TdxBarSubItemControl*>(MainMenu->ItemLinks()->Items(0)->Control());
