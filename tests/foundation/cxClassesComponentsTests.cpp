@@ -476,27 +476,33 @@ TEST(cxComponentList, AcceptsOnlyItsClassAndReportsEveryChange) {
   EXPECT_EQ(form->ComponentCount(), 2);  // a and the stranger are still there
 }
 
+namespace {
+
+// Handlers that free the component list they hear from.
+struct TListFreer : TObject {
+  TcxComponentList* List = nullptr;
+  void Notify(TObject*, TComponent*, TListNotification) { TObject::Free(std::exchange(List, nullptr)); }
+  void Change(TObject*, TComponent*, TcxComponentCollectionNotification) { TObject::Free(std::exchange(List, nullptr)); }
+};
+
+}  // namespace
+
 // A handler may free the list while Clear empties it: OnNotify as a component
 // leaves, or OnComponentListChanged told the emptying has ended. The clearing
 // ends there, and the components, which the list never owned, stay.
 TEST(cxComponentList, AHandlerThatFreesTheListEndsItsClear) {
-  struct TFreer : TObject {
-    TcxComponentList* List = nullptr;
-    void Notify(TObject*, TComponent*, TListNotification) { TObject::Free(std::exchange(List, nullptr)); }
-    void Change(TObject*, TComponent*, TcxComponentCollectionNotification) { TObject::Free(std::exchange(List, nullptr)); }
-  };
   for (bool byNotify : {true, false}) {
     SCOPED_TRACE(byNotify ? "OnNotify" : "OnComponentListChanged");
     Owned<TComponent> form(Make<TComponent>(nullptr));
-    TFreer freer;
+    TListFreer freer;
     THeapGuard guard;
     auto* list = Make<TParentOnlyList>();
     for (int i = 0; i < 3; ++i) list->Add(Make<TTestParent>(form.get()));
     freer.List = list;
     if (byNotify)
-      list->OnNotify = TcxComponentListNotifyEvent::Bind<&TFreer::Notify>(&freer);
+      list->OnNotify = TcxComponentListNotifyEvent::Bind<&TListFreer::Notify>(&freer);
     else
-      list->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&TFreer::Change>(&freer);
+      list->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&TListFreer::Change>(&freer);
     TObjectWatch listAlive(list);
     list->Clear();
     EXPECT_FALSE(listAlive.Alive());
@@ -508,15 +514,10 @@ TEST(cxComponentList, AHandlerThatFreesTheListEndsItsClear) {
 // list's handlers hear of it there: one that frees the list ends the list's part in
 // that free (the component is listed twice, so a second entry is still to go).
 TEST(cxComponentList, AHandlerThatFreesTheListAsAListedComponentGoesEndsThere) {
-  struct TFreer : TObject {
-    TcxComponentList* List = nullptr;
-    void Notify(TObject*, TComponent*, TListNotification) { TObject::Free(std::exchange(List, nullptr)); }
-    void Change(TObject*, TComponent*, TcxComponentCollectionNotification) { TObject::Free(std::exchange(List, nullptr)); }
-  };
   for (bool byNotify : {true, false}) {
     SCOPED_TRACE(byNotify ? "OnNotify" : "OnComponentListChanged");
     Owned<TComponent> form(Make<TComponent>(nullptr));
-    TFreer freer;
+    TListFreer freer;
     THeapGuard guard;
     TFreedMemoryKept kept;
     auto* list = Make<TParentOnlyList>();
@@ -526,9 +527,9 @@ TEST(cxComponentList, AHandlerThatFreesTheListAsAListedComponentGoesEndsThere) {
     list->Add(gone);
     freer.List = list;
     if (byNotify)
-      list->OnNotify = TcxComponentListNotifyEvent::Bind<&TFreer::Notify>(&freer);
+      list->OnNotify = TcxComponentListNotifyEvent::Bind<&TListFreer::Notify>(&freer);
     else
-      list->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&TFreer::Change>(&freer);
+      list->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&TListFreer::Change>(&freer);
     TObjectWatch listAlive(list);
     TObject::Free(gone);
     EXPECT_FALSE(listAlive.Alive());
