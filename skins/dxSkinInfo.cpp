@@ -152,6 +152,33 @@ TdxSkinElement* TdxSkinInfo::GetElement(TdxSkinControlGroup* AGroup, const wchar
 }
 
 void TdxSkinInfo::Rebuild() {
+  TdxSkin* skin = FSkin;
+  if (!skin || skin->LockCount() > 0) return ResolveMembers();
+  // The groups and stand-ins added and the colours set are changes of the
+  // skin, and announcing one runs user code (the skin's change handler) that
+  // may free this table, and the skin with it, while the resolution has more
+  // to do. They are announced once, when the members are resolved and
+  // nothing of this table is touched any more.
+  const bool wasModified = skin->Modified();
+  skin->SetModified(false);
+  skin->BeginUpdate();
+  bool changed = false;
+  try {
+    ResolveMembers();
+  } catch (...) {
+    skin->SetModified(wasModified || skin->Modified());
+    skin->CancelUpdate();
+    throw;
+  }
+  changed = skin->Modified();
+  skin->SetModified(wasModified || changed);
+  if (changed)
+    skin->EndUpdate();
+  else
+    skin->CancelUpdate();
+}
+
+void TdxSkinInfo::ResolveMembers() {
   // Nothing of the previous skin, or of the previous resolution, survives.
   static_cast<TdxSkinInfoMembers&>(*this) = TdxSkinInfoMembers();
   auto G = [this](const wchar_t* name) { return GetGroup(name); };

@@ -195,6 +195,8 @@ class TdxSkinInfo : public TcxIUnknownObject, public IdxSkinChangeListener, publ
   TdxSkinElement* GetElement(TdxSkinControlGroup* AGroup, const wchar_t* AName, bool ACreate = true);
 
  private:
+  void ResolveMembers();
+
   TdxSkin* FSkin = nullptr;
 };
 

@@ -170,12 +170,16 @@ void TdxSkinUserLookAndFeelPainterInfo::Rebuild() {
   }
   FResolving = true;
   FRefreshWanted = false;
+  // The resolution ends by announcing its changes, whose user code may free
+  // this table.
+  TAliveScope alive{this};
   try {
     inherited::Rebuild();
   } catch (...) {
-    FResolving = FRefreshWanted = false;
+    if (alive) FResolving = FRefreshWanted = false;
     throw;
   }
+  if (!alive) return;
   FResolving = false;
   if (std::exchange(FRefreshWanted, false)) RefreshLookAndFeels();
 }

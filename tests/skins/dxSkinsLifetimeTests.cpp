@@ -166,3 +166,53 @@ TEST(dxSkinLifetime, TheBuiltInSkinTakenOutByAHandlerOfItsRegistration) {
   dxSkinsDefaultPaintersFinalize();
   dxSkinsDefaultPaintersInitialize();
 }
+
+namespace {
+
+// The skin's own change handler frees the table that owns the skin.
+struct TFreeTableOnSkinChange : TObject {
+  TdxSkinInfo* Table = nullptr;
+  int Calls = 0;
+  void Changed(TObject*) {
+    ++Calls;
+    if (TdxSkinInfo* table = std::exchange(Table, nullptr)) TObject::Free(table);
+  }
+};
+
+}  // namespace
+
+// A table resolving a skin adds the groups and elements the skin lacks and
+// sets the colour of a few elements: changes of the skin, whose own change
+// handler is user code that may free the table (and the skin with it) while
+// the resolution has more to do. Given a skin, or told of a change made
+// elsewhere, the table touches nothing of itself after such a handler.
+TEST(dxSkinLifetime, ATableFreedByItsSkinsChangeHandlerIsNotTouchedAgain) {
+  REQUIRE_SKIN_ENGINE();
+  struct Case {
+    const char* Name;
+    TdxSkinInfo* (*Make)();
+  };
+  const Case tables[] = {
+      {"a table", [] { return static_cast<TdxSkinInfo*>(::Make<TdxSkinLookAndFeelPainterInfo>(nullptr)); }},
+      {"the built-in skin's kind of table",
+       [] { return static_cast<TdxSkinInfo*>(::Make<TdxSkinUserLookAndFeelPainterInfo>(nullptr)); }},
+  };
+  for (const Case& c : tables)
+    for (bool givenTheSkin : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (givenTheSkin ? ", given the skin" : ", told of a change"));
+      THeapGuard guard;
+      TFreeTableOnSkinChange freer;
+      TdxSkin* skin = Make<TdxSkin>(L"Sparse", false, nullptr);
+      TdxSkinElement* bar = skin->AddGroup(L"Bars")->AddElement(L"Bar");
+      TdxSkinInfo* table = c.Make();
+      if (!givenTheSkin) table->SetSkin(skin);
+      skin->SetOnChange(TNotifyEvent::Bind<&TFreeTableOnSkinChange::Changed>(&freer));
+      freer.Table = table;
+      if (givenTheSkin)
+        table->SetSkin(skin);
+      else
+        bar->SetColor(clRed);
+      EXPECT_EQ(freer.Table, nullptr);   // the handler was told, and freed the table
+      EXPECT_GE(freer.Calls, 1);
+    }
+}
