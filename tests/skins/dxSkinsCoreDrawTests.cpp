@@ -555,3 +555,41 @@ TEST(dxSkinDeflatedRect, SidesStayWithinTheLimit) {
 }
 
 }  // namespace
+
+// A new frame order moves the frames, pixels and their translucency as they
+// were: a frame drawn after the mapping is the frame drawn before it.
+TEST(dxSkinImageFrames, AStateMappingMovesFramesAsTheyAre) {
+  REQUIRE_SKIN_ENGINE();
+  auto skin = NewDrawSkin();
+  TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+  e->SetImageCount(2);
+  e->Image()->SetStates({esNormal, esHot});
+  // Four 2 x 2 frames: image 0 normal, hot; image 1 normal, hot. Half of each
+  // frame is translucent.
+  TdxRGBColors bits(8 * 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int frame = x / 2;
+      const Byte c = Byte(40 + 60 * frame);
+      bits[y * 8 + x] = x % 2 ? RGBQUAD{0, 0, c, 128} : RGBQUAD{c, Byte(255 - c), 0, 255};
+    }
+  e->Image()->Texture()->SetHandle(TdxGPImage::CreateFromPattern(8, 2, bits, true));
+  e->Image()->Changed();
+  auto drawFrame = [&](int AIndex, TdxSkinElementState AState, TSkinDib& ADib) {
+    ADib.Fill(Rgb(100, 100, 100));
+    e->Image()->Draw(ADib.DC(), TRect(0, 0, 2, 2), AIndex, AState);
+  };
+  TSkinDib before[2][2] = {{TSkinDib(2, 2), TSkinDib(2, 2)}, {TSkinDib(2, 2), TSkinDib(2, 2)}};
+  for (int index = 0; index < 2; ++index)
+    for (TdxSkinElementState state : {esNormal, esHot}) drawFrame(index, state, before[index][state]);
+  e->SetStateMapping({esHot, esNormal});
+  for (int index = 0; index < 2; ++index)
+    for (TdxSkinElementState state : {esNormal, esHot}) {
+      TSkinDib after(2, 2);
+      // The hot frame now stands where the normal one stood.
+      drawFrame(index, state == esNormal ? esHot : esNormal, after);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+          EXPECT_EQ(after.At(x, y), before[index][state].At(x, y)) << index << " " << int(state) << " " << x << "," << y;
+    }
+}
