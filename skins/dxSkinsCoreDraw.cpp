@@ -253,7 +253,7 @@ void TdxSkinCanvas::StretchPart(TdxPNGImage* AImage, const TRect& ADest, const T
 }
 
 void TdxSkinCanvas::TilePart(TdxPNGImage* AImage, const TRect& D, const TRect& S) {
-  if (S.IsEmpty() || !FGraphics || !dxGpIsRectVisible(FGraphics, D)) return;
+  if (S.IsEmpty() || !FGraphics) return;
   GpImage* texture = AImage->Handle() ? AImage->Handle()->Handle() : nullptr;
   if (!texture) return;
   // Only the tiles that can show are made: D may be far larger than any
@@ -272,6 +272,9 @@ void TdxSkinCanvas::TilePart(TdxPNGImage* AImage, const TRect& D, const TRect& S
       if (visible.IsEmpty()) return;
     }
   }
+  // Asked of the part that shows: D itself may be wider than the int range
+  // counts, and its width no int at all.
+  if (visible.IsEmpty() || !dxGpIsRectVisible(FGraphics, visible)) return;
   const Int64 skipX = (Int64(visible.Left) - D.Left) / S.Width() * S.Width();
   const Int64 skipY = (Int64(visible.Top) - D.Top) / S.Height() * S.Height();
   const TRect A(int(D.Left + skipX), int(D.Top + skipY), visible.Right, visible.Bottom);

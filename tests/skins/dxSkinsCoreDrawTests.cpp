@@ -154,7 +154,9 @@ TEST(dxSkinElementDrawing, AHugeTiledDestinationIsTiledWhereItShows) {
   e->Image()->SetStretch(smTile);
   // A 4 x 4 texture: left half red, right half blue.
   SetTexture(e->Image(), 4, 4, [](int x, int) { return x < 2 ? Rgb(255, 0, 0) : Rgb(0, 0, 255); });
-  const TRect destinations[] = {TRect(0, 0, 40000, 40000), TRect(-39999, -5, 40001, 40000)};
+  // The last is wider than the int range: its width cannot be worked out in one.
+  const TRect destinations[] = {TRect(0, 0, 40000, 40000), TRect(-39999, -5, 40001, 40000),
+                                TRect(-2000000001, -5, 2000000000, 40000)};
   const auto savedTexture = GdipCreateTexture2I;
   // With a texture brush, and tile by tile where none can be made.
   for (bool brush : {true, false})
