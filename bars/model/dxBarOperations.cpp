@@ -175,15 +175,25 @@ bool TdxBarManager::CanEditInDesigner() const {
   return !(state.Contains(csDesigning) && state.Contains(csInline));
 }
 
+// The side docks are the first four registered, each at the position of its
+// side. A side dock that goes leaves its side empty: the docks registered
+// after it move up the list, and neither the next side nor a free-standing
+// dock passes for the one that went. The toolbar list's slots name the side
+// docks it made for as long as they live.
 IdxBarDockControl* TdxBarManager::SideDockControl(TdxBarDockingStyle AStyle) const {
+  if (AStyle == dsNone) return nullptr;
+  if (FBars)
+    if (IdxBarDockControl* dock = FBars->DockControls(AStyle)) return dock;
   const int index = static_cast<int>(AStyle) - 1;
-  return AStyle != dsNone && index < DockControlCount() ? FDockControls[index] : nullptr;
+  IdxBarDockControl* dock = index < DockControlCount() ? FDockControls[index] : nullptr;
+  return dock && dock->DockingStyle() == AStyle ? dock : nullptr;
 }
 
 bool TdxBarManager::IsSideDock(IdxBarDockControl* ADockControl) const {
-  const int sides = std::min(DockControlCount(), 4);
-  return ADockControl && std::find(FDockControls.begin(), FDockControls.begin() + sides, ADockControl) !=
-                             FDockControls.begin() + sides;
+  if (!ADockControl) return false;
+  for (TdxBarDockingStyle style : {dsLeft, dsTop, dsRight, dsBottom})
+    if (SideDockControl(style) == ADockControl) return true;
+  return false;
 }
 
 // ---------------------------------------------------------------------------

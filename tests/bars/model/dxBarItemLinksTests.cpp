@@ -723,7 +723,8 @@ TEST_F(dxBarItemLinksTest, DockTargetUnderAPoint) {
       bottom(dsBottom, {0, 177, 300, 200}), spare(dsTop, {0, 100, 300, 123});
   // The first four registered docks are the sides: the fakes take the stand-ins' places.
   for (TdxBarDockingStyle side : {dsLeft, dsTop, dsRight, dsBottom}) {
-    IdxBarDockControl* standIn = manager->SideDockControl(dsLeft);
+    IdxBarDockControl* standIn = manager->SideDockControl(side);
+    ASSERT_TRUE(standIn);
     ASSERT_EQ(standIn->DockingStyle(), side);
     manager->UnregisterDockControl(standIn);
     TObject::Free(standIn->DockControlObject());

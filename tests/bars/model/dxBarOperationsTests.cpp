@@ -309,6 +309,31 @@ TEST_F(dxBarOperationsTest, UnregisteredSideDockHidesItsToolbarsAndLeavesItsSlot
   TObject::Free(dock->DockControlObject());
 }
 
+// With one side dock gone, the docks registered after it move up the list:
+// neither the next side nor a free-standing dock takes the place it left.
+TEST_F(dxBarOperationsTest, AGoneSideDockLeavesNoOtherDockInItsPlace) {
+  TFakeDock free(dsTop, {});
+  free.Accepts = false;
+  manager->RegisterDockControl(&free);
+  IdxBarDockControl* left = manager->SideDockControl(dsLeft);
+  IdxBarDockControl* top = manager->SideDockControl(dsTop);
+  IdxBarDockControl* right = manager->SideDockControl(dsRight);
+  IdxBarDockControl* bottom = manager->SideDockControl(dsBottom);
+  manager->UnregisterDockControl(top);
+  EXPECT_EQ(manager->SideDockControl(dsLeft), left);
+  EXPECT_EQ(manager->SideDockControl(dsTop), nullptr);
+  EXPECT_EQ(manager->SideDockControl(dsRight), right);
+  EXPECT_EQ(manager->SideDockControl(dsBottom), bottom);
+  EXPECT_FALSE(manager->IsSideDock(&free));
+  EXPECT_FALSE(manager->IsSideDock(top));
+  EXPECT_TRUE(manager->IsSideDock(bottom));
+  // The free-standing dock still answers for itself.
+  TdxBar* bar = manager->AddToolBar();
+  EXPECT_FALSE(manager->CanDockBar(bar, dsTop, &free));
+  manager->UnregisterDockControl(&free);
+  TObject::Free(top->DockControlObject());
+}
+
 TEST_F(dxBarOperationsTest, NewItemsJoinTheDefaultCategoryWhereverItStands) {
   manager->Categories()->Clear();
   manager->Categories()->Add(L"File");
