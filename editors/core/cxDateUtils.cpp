@@ -420,7 +420,11 @@ bool cxFormatDateByLocale(String& AText, DWORD AFlags, const String& AFormat, TD
   AText.clear();
   SYSTEMTIME st{};
   Word y = 0, m = 0, d = 0;
-  DecodeDate(ADate, y, m, d);
+  try {
+    DecodeDate(ADate, y, m, d);
+  } catch (const EMathError&) {
+    return false;   // no day at all: nothing the system can format
+  }
   if (y == 0) return false;
   st.wYear = y;
   st.wMonth = m;
@@ -503,6 +507,7 @@ String cxDateTimeToLocaleText(TDateTime ADate) {
   // takes its text again.
   if (!cxFormatDateByLocale(result, 0, cxLocaleShortDateFormat(), ADate))
     result = cxDateUtilsCalendarDateText(cxLocaleShortDateFormat(), ADate);
+  if (result.empty()) return result;
   if (cxTimePart(ADate) > 0) result += L" " + FormatDateTime(FormatSettings().LongTimeFormat, ADate);
   return result;
 }

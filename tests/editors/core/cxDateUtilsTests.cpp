@@ -180,14 +180,19 @@ TEST(cxDateUtils, OwnFormatterWritesPiecesAndLiterals) {
 // A stored value that is no day (not a number, far beyond year 9999) shows as
 // no text in the editor, as the system cannot format it.
 TEST(cxDateUtils, EditorTextOfAValueThatIsNoDay) {
-  TcxDateTestLocale locale(cxDateTestEnglish);
-  for (double value : {std::numeric_limits<double>::quiet_NaN(), 1e10, -1e10}) {
-    String text = L"x";
-    EXPECT_NO_THROW(cxDefaultDateText(false, false, text, value)) << value;
-    EXPECT_EQ(text, L"") << value;
-    text = L"x";
-    EXPECT_NO_THROW(cxDateValueToText(false, true, false, text, value)) << value;
-    EXPECT_EQ(text, L"") << value;
+  // The Thai locale shows dates in its own calendar.
+  for (LCID lcid : {cxDateTestEnglish, MAKELCID(MAKELANGID(LANG_THAI, SUBLANG_DEFAULT), SORT_DEFAULT)}) {
+    TcxDateTestLocale locale(lcid);
+    for (double value : {std::numeric_limits<double>::quiet_NaN(), 1e10, -1e10}) {
+      String text = L"x";
+      if (lcid == cxDateTestEnglish) {
+        EXPECT_NO_THROW(cxDefaultDateText(false, false, text, value)) << value;
+        EXPECT_EQ(text, L"") << value;
+        text = L"x";
+      }
+      EXPECT_NO_THROW(cxDateValueToText(false, true, false, text, value)) << lcid << " " << value;
+      EXPECT_EQ(text, L"") << lcid << " " << value;
+    }
   }
 }
 
