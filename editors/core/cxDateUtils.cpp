@@ -420,7 +420,11 @@ bool cxFormatDateByLocale(String& AText, DWORD AFlags, const String& AFormat, TD
   AText.clear();
   SYSTEMTIME st{};
   Word y = 0, m = 0, d = 0;
-  DecodeDate(ADate, y, m, d);
+  try {
+    DecodeDate(ADate, y, m, d);
+  } catch (const EMathError&) {
+    return false;   // no day at all: nothing the system can format
+  }
   if (y == 0) return false;
   st.wYear = y;
   st.wMonth = m;
@@ -503,6 +507,7 @@ String cxDateTimeToLocaleText(TDateTime ADate) {
   // takes its text again.
   if (!cxFormatDateByLocale(result, 0, cxLocaleShortDateFormat(), ADate))
     result = cxDateUtilsCalendarDateText(cxLocaleShortDateFormat(), ADate);
+  if (result.empty()) return result;
   if (cxTimePart(ADate) > 0) result += L" " + FormatDateTime(FormatSettings().LongTimeFormat, ADate);
   return result;
 }
@@ -579,7 +584,16 @@ String cxWeekDayCaption(int ADay, Byte ACharset) {
 void cxDefaultDateText(bool AFourDigitYear, bool AUseTevrin, String& AText, TDateTime ADate) {
   AText.clear();
   if (ADate == NullDate) return;
-  const bool withTime = cxTimePart(ADate) > 0;
+  // A value no calendar day holds (not a number, or beyond what the platform
+  // decodes) is no date the system can format: it takes the variant fallback
+  // below, which gives '' for it, rather than failing the editor's display.
+  bool decodable = true;
+  bool withTime = false;
+  try {
+    withTime = cxTimePart(ADate) > 0;
+  } catch (const EMathError&) {
+    decodable = false;
+  }
   String format = AUseTevrin ? FormatSettings().ShortDateFormat : cxLocaleShortDateFormat();
   if (AUseTevrin && withTime) format += L" " + FormatSettings().LongTimeFormat;
   if (AFourDigitYear) {
@@ -592,7 +606,13 @@ void cxDefaultDateText(bool AFourDigitYear, bool AUseTevrin, String& AText, TDat
     return;
   }
   Word y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
-  DecodeDateTime(ADate, y, m, d, h, n, s, ms);
+  if (decodable) {
+    try {
+      DecodeDateTime(ADate, y, m, d, h, n, s, ms);
+    } catch (const EMathError&) {
+      y = 0;
+    }
+  }
   SYSTEMTIME st{};
   st.wYear = y;
   st.wMonth = m;

@@ -228,9 +228,13 @@ void cxAddSmartInputToRegExprMask(String& AMask, bool AWithNow) {
   String keywords;
   const int count = AWithNow ? cxSmartDateKeywordCount : cxSmartDateKeywordCount - 1;
   for (int i = 0; i < count; ++i) {
-    if (i > 0) keywords += L"|";
+    // A word translated to nothing is typed as no word (the reading skips it
+    // too); as an empty alternative it would make the compiler refuse the mask.
+    if (cxSmartDateKeywords[i].empty()) continue;
+    if (!keywords.empty()) keywords += L"|";
     cxAppendQuotedRegExprText(keywords, cxSmartDateKeywords[i]);
   }
+  if (keywords.empty()) return;
   // An empty date part (a format the analysis cannot take) would make an
   // empty group, which the expression compiler refuses: only the words remain.
   const String datePart = AMask.empty() ? String() : L"(" + AMask + L")|";

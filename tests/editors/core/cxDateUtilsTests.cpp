@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -174,6 +175,25 @@ TEST(cxDateUtils, OwnFormatterWritesPiecesAndLiterals) {
   for (const wchar_t* format : {L"dddd d MMMM yyyy", L"ddd", L"MMMM", L"yyyy"})
     EXPECT_EQ(cxFormatGregorianDate(format, 0, NullDate), L"") << Utf8(format);
   EXPECT_EQ(cxFormatGregorianDate(L"dddd d MMMM yyyy", 0, EncodeDate(1, 1, 1)), L"Monday 1 January 0001");
+}
+
+// A stored value that is no day (not a number, far beyond year 9999) shows as
+// no text in the editor, as the system cannot format it.
+TEST(cxDateUtils, EditorTextOfAValueThatIsNoDay) {
+  // The Thai locale shows dates in its own calendar.
+  for (LCID lcid : {cxDateTestEnglish, MAKELCID(MAKELANGID(LANG_THAI, SUBLANG_DEFAULT), SORT_DEFAULT)}) {
+    TcxDateTestLocale locale(lcid);
+    for (double value : {std::numeric_limits<double>::quiet_NaN(), 1e10, -1e10}) {
+      String text = L"x";
+      if (lcid == cxDateTestEnglish) {
+        EXPECT_NO_THROW(cxDefaultDateText(false, false, text, value)) << value;
+        EXPECT_EQ(text, L"") << value;
+        text = L"x";
+      }
+      EXPECT_NO_THROW(cxDateValueToText(false, true, false, text, value)) << lcid << " " << value;
+      EXPECT_EQ(text, L"") << lcid << " " << value;
+    }
+  }
 }
 
 TEST(cxDateUtils, EditorTextsOfDates) {

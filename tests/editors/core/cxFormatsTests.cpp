@@ -1,8 +1,11 @@
 #include "platform/WinApi.h"
 #include "editors/core/cxFormats.h"
 
+#include "editors/core/cxLibraryConsts.h"
 #include "editors/core/cxRegExpr.h"
+#include "foundation/cxClasses.h"
 #include "platform/core/Streams.h"
+#include "platform/core/StringLists.h"
 #include "tests/editors/core/cxDateTestSupport.h"
 #include "tests/support/GuardedHeap.h"
 #include "tests/support/TestObjects.h"
@@ -328,4 +331,27 @@ TEST(cxFormats, TheLocalesOwnFormatsGiveTheirMasks) {
     EXPECT_NE(controller->RegExprDateTimeEditMask().find(c.HourPiece), String::npos) << c.Locale;
     EXPECT_TRUE(FormatsCompileErrors(controller->RegExprDateTimeEditMask()).empty()) << c.Locale;
   }
+}
+
+// A translation may leave a smart word empty: the date masks still compile and
+// offer the other words.
+TEST(cxFormats, MasksLeaveOutSmartWordsTranslatedToNothing) {
+  cxTranslationSourceList = Make<TStringList>();
+  cxTranslationTargetList = Make<TStringList>();
+  cxTranslationMode = 1;
+  for (const TResStringRec* word : {&cxSDateTomorrow, &cxSDateNow}) {
+    cxTranslationSourceList->AddObject(String(), reinterpret_cast<TObject*>(const_cast<TResStringRec*>(word)));
+    cxTranslationTargetList->Add(L"");
+  }
+  TFormatsSettings settings(L"M/d/yyyy", L"HH:mm");
+  TcxFormatController* controller = cxFormatControllerInstance();
+  controller->GetFormats();
+  for (const String& mask : {controller->RegExprDateEditMask(), controller->RegExprDateTimeEditMask()}) {
+    const std::vector<String> errors = FormatsCompileErrors(mask);
+    EXPECT_TRUE(errors.empty()) << Utf8(mask) << ": " << (errors.empty() ? "" : Utf8(errors[0]));
+    EXPECT_NE(mask.find(L"|('today'|'yesterday'|'Sunday'|"), String::npos) << Utf8(mask);
+  }
+  EXPECT_TRUE(controller->RegExprDateTimeEditMask().ends_with(L"'bom'|'eom')((\\+|-)\\d(\\d(\\d\\d?)?)?)?"));
+  cxResetTranslationLists();
+  controller->GetFormats();
 }
