@@ -254,7 +254,10 @@ void TdxSkinLookAndFeelPainter::DrawCellContent(TcxCanvas* ACanvas, const TRect&
                                                 TFont* AFont, TColor ATextColor, TColor ABkColor,
                                                 const TcxDrawBackgroundEvent& AOnDrawBackground,
                                                 bool AIsFooter) const {
-  if (!SkinInfo())
+  // The text stands on the header element; without one the Office 2003
+  // content (its fill behind the text) is the header's picture.
+  TdxSkinLookAndFeelPainterInfo* info = SkinInfo();
+  if (!info || !info->Header)
     return inherited::DrawCellContent(ACanvas, ABounds, ATextAreaBounds, AState, AAlignmentHorz, AAlignmentVert,
                                       AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor, ABkColor,
                                       AOnDrawBackground, AIsFooter);

@@ -47,6 +47,10 @@ int TdxBarPainter::TextAreaOffset(TdxBarItemControl* AControl) const {
   return bar && bar->Kind() == bkSubMenu ? SubMenuTextAreaOffset(bar->TextSize()) : 0;
 }
 
+int TdxBarPainter::ControlTextAreaOffset(TdxBarItemControl* AControl) {
+  return AControl ? AControl->CalcTextAreaOffset() : 0;
+}
+
 int TdxBarPainter::GetTailAreaSize(TdxBarItemControl* AControl) const {
   return AControl && AControl->Parent() ? AControl->Parent()->IconAreaSize() : 0;
 }

@@ -67,6 +67,9 @@ class TdxBarPainter : public TObject {
   virtual TRect GetCaptionOffsets() const { return TRect(2, 2, 2, 3); }
   virtual TRect EditBaseIndents() const { return TRect(4, 0, 0, 0); }
   virtual int TextAreaOffset(TdxBarItemControl* AControl) const;
+  // Where the control's text area starts as the control reckons it: a control
+  // may move its captions past a column of its own.
+  static int ControlTextAreaOffset(TdxBarItemControl* AControl);
   // The text area offset of an item in a menu of that text size.
   virtual int SubMenuTextAreaOffset(int ATextSize) const { return ATextSize + 1; }
   virtual int GetTailAreaSize(TdxBarItemControl* AControl) const;

@@ -293,7 +293,7 @@ void TdxBarSkinPainter::SubMenuControlDrawBeginGroup(const TdxBarSubMenuFrame& A
     TdxBarPainter::SubMenuControlDrawBeginGroup(AMenu, AItem, ACanvas, R);
     return;
   }
-  const int x = R.Left + SubMenuBeginGroupIndent() + TextAreaOffset(AItem.Control);
+  const int x = R.Left + SubMenuBeginGroupIndent() + ControlTextAreaOffset(AItem.Control);
   HDC DC = ACanvas->Handle();
   DrawBackground(AItem.Control, DC, R, nullptr, false);
   DrawSkinElement(info->PopupMenuSeparator, DC, TRect(x, R.Bottom - SubMenuGetSeparatorSize(), R.Right, R.Bottom));

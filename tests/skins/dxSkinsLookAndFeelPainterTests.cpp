@@ -643,6 +643,16 @@ TEST(dxSkinLookAndFeelPainter, MissingElementsDrawAsTheOffice2003Look) {
   EXPECT_TRUE(same([](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c) {
     p->DrawPanelBorders(c, TRect(1, 1, 29, 19));
   })) << "panel borders";
+  // The header's fill and text are the Office 2003 look's too, not only its edges.
+  EXPECT_TRUE(same([](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c) {
+    const TRect r(1, 1, 29, 19);
+    p->DrawHeader(c, r, r, TcxNeighbors(), cxBordersAll, cxbsNormal, taLeftJustify, vaCenter, false, false, L"Wg",
+                  nullptr, clBlack, clRed, nullptr, false, false);
+  })) << "header";
+  EXPECT_TRUE(same([](const TcxCustomLookAndFeelPainter* p, TcxCanvas* c) {
+    p->DrawFooterCellContent(c, TRect(1, 1, 29, 19), taLeftJustify, vaCenter, false, L"Wg", nullptr, clBlack,
+                             clRed, nullptr);
+  })) << "footer cell";
 }
 
 // An inactive or read-only editor without colours of its own takes the normal

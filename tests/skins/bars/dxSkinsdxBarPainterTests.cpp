@@ -1127,6 +1127,48 @@ TEST_F(TSkinBarMenuTest, ARarelyUsedSeparatorRowKeepsTheSkinDrawing) {
   PumpQueuedMessages();
 }
 
+namespace {
+
+// A menu entry whose captions start past a column of its own, as the entries
+// of a quick-customization menu do past their check column.
+class TOwnTextOffsetControl : public TdxBarButtonControl {
+  DECLARE_CLASS(TOwnTextOffsetControl, TdxBarButtonControl)
+  using TdxBarButtonControl::TdxBarButtonControl;
+
+ protected:
+  int CalcTextAreaOffset() override { return 30; }
+};
+
+}  // namespace
+
+IMPLEMENT_CLASS(TOwnTextOffsetControl, TdxBarButtonControl, (ConstructWith<TOwnTextOffsetControl, TdxBarItemLink>))
+
+// A menu's begin-group line starts where the entry's captions do, as the
+// entry itself reckons it.
+TEST_F(TSkinBarMenuTest, ABeginGroupLineStartsAtTheEntrysOwnTextOffset) {
+  const int kSeparator = kBarCustomize + 1;
+  TdxSkinElement* element = TTestBarSkinPainter::Table()->PopupMenuSeparator;
+  ASSERT_NE(element, nullptr);
+  SkinBarStrip(element, kSeparator, 1);
+  element->SetMinSize(TSize(1, 3));
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"重置工具栏");
+  auto control = MakeOwned<TOwnTextOffsetControl>(popup->ItemLinks()->Items(0));
+  const TdxBarPainter* painter = Manager->DefaultPainter();
+  ASSERT_NE(nullptr, dynamic_cast<const TdxBarSkinPainter*>(painter));
+  TdxBarSubMenuItemFrame item;
+  item.Control = control.get();
+  const TRect R(0, 0, 120, 6);
+  TPaintDib dib(R.Right, R.Bottom);
+  painter->SubMenuControlDrawBeginGroup(TdxBarSubMenuFrame(), item, dib.Canvas(), R);
+  const DWORD c = SkinBarFrame(kSeparator, esNormal);
+  const COLORREF separator = RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+  const int start = painter->SubMenuBeginGroupIndent() + 30;
+  // Away from the line's blended first column.
+  EXPECT_NE(separator, dib.At(start - 2, R.Bottom - 1));
+  EXPECT_EQ(separator, dib.At(start + 2, R.Bottom - 1));
+}
+
 // The side strip of an ordinary menu starts at its items' left edge and spans
 // the glyph band and 2 pixels more, ending before the captions start (only a
 // quick-customization menu widens it by its check column).
