@@ -3,6 +3,7 @@
 
 #include "foundation/cxControls.h"
 #include "foundation/cxControlsTimer.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxCore.h"
 #include "platform/core/Components.h"
@@ -428,7 +429,9 @@ int cxCalculatePopupMenuHeight(TComponent* APopupMenu) {
   if (!menu) return 0;
   // A canvas of its own, so that the shared screen canvas keeps its font.
   auto* canvas = Make<TcxScreenCanvas>();
-  int maxColumn = 0, column = 0;
+  // Summed in 64 bits: heights an item measures for itself may add up beyond
+  // the int range, and a wrapped sum would be a small or negative height.
+  Int64 maxColumn = 0, column = 0;
   try {
     if (Screen) canvas->Font()->Assign(Screen->MenuFont());
     const int defaultHeight = canvas->TextHeight(L"Qg") + 4;
@@ -461,7 +464,7 @@ int cxCalculatePopupMenuHeight(TComponent* APopupMenu) {
   }
   TObject::Free(canvas);
   if (column > maxColumn) maxColumn = column;
-  return maxColumn + 4;
+  return cxClampToInt(maxColumn + 4);
 }
 
 bool cxPopupMenuIsShortCut(TComponent* APopupMenu, TWMKey& AMessage) {

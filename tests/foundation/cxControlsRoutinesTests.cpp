@@ -721,6 +721,11 @@ TEST(cxControlsRoutines, PopupMenuHeight) {
   probe.Next = 0;
   probe.Heights = {40, 20, 30, 5, 7};            // columns: 40+20 | 30+5+7
   EXPECT_EQ(cxCalculatePopupMenuHeight(drawn.get()), 60 + 4);
+  // Heights that add up beyond the int range give the largest height, not a
+  // wrapped small or negative one.
+  probe.Next = 0;
+  probe.Heights = {INT_MAX / 2, INT_MAX / 2, INT_MAX / 2, 1, 1};   // columns: two halves | a half and 2
+  EXPECT_EQ(cxCalculatePopupMenuHeight(drawn.get()), INT_MAX);
 }
 
 TEST(cxControlsRoutines, PopupMenuHeightOfAMenuThatAMeasureFrees) {
