@@ -411,13 +411,16 @@ void cxNotifyDesignerModified(TControl* AControl) {
 void TcxDesignController::DesignerModified(TCustomForm* AForm) {
   if (IsDesignerModifiedLocked() || FState.Contains(dsDesignerModifying)) return;
   FState += dsDesignerModifying;
+  // The designer is told through code that is not the library's, which may
+  // free this controller (with the form it designs).
+  TObjectWatch alive(this);
   try {
     cxNotifyDesignerModified(AForm);
   } catch (...) {
-    FState -= dsDesignerModifying;
+    if (alive) FState -= dsDesignerModifying;
     throw;
   }
-  FState -= dsDesignerModifying;
+  if (alive) FState -= dsDesignerModifying;
 }
 
 // ---------------------------------------------------------------------------
