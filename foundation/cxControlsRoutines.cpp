@@ -3,6 +3,7 @@
 
 #include "foundation/cxControls.h"
 #include "foundation/cxControlsTimer.h"
+#include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/dxCore.h"
 #include "platform/core/Components.h"
@@ -410,13 +411,16 @@ void cxNotifyDesignerModified(TControl* AControl) {
 void TcxDesignController::DesignerModified(TCustomForm* AForm) {
   if (IsDesignerModifiedLocked() || FState.Contains(dsDesignerModifying)) return;
   FState += dsDesignerModifying;
+  // The designer is told through code that is not the library's, which may
+  // free this controller (with the form it designs).
+  TObjectWatch alive(this);
   try {
     cxNotifyDesignerModified(AForm);
   } catch (...) {
-    FState -= dsDesignerModifying;
+    if (alive) FState -= dsDesignerModifying;
     throw;
   }
-  FState -= dsDesignerModifying;
+  if (alive) FState -= dsDesignerModifying;
 }
 
 // ---------------------------------------------------------------------------
@@ -428,7 +432,9 @@ int cxCalculatePopupMenuHeight(TComponent* APopupMenu) {
   if (!menu) return 0;
   // A canvas of its own, so that the shared screen canvas keeps its font.
   auto* canvas = Make<TcxScreenCanvas>();
-  int maxColumn = 0, column = 0;
+  // Summed in 64 bits: heights an item measures for itself may add up beyond
+  // the int range, and a wrapped sum would be a small or negative height.
+  Int64 maxColumn = 0, column = 0;
   try {
     if (Screen) canvas->Font()->Assign(Screen->MenuFont());
     const int defaultHeight = canvas->TextHeight(L"Qg") + 4;
@@ -461,7 +467,7 @@ int cxCalculatePopupMenuHeight(TComponent* APopupMenu) {
   }
   TObject::Free(canvas);
   if (column > maxColumn) maxColumn = column;
-  return maxColumn + 4;
+  return cxClampToInt(maxColumn + 4);
 }
 
 bool cxPopupMenuIsShortCut(TComponent* APopupMenu, TWMKey& AMessage) {

@@ -563,8 +563,14 @@ void cxDrawTextUtilsInitialize() {
   }
   gPatternBitmaps[0] = GdiCreateBitmap(8, 8, 1, 1, checker);
   gPatternBitmaps[1] = GdiCreateBitmap(8, 8, 1, 1, solid);
-  gPatternBrush = GdiCreatePatternBrush(gPatternBitmaps[0]);
-  gBoldPatternBrush = GdiCreatePatternBrush(gPatternBitmaps[1]);
+  if (gPatternBitmaps[0]) gPatternBrush = GdiCreatePatternBrush(gPatternBitmaps[0]);
+  if (gPatternBitmaps[1]) gBoldPatternBrush = GdiCreatePatternBrush(gPatternBitmaps[1]);
+  // Without its patterns the module would draw no bars for tiny text for the
+  // rest of the run: the start-up fails whole, and a later one starts afresh.
+  if (!gPatternBrush || !gBoldPatternBrush) {
+    cxDrawTextUtilsFinalize();
+    throw EOutOfResources(L"Out of system resources");
+  }
 }
 
 void cxDrawTextUtilsFinalize() {

@@ -33,7 +33,10 @@ int Office11UserCount = 0;
 }  // namespace
 
 void cxLookAndFeelPaintersOffice11Initialize() {
-  if (Office11UserCount++ == 0) dxAddOffice11ColorsUser();
+  // Counted once the palette took the user: a start-up that failed must not
+  // give up, at shutdown, a user it never was.
+  if (Office11UserCount == 0) dxAddOffice11ColorsUser();
+  ++Office11UserCount;
 }
 
 void cxLookAndFeelPaintersOffice11Finalize() {

@@ -7,6 +7,8 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 TdxOffice11Palette dxOffice11Palette;
 
@@ -179,9 +181,13 @@ void dxBuildOffice11Palette() {
 // Brushes and bitmaps
 // ---------------------------------------------------------------------------
 
+// A brush the system cannot make is a failure, not a null brush: every painter
+// would fill nothing with it until the next change of the system colours.
 HBRUSH SolidBrush(TColor color) {
   LOGBRUSH brush{BS_SOLID, static_cast<COLORREF>(ColorToRGB(color)), 0};
-  return GdiCreateBrush(brush);
+  HBRUSH handle = GdiCreateBrush(brush);
+  if (!handle) throw EOutOfResources(L"Out of system resources");
+  return handle;
 }
 
 void FreeBrush(HBRUSH& brush) {
@@ -390,8 +396,32 @@ void dxRemoveOffice11ColorsUser() {
 
 void dxReloadOffice11Colors() {
   dxBuildOffice11Palette();
-  if (usersCount > 0) {
-    dxFreeOffice11Brushes();
+  if (usersCount == 0) return;
+  // The new set is made before the old one goes: when the system cannot make
+  // it, the users keep painting with the brushes and bitmaps they had.
+  TdxOffice11Palette& p = dxOffice11Palette;
+  HBRUSH* const brushes[] = {&p.GripDarkBrush,      &p.GripLightBrush,     &p.SeparatorDarkBrush,
+                             &p.SeparatorLightBrush, &p.MenuFrameBrush,     &p.MenuBackBrush,
+                             &p.SelectedFrameBrush,  &p.CheckedBrush,       &p.DownedBrush,
+                             &p.DownedSelectedBrush, &p.DetachCaptionBrush, &p.SelectedBrush,
+                             &p.GroupByBoxBrush};
+  TBitmap** const bitmaps[] = {&p.SubMenuExpandBitmap, &p.ExpandButtonMinusBitmap, &p.ExpandButtonPlusBitmap};
+  HBRUSH oldBrushes[std::size(brushes)];
+  TBitmap* oldBitmaps[std::size(bitmaps)];
+  for (size_t i = 0; i < std::size(brushes); ++i) oldBrushes[i] = std::exchange(*brushes[i], nullptr);
+  for (size_t i = 0; i < std::size(bitmaps); ++i) oldBitmaps[i] = std::exchange(*bitmaps[i], nullptr);
+  auto swap = [&] {
+    for (size_t i = 0; i < std::size(brushes); ++i) std::swap(oldBrushes[i], *brushes[i]);
+    for (size_t i = 0; i < std::size(bitmaps); ++i) std::swap(oldBitmaps[i], *bitmaps[i]);
+  };
+  try {
     dxBuildOffice11Brushes();
+  } catch (...) {
+    swap();   // the failed build left nothing of its own
+    throw;
   }
+  // The old set, put in place only to be freed.
+  swap();
+  dxFreeOffice11Brushes();
+  swap();
 }

@@ -555,6 +555,8 @@ void ReenterDesigner(TCustomForm* ARoot) {
   gReentrantController->DesignerModified(ARoot);
 }
 void FailingDesigner(TCustomForm*) { throw Exception(L"designer failed"); }
+TcxDesignController* gControllerToFree = nullptr;
+void FreeingDesigner(TCustomForm*) { TObject::Free(std::exchange(gControllerToFree, nullptr)); }
 
 // Puts the process's designer notification back however the test ends: the
 // re-entering one reaches a controller on the test's stack.
@@ -614,6 +616,16 @@ TEST(cxControlsRoutines, DesignerNotification) {
   cxSetDesignerModifiedProc(&FailingDesigner);
   EXPECT_THROW(controller.DesignerModified(form.get()), Exception);
   EXPECT_FALSE(controller.State().Contains(dsDesignerModifying));
+
+  // A designer that frees the controller it was told through: the
+  // controller's state is not touched once it is gone.
+  {
+    THeapGuard guard;
+    gControllerToFree = Make<TcxDesignController>();
+    cxSetDesignerModifiedProc(&FreeingDesigner);
+    gControllerToFree->DesignerModified(form.get());
+    EXPECT_EQ(gControllerToFree, nullptr);
+  }
 
   // A parent being destroyed: nothing.
   cxSetDesignerModifiedProc(&RecordDesigner);
@@ -721,6 +733,11 @@ TEST(cxControlsRoutines, PopupMenuHeight) {
   probe.Next = 0;
   probe.Heights = {40, 20, 30, 5, 7};            // columns: 40+20 | 30+5+7
   EXPECT_EQ(cxCalculatePopupMenuHeight(drawn.get()), 60 + 4);
+  // Heights that add up beyond the int range give the largest height, not a
+  // wrapped small or negative one.
+  probe.Next = 0;
+  probe.Heights = {INT_MAX / 2, INT_MAX / 2, INT_MAX / 2, 1, 1};   // columns: two halves | a half and 2
+  EXPECT_EQ(cxCalculatePopupMenuHeight(drawn.get()), INT_MAX);
 }
 
 TEST(cxControlsRoutines, PopupMenuHeightOfAMenuThatAMeasureFrees) {

@@ -8,6 +8,7 @@
 
 #include "foundation/dxCore.h"
 #include "platform/gui/GdiAccounting.h"
+#include "tests/support/GdiFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -656,6 +657,27 @@ TEST_F(cxDrawTextUtilsDC, TinyTextIsDrawnAsGreyOrSolidBars) {
       }
     EXPECT_EQ(wrong, 0);
   }
+}
+
+// Tiny text is drawn as bars of the start-up's pattern brushes: a start-up
+// that could not make them fails and leaves nothing, and the next one makes
+// them; none goes on without them and draws no bars.
+TEST(cxDrawTextUtilsModule, AStartUpTheSystemCannotServeFailsAndTheNextOneMakesThePatterns) {
+  cxDrawTextUtilsFinalize();   // the test program's start, undone
+  const auto boldBarIsDrawn = [] {
+    TTextDib dib(60, 20);
+    dib.SetFont(kLatinFace, 4, FW_BOLD);
+    TRect r(10, 5, 40, 15);
+    cxRenderTextBlock(dib.DC, L"abcdefghijklmnopqrstuvwxyz", r, SingleLine | PatternedText);
+    return dib.Pixel(20, 7) == kBlack;
+  };
+  gdifail::SweepCreationFailures("the text layout start-up", [&](const gdifail::TArmed& armed) {
+    if (!armed([] { cxDrawTextUtilsInitialize(); })) return;
+    EXPECT_TRUE(boldBarIsDrawn());
+    cxDrawTextUtilsFinalize();
+  });
+  cxDrawTextUtilsInitialize();
+  EXPECT_TRUE(boldBarIsDrawn());
 }
 
 TEST_F(cxDrawTextUtilsDC, DrawsTabbedRowsLongerThanTheTabbedOutputTakes) {

@@ -1,9 +1,11 @@
 #include "platform/WinApi.h"
 #include "foundation/dxOffice11.h"
+#include "foundation/cxLookAndFeelPaintersOffice11.h"
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
 #include "platform/gui/GdiAccounting.h"
 #include "tests/foundation/dxOffice11TestSupport.h"
+#include "tests/support/GdiFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +332,65 @@ TEST_F(DxOffice11Users, ReloadWithUsersRebuildsBrushesFromTheNewColours) {
   }
   dxRemoveOffice11ColorsUser();
   dxReloadOffice11Colors();
+}
+
+// With the system out of GDI objects the first user gets every brush and
+// bitmap of the palette, or the failure and nothing: a user counted over
+// missing brushes would have the painters fill nothing where they expect a
+// colour until the next change of the system colours.
+TEST_F(DxOffice11Users, AFirstUserTheSystemCannotServeGetsTheFailureAndNothingElse) {
+  gdifail::SweepCreationFailures("the first user", [](const gdifail::TArmed& armed) {
+    ASSERT_EQ(dxOffice11ColorsUserCount(), 0);
+    if (!armed([] { dxAddOffice11ColorsUser(); })) {
+      EXPECT_EQ(dxOffice11ColorsUserCount(), 0);
+      EXPECT_EQ(dxOffice11Palette.GripDarkBrush, nullptr);
+      EXPECT_EQ(dxOffice11Palette.SubMenuExpandBitmap, nullptr);
+      return;
+    }
+    const TdxOffice11Palette& p = dxOffice11Palette;
+    for (HBRUSH brush : {p.GripDarkBrush, p.GripLightBrush, p.SeparatorDarkBrush, p.SeparatorLightBrush,
+                         p.MenuFrameBrush, p.MenuBackBrush, p.SelectedFrameBrush, p.CheckedBrush, p.DownedBrush,
+                         p.DownedSelectedBrush, p.DetachCaptionBrush, p.SelectedBrush, p.GroupByBoxBrush})
+      EXPECT_NE(brush, nullptr);
+    for (TBitmap* bitmap : {p.SubMenuExpandBitmap, p.ExpandButtonMinusBitmap, p.ExpandButtonPlusBitmap})
+      EXPECT_TRUE(bitmap && !bitmap->Empty());
+    EXPECT_EQ(dxOffice11ColorsUserCount(), 1);
+    dxRemoveOffice11ColorsUser();
+  });
+}
+
+// A reload the system cannot serve leaves the users the brushes and bitmaps
+// they had, and reports the failure.
+TEST_F(DxOffice11Users, AReloadTheSystemCannotServeKeepsTheBrushesInUse) {
+  dxAddOffice11ColorsUser();
+  gdifail::SweepCreationFailures("a reload", [](const gdifail::TArmed& armed) {
+    const HBRUSH hot = dxOffice11Palette.SelectedBrush;
+    TBitmap* const expand = dxOffice11Palette.SubMenuExpandBitmap;
+    if (armed([] { dxReloadOffice11Colors(); })) {
+      EXPECT_NE(dxOffice11Palette.SelectedBrush, nullptr);
+    } else {
+      EXPECT_EQ(dxOffice11Palette.SelectedBrush, hot);
+      EXPECT_EQ(dxOffice11Palette.SubMenuExpandBitmap, expand);
+      LOGBRUSH lb{};
+      EXPECT_EQ(GetObjectW(hot, sizeof(lb), &lb), int(sizeof(lb))) << "the brush in use was deleted";
+    }
+    EXPECT_EQ(dxOffice11ColorsUserCount(), 1);
+  });
+  dxRemoveOffice11ColorsUser();
+}
+
+// The Office 11 painters' start-up takes its palette user again after a
+// start that the system could not serve.
+TEST_F(DxOffice11Users, ThePaintersStartUpThatFailedTakesItsUserWhenStartedAgain) {
+  cxLookAndFeelPaintersOffice11Finalize();   // the module's own start, undone
+  ASSERT_EQ(dxOffice11ColorsUserCount(), 0);
+  GdiAccounting::FailNextCreations(LONG_MAX);
+  EXPECT_THROW(cxLookAndFeelPaintersOffice11Initialize(), EOutOfResources);
+  GdiAccounting::ResetFailures();
+  EXPECT_EQ(dxOffice11ColorsUserCount(), 0);
+  cxLookAndFeelPaintersOffice11Initialize();
+  EXPECT_EQ(dxOffice11ColorsUserCount(), 1);
+  EXPECT_NE(dxOffice11Palette.SelectedBrush, nullptr);
 }
 
 // ---------------------------------------------------------------------------
