@@ -7,10 +7,12 @@
 #include "bars/controls/dxBarHintWindow.h"
 #include "bars/controls/dxBarPainter.h"
 #include "bars/controls/dxBarPainters.h"
+#include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/controls/dxBarShadows.h"
 #include "bars/controls/dxBarSubItemControls.h"
 #include "bars/controls/dxBarToolbarControl.h"
 #include "bars/controls/dxBarWinControls.h"
+#include "bars/model/dxBarDrawing.h"
 #include "bars/model/dxBarHooks.h"
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarScreenTip.h"
@@ -1369,12 +1371,14 @@ void TCustomdxBarControl::DrawDesignSelection(TcxCanvas* ACanvas, TdxBarItemCont
   const HDC DC = ACanvas->Handle();
   // Asked about the link: the selection holds its command, but the link is
   // what the user selected last and what a customization popup acts on.
-  if (designer->NeedDefaultSelection(link)) {
-    dxFrameSolidRect(DC, ARect, clWindowText);
-  } else {
-    const RECT r{ARect.Left, ARect.Top, ARect.Right, ARect.Bottom};
-    DrawFocusRect(DC, &r);
-  }
+  dxBarDrawDesignSelectionFrame(DC, ARect, designer->NeedDefaultSelection(link));
+}
+
+void dxBarDrawDesignSelectionFrame(HDC DC, const TRect& R, bool ADefaultSelection) {
+  if (ADefaultSelection)
+    dxBarFrameRect(DC, R, GetSysColorBrush(COLOR_WINDOWTEXT), 2);
+  else
+    dxBarDoubleFocusRect(DC, R);
 }
 
 void TCustomdxBarControl::DrawBackgroundRect(HDC DC, const TRect& ARect, bool AInClientCoords, TColor AColor,

@@ -99,6 +99,10 @@ struct TdxBarMenuItemPlacement {
 };
 TdxBarMenuItemPlacement dxBarPlaceMenuItems(const TRect& AArea, const std::vector<TdxBarMenuItemExtent>& AItems,
                                             bool ACanShowPartialItem);
+// The customizing designer's mark round a selected link or toolbar: a
+// two-pixel frame in the window-text colour for the default selection look,
+// else a two-pixel dotted focus frame.
+void dxBarDrawDesignSelectionFrame(HDC DC, const TRect& R, bool ADefaultSelection);
 // Whether the bar touches its owner along an edge.
 bool dxBarIsAdjacentToOwner(const TRect& AOwner, const TRect& ABounds);
 // The one-pixel strip where a bar touches its owner (both screen rectangles),

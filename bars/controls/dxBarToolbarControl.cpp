@@ -1251,13 +1251,7 @@ void TdxBarControl::PaintBar() {
   // The designer marks the toolbar it has selected.
   IdxBarDesignController* designer = dxBarDesignControllerSlot();
   if (manager && manager->Designing() && designer && FBar && designer->IsSelected(FBar)) {
-    const TRect client = ClientRect();
-    if (designer->NeedDefaultSelection(FBar)) {
-      dxFrameSolidRect(canvas->Handle(), client, clWindowText);
-    } else {
-      const RECT r{client.Left, client.Top, client.Right, client.Bottom};
-      DrawFocusRect(canvas->Handle(), &r);
-    }
+    dxBarDrawDesignSelectionFrame(canvas->Handle(), ClientRect(), designer->NeedDefaultSelection(FBar));
   }
 }
 

@@ -53,7 +53,7 @@ bool CustomizePopupFollowSelection(TdxBarManager* AManager, const std::vector<Id
 void TdxBarDesignController::BuildCustomizePopup(TdxBarItemLinks* ALinks) {
   TdxBarManager* manager = ALinks ? ALinks->BarManager() : nullptr;
   if (!manager) return;
-  FViewLevelButtons.clear();
+  FViewLevelButtons.Clear();
   TObjectPtr<TCustomdxBarControlDesignHelper> helper = dxBarMakeDesignHelper(
       CustomizingBarControl() ? FindBarControlDesignHelper(CustomizingBarControl()->ClassType()) : nullptr);
   if (!helper) helper = dxBarMakeDesignHelper(TCustomdxBarControlDesignHelper::StaticClass());
@@ -188,7 +188,7 @@ void TdxBarDesignController::BuildCustomizePopup(TdxBarItemLinks* ALinks) {
           const bool checked = i < 4 || (i >= 5 && !dynamic);
           if (TdxBarButton* item = named(caption, action, i, i == 4 || i == 5, checked, false, into)) {
             item->SetCloseSubMenuOnClick(false);
-            FViewLevelButtons.push_back(item);
+            FViewLevelButtons.Add(item);
           }
         }
         if (alive()) UpdateViewLevelButtons();

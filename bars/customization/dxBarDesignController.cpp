@@ -204,7 +204,7 @@ void TdxBarDesignController::InitToolBarPopup(TdxBarItemLinks* AItemLinks) {
 void TdxBarDesignController::ShowToolbarsPopup(TdxBarManager* ABarManager, const TdxBarPainter* APainter) {
   if (!ABarManager) return;
   ClearInternalItems();
-  FViewLevelButtons.clear();
+  FViewLevelButtons.Clear();
   FCustomizingBarManager = ABarManager;
   auto* popup = Make<TdxBarToolbarsPopup>(ABarManager);
   ABarManager->OwnedObjects()->Add(popup);
@@ -591,7 +591,7 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
   // lookup of its address, tells.
   TObjectWatch customizedAlive(ACustomizingBarControl);
   ClearInternalItems();
-  FViewLevelButtons.clear();
+  FViewLevelButtons.Clear();
   FCustomizingBarControl.Reset(ACustomizingBarControl);
   FCustomizingItemLink = ACustomizingItemLink;
   FCustomizingBarManager = ABarManager;

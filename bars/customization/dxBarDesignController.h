@@ -189,8 +189,9 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
   TObjectWatch FCustomizingItemLinks;
   // The open customization popup, held so that its going reads as nil.
   TcxObjectLink* FCustomizationPopup = nullptr;
-  // The view-level entries of the open popup, for their down states.
-  std::vector<TdxBarItem*> FViewLevelButtons;
+  // The view-level entries of the open popup, for their down states. Watched:
+  // the designer or a handler told of a level change may free one.
+  TWatchedObjects<TdxBarItem> FViewLevelButtons;
   TdxBarControl* FQuickControl = nullptr;
   TdxDesignStates FDesignStates;
 };

@@ -509,10 +509,12 @@ TEST_F(TBarWindowTest, TheDesignerSelectedItemIsFramedInTheWindowTextColour) {
   TdxBarItemControl* item = ButtonControl(bar, 0);
   const TRect r = control->GetItemRect(item);
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-  auto frame = [&](const TPaintDib& ADib) {
+  // The colours of the ring AInset pixels inside the item's rectangle.
+  auto frame = [&](const TPaintDib& ADib, int AInset = 0) {
+    const TRect q(r.Left + AInset, r.Top + AInset, r.Right - AInset, r.Bottom - AInset);
     std::set<COLORREF> ring;
-    for (int x = r.Left; x < r.Right; ++x) ring.insert({ADib.At(x, r.Top), ADib.At(x, r.Bottom - 1)});
-    for (int y = r.Top; y < r.Bottom; ++y) ring.insert({ADib.At(r.Left, y), ADib.At(r.Right - 1, y)});
+    for (int x = q.Left; x < q.Right; ++x) ring.insert({ADib.At(x, q.Top), ADib.At(x, q.Bottom - 1)});
+    for (int y = q.Top; y < q.Bottom; ++y) ring.insert({ADib.At(q.Left, y), ADib.At(q.Right - 1, y)});
     return ring;
   };
   {
@@ -525,15 +527,27 @@ TEST_F(TBarWindowTest, TheDesignerSelectedItemIsFramedInTheWindowTextColour) {
     designer.Selected = bar->ItemLinks()->Items(0);
     TPaintDib dib(r.Right + 2, r.Bottom + 2);
     control->DrawItemControlContent(item, dib.Canvas(), r);
+    // Two pixels thick.
     EXPECT_EQ(std::set<COLORREF>{text}, frame(dib));
-    EXPECT_NE(text, dib.At((r.Left + r.Right) / 2, r.Top + 1)) << "a frame, not a fill";
+    EXPECT_EQ(std::set<COLORREF>{text}, frame(dib, 1));
+    EXPECT_NE(text, dib.At((r.Left + r.Right) / 2, r.Top + 2)) << "a frame, not a fill";
   }
   {
-    // The designer's own look: a focus rectangle, which is dotted.
+    // The designer's own look: a two-pixel focus frame, dotted in the
+    // button-text colour on every other pixel of both rings.
     designer.DefaultSelection = false;
     TPaintDib dib(r.Right + 2, r.Bottom + 2);
     control->DrawItemControlContent(item, dib.Canvas(), r);
-    EXPECT_NE(dib.At(r.Left + 2, r.Top), dib.At(r.Left + 3, r.Top));
+    const COLORREF dot = GetSysColor(COLOR_BTNTEXT);
+    for (int inset : {0, 1}) {
+      SCOPED_TRACE(inset);
+      const int y = r.Top + inset, x = r.Left + 4 + ((r.Left + 4 + y) % 2 != 0);
+      EXPECT_EQ(dot, dib.At(x, y));
+      EXPECT_NE(dot, dib.At(x + 1, y));
+      const int left = r.Left + inset, down = r.Top + 4 + ((left + r.Top + 4) % 2 != 0);
+      EXPECT_EQ(dot, dib.At(left, down));
+      EXPECT_NE(dot, dib.At(left, down + 1));
+    }
   }
   designer.Selected = nullptr;
   Manager->Customizing(false);

@@ -869,6 +869,62 @@ TEST(TdxBarDesignControllerTest, GroupUngroupAndViewLevelEntriesActOnTheSelected
 
 namespace {
 
+// Frees, when the host's designer is told of a change, the item of the
+// view-levels entry it was given.
+TdxBarItem* gDesignControllerEntryToFree = nullptr;
+int gDesignControllerModifiedCalls = 0;
+
+void DesignControllerFreeEntryOnModified(TCustomForm*) {
+  ++gDesignControllerModifiedCalls;
+  if (gDesignControllerEntryToFree) TObject::Free(std::exchange(gDesignControllerEntryToFree, nullptr));
+}
+
+}  // namespace
+
+// A view-level entry clicked changes the link; the host's designer, told of
+// the change, frees another entry of the sub-menu: the check marks are
+// brought up to date on the entries still there, and the one that went is
+// not read.
+TEST(TdxBarDesignControllerTest, AViewLevelEntryFreedByTheDesignerIsLeftOutOfTheCheckMarks) {
+  TdxBarDesignController* controller = TDesignControllerBars::Controller();
+  ASSERT_NE(controller, nullptr);
+  controller->RegisterBarControlDesignHelper(TdxBarControl::StaticClass(), TDesignControllerTestOpenHelper::StaticClass());
+  struct TRestore {
+    TdxBarDesignController* Controller;
+    TcxDesignerModifiedProc Previous = nullptr;
+    ~TRestore() {
+      cxSetDesignerModifiedProc(Previous);
+      gDesignControllerEntryToFree = nullptr;
+      Controller->UnregisterBarControlDesignHelper(TdxBarControl::StaticClass(),
+                                                   TDesignControllerTestOpenHelper::StaticClass());
+    }
+  } restore{controller};
+  TDesignControllerBars w({L"A", L"B"});
+  TdxBarSubMenuControl* popup = w.ShowLinkPopup(0);
+  ASSERT_NE(popup, nullptr);
+  gDesignControllerModifiedCalls = 0;
+  gDesignControllerEntryToFree = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"ivlLargeIconWithText");
+  ASSERT_NE(gDesignControllerEntryToFree, nullptr);
+  TdxBarItem* small = DesignControllerSubEntry(popup->ItemLinks(), L"View&Levels", L"ivlSmallIcon");
+  ASSERT_NE(small, nullptr);
+  TcxObjectLinkScope smallAlive(small);
+  restore.Previous = cxSetDesignerModifiedProc(&DesignControllerFreeEntryOnModified);
+  TdxBarItemLink* link = w.Link(0);
+  {
+    TFreedMemoryKept kept;
+    ClickDesignSubEntry(popup, L"View&Levels", L"ivlSmallIcon");
+  }
+  EXPECT_GE(gDesignControllerModifiedCalls, 1);
+  EXPECT_EQ(gDesignControllerEntryToFree, nullptr);
+  EXPECT_FALSE(link->ViewLevels().Contains(ivlSmallIcon));
+  ASSERT_TRUE(smallAlive.Alive());
+  EXPECT_FALSE(static_cast<TdxBarButton*>(small)->Down());
+  w.Manager->HideAll();
+  PumpQueuedMessages();
+}
+
+namespace {
+
 struct TDesignControllerShownBox {
   String Text;
   UINT Flags = 0;

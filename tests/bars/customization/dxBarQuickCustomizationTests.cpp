@@ -11,6 +11,7 @@
 #include "foundation/cxControlsTimer.h"
 #include "tests/bars/customization/dxBarCustomizationTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealMouse.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/support/TestObjects.h"
 
@@ -192,6 +193,24 @@ TEST_F(TQuickCustomizationTest, HidingTimerClosesThePopupOnceTheSelectionLeftIt)
   quick->HidingTimerTick(nullptr);
   EXPECT_EQ(Controller()->QuickControl(), nullptr);
   EXPECT_EQ(ToolbarControl()->QuickPopup(), nullptr);
+}
+
+// The pointer moved by the user from the open popup onto an item of the
+// toolbar starts the hiding timer; its tick (driven here) closes the popup.
+TEST_F(TQuickCustomizationTest, ThePointerMovedToAnotherBarsItemStartsTheHidingTimer) {
+  TdxBarQuickControl* quick = ClickMark();
+  ASSERT_NE(quick, nullptr);
+  TcxObjectLinkScope alive(quick);
+  ASSERT_FALSE(quick->HidingTimer()->Enabled());
+  // Onto the popup's own entry first: the selection inside it starts nothing.
+  ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(LinkCenter(quick, LastLink(quick)))}));
+  EXPECT_FALSE(quick->HidingTimer()->Enabled());
+  ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(LinkCenter(ToolbarControl(), Toolbar->ItemLinks()->Items(0)))}));
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_TRUE(quick->HidingTimer()->Enabled());
+  quick->HidingTimer()->OnTimer()(quick->HidingTimer());
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(Controller()->QuickControl(), nullptr);
 }
 
 TEST_F(TQuickCustomizationTest, ALinkOfAnotherManagersItemHasNoEntryInTheCheckList) {
