@@ -658,6 +658,9 @@ void TcxWinXPLookAndFeelPainter::DrawTab(TcxCanvas* ACanvas, const TRect& R,
                                          TColor ATextColor, TColor ABkColor,
                                          bool AShowPrefix) const {
   TdxTheme theme = Theme(totTab);
+  // The text is centred on the tab: an inverted one would still show it, over
+  // whatever lies around.
+  if (theme && R.IsEmpty()) return;
   if (!theme) {
     TcxStandardLookAndFeelPainter::DrawTab(ACanvas, R, ABorders, AText, AState, AVertical, AFont,
                                            ATextColor, ABkColor, AShowPrefix);

@@ -890,6 +890,15 @@ TEST(cxLookAndFeelPainterElements, EveryLookDrawsNothingInARectangleWithoutAnIns
          p->DrawHeader(c, r, r, TcxNeighbors(), cxBordersAll, cxbsNormal, taLeftJustify, vaCenter, false, false,
                        L"", nullptr, clBlack, clRed, nullptr, false, false);
        }},
+      {"hot header section",
+       [](auto p, auto* c, const TRect& r) {
+         p->DrawHeaderControlSection(c, r, r, TcxNeighbors(), cxBordersAll, cxbsHot, taLeftJustify, vaCenter,
+                                     false, false, L"", nullptr, clBlack, clRed);
+       }},
+      {"tab",
+       [](auto p, auto* c, const TRect& r) {
+         p->DrawTab(c, r, cxBordersAll, L"Ab", cxbsHot, false, nullptr, clBlack, clRed, false);
+       }},
       {"size grip", [](auto p, auto* c, const TRect& r) { p->DrawSizeGrip(c, r, clRed); }},
       {"track-bar thumb",
        [](auto p, auto* c, const TRect& r) { p->DrawTrackBarThumb(c, r, cxbsNormal, true, tbtaUp, clRed); }},
