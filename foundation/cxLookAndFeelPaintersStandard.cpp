@@ -78,6 +78,9 @@ void TcxStandardLookAndFeelPainter::DrawButtonBorder(TcxCanvas* ACanvas, const T
 
 void TcxStandardLookAndFeelPainter::DrawExpandButton(TcxCanvas* ACanvas, const TRect& R,
                                                      bool AExpanded, TColor AColor) const {
+  // The system excludes an inverted rectangle set right: the area between
+  // its edges would be lost to everything drawn after the button.
+  if (R.IsEmpty()) return;
   TRect r = R;
   ACanvas->DrawEdge(r, false, false, TcxBorders{bLeft, bTop});
   ACanvas->DrawEdge(r, false, true, TcxBorders{bRight, bBottom});

@@ -1082,3 +1082,20 @@ TEST(cxLookAndFeelPainterElements, SchedulerNavigationButtonTextOnlyWithAColour)
 }
 
 }  // namespace
+
+// An expand button takes its rectangle out of the clip so that what is drawn
+// next leaves it alone. A button squeezed inside out drew nothing, and must
+// not take the area between its edges from everything drawn after it.
+TEST(cxLookAndFeelPainterElements, AnInvertedExpandButtonLeavesTheClipWhole) {
+  const std::pair<const char*, TcxCustomLookAndFeelPainterClass> looks[] = {
+      {"standard", cxLookAndFeelStylePainter(lfsStandard)}, {"flat", cxLookAndFeelStylePainter(lfsFlat)},
+      {"ultra flat", cxLookAndFeelStylePainter(lfsUltraFlat)},
+      {"office 2003", cxLookAndFeelStylePainter(lfsOffice11)}, {"native", cxLookAndFeelStylePainter(lfsNative)}};
+  for (const auto& [look, painter] : looks)
+    for (const TRect& r : {TRect(30, 30, 10, 10), TRect(30, 10, 10, 30), TRect(10, 30, 30, 10)}) {
+      SCOPED_TRACE(look);
+      TCanvasBitmap bmp(40, 40);
+      painter->DrawExpandButton(bmp.Canvas(), r, true, clRed);
+      ExpectClipRestored(bmp);
+    }
+}
