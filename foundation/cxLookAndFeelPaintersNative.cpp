@@ -278,11 +278,15 @@ void TcxWinXPLookAndFeelPainter::DrawBorder(TcxCanvas* ACanvas, const TRect& R) 
     TcxStandardLookAndFeelPainter::DrawBorder(ACanvas, R);
     return;
   }
+  if (R.IsEmpty()) return;
   HDC dc = ACanvas->Handle();
   const int saved = ::SaveDC(dc);
-  TRect inner = R;
-  inner = cxGrowRect(inner, -1, -1, -1, -1);
-  ::ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
+  // A control one or two pixels thick has no inside: excluding its inverted
+  // inside would take out part of the border, and the theme, asked for a
+  // border thinner than its own edges, draws beside the control.
+  ::IntersectClipRect(dc, R.Left, R.Top, R.Right, R.Bottom);
+  const TRect inner = cxGrowRect(R, -1, -1, -1, -1);
+  if (!inner.IsEmpty()) ::ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
   DrawThemePart(dc, theme, LVP_BORDER_, 0, R);
   ::RestoreDC(dc, saved);
 }

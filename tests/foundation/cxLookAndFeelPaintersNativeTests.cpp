@@ -384,13 +384,22 @@ TEST(cxWinXPLookAndFeelPainterThemed, BorderIsOnePixelFrameOnly) {
   REQUIRE_THEMES();
   if (!dxAcquireThemeHandle(totListView)) GTEST_SKIP() << "no list-view class";
   EXPECT_EQ(Native()->BorderSize(), 1);
-  TCanvasBitmap bmp(32, 28);
-  Native()->DrawBorder(bmp.Canvas(), kPart);
-  int inside, outside;
-  CountChanges(bmp, TRect(kPart.Left + 1, kPart.Top + 1, kPart.Right - 1, kPart.Bottom - 1),
-               inside, outside);
-  EXPECT_EQ(inside, 0) << "the inside stays as it was";
-  EXPECT_EQ(outside, 2 * (kPart.Width() + kPart.Height()) - 4) << "the whole frame is drawn";
+  // A control one or two pixels thick is all border, and its border keeps
+  // within it.
+  for (const TRect& r : {kPart, TRect(4, 4, 5, 24), TRect(4, 4, 6, 24), TRect(4, 4, 28, 5)}) {
+    SCOPED_TRACE(std::to_string(r.Width()) + " x " + std::to_string(r.Height()));
+    TCanvasBitmap bmp(32, 28);
+    Native()->DrawBorder(bmp.Canvas(), r);
+    const TRect inner(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    int inside, outside;
+    CountChanges(bmp, inner.IsEmpty() ? TRect() : inner, inside, outside);
+    EXPECT_EQ(inside, 0) << "the inside stays as it was";
+    EXPECT_EQ(outside, inner.IsEmpty() ? r.Width() * r.Height() : 2 * (r.Width() + r.Height()) - 4)
+        << "the whole frame is drawn";
+    int beside, within;
+    CountChanges(bmp, r, within, beside);
+    EXPECT_EQ(beside, 0) << "nothing beside the control";
+  }
 }
 
 TEST(cxWinXPLookAndFeelPainterThemed, MetricsComeFromTheTheme) {
