@@ -64,7 +64,10 @@ void DrawThemePart(HDC ADC, TdxTheme ATheme, int APart, int AState, const TRect&
                    const TRect* AClip = nullptr) {
   const TRect r = ThemePartRect(ADC, R);
   if (r.IsEmpty()) return;
-  dxUxDrawThemeBackground(ATheme, ADC, APart, AState, r, AClip);
+  // A part smaller than its theme image's edges may be drawn past its
+  // rectangle, over the neighbours: without a clip of the caller's, the part
+  // keeps to its own rectangle.
+  dxUxDrawThemeBackground(ATheme, ADC, APart, AState, r, AClip ? AClip : &r);
 }
 
 void DrawPart(TcxCanvas* ACanvas, TdxTheme ATheme, int APart, int AState, const TRect& R,

@@ -77,6 +77,8 @@ const std::vector<TDrawCase>& DrawCases() {
        [](auto P, auto C, const TRect& R) {
          P->DrawScrollBarPart(C, false, R, sbpLineDown, cxbsPressed);
        }},
+      {"DrawSizeGrip", totScrollBar,
+       [](auto P, auto C, const TRect& R) { P->DrawSizeGrip(C, R, clBtnFace); }},
       {"DrawFilterDropDownButton", totComboBox,
        [](auto P, auto C, const TRect& R) {
          P->DrawFilterDropDownButton(C, R, cxbsHot, false);
@@ -197,6 +199,14 @@ TEST(cxWinXPLookAndFeelPainterThemed, ElementsAreDrawnByTheThemeInsideTheirBound
     CountChanges(bmp, kPart, inside, outside);
     EXPECT_GT(inside, 0) << c.Name;
     EXPECT_EQ(outside, 0) << c.Name;
+    // Squeezed below the edges of the theme's image, the part still keeps
+    // to its rectangle.
+    for (const TRect& r : {TRect(14, 12, 15, 13), TRect(14, 12, 17, 15), TRect(14, 4, 15, 24), TRect(4, 12, 28, 14)}) {
+      TCanvasBitmap small(32, 28);
+      c.Draw(Native(), small.Canvas(), r);
+      CountChanges(small, r, inside, outside);
+      EXPECT_EQ(outside, 0) << c.Name << " in " << r.Width() << " x " << r.Height();
+    }
   }
 }
 
