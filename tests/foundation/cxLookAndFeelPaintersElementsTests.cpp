@@ -1099,3 +1099,26 @@ TEST(cxLookAndFeelPainterElements, AnInvertedExpandButtonLeavesTheClipWhole) {
       ExpectClipRestored(bmp);
     }
 }
+
+// A button lower than its caption (an editor's button in a short row) lifts
+// the caption by a pixel and moves it down when pressed; the text still keeps
+// within the button, with or without a border.
+TEST(cxLookAndFeelPainterElements, AButtonCaptionKeepsWithinAShortButton) {
+  const std::pair<const char*, TcxCustomLookAndFeelPainterClass> looks[] = {
+      {"standard", cxLookAndFeelStylePainter(lfsStandard)}, {"flat", cxLookAndFeelStylePainter(lfsFlat)},
+      {"ultra flat", cxLookAndFeelStylePainter(lfsUltraFlat)},
+      {"office 2003", cxLookAndFeelStylePainter(lfsOffice11)}, {"native", cxLookAndFeelStylePainter(lfsNative)}};
+  for (const auto& [look, painter] : looks)
+    for (int height : {4, 7, 10, 12, 16})
+      for (TcxButtonState state : {cxbsNormal, cxbsPressed})
+        for (bool border : {true, false}) {
+          const TRect r(10, 15, 30, 15 + height);
+          TCanvasBitmap bmp(40, 40);
+          painter->DrawButton(bmp.Canvas(), r, L"Wg", state, border, clDefault, clDefault, false, false);
+          const TRect painted = PaintedWithin(bmp);
+          EXPECT_TRUE(Contains(r, painted)) << look << ", " << height << " high, state " << state
+                                            << (border ? ", border" : ", no border") << ": rows "
+                                            << painted.Top << " to " << painted.Bottom;
+          ExpectClipRestored(bmp);
+        }
+}
