@@ -402,7 +402,17 @@ void TcxCustomLookAndFeelPainter::DrawButton(TcxCanvas* ACanvas, const TRect& R,
   if (!ACaption.empty()) {
     const int flags = cxtfCenterH | cxtfCenterV | cxtfShowPrefix |
                       (AWordWrap ? cxtfWordBreak : cxtfSingleLine);
-    ACanvas->DrawTexT(ACaption, r, flags, AState != cxbsDisabled);
+    // The lifted or pressed caption of a button lower than its text would
+    // reach past the button, over the row or the editor beside it.
+    ACanvas->SaveClipRegion();
+    try {
+      ACanvas->IntersectClipRect(R);
+      ACanvas->DrawTexT(ACaption, r, flags, AState != cxbsDisabled);
+    } catch (...) {
+      ACanvas->RestoreClipRegion();
+      throw;
+    }
+    ACanvas->RestoreClipRegion();
   }
   ACanvas->Brush()->SetStyle(bsSolid);
 }

@@ -168,6 +168,9 @@ void TcxFlatLookAndFeelPainter::DrawButtonBorder(TcxCanvas* ACanvas, const TRect
 
 void TcxFlatLookAndFeelPainter::DrawExpandButton(TcxCanvas* ACanvas, const TRect& R,
                                                  bool AExpanded, TColor AColor) const {
+  // The system excludes an inverted rectangle set right: the area between
+  // its edges would be lost to everything drawn after the button.
+  if (R.IsEmpty()) return;
   DrawButton(ACanvas, R, String(), cxbsNormal, true, AColor, clDefault, false, false);
   DrawExpandSign(ACanvas, Shrunk(R, 1), AExpanded, clBtnText);
   ACanvas->ExcludeClipRect(R);
@@ -451,6 +454,8 @@ void TcxUltraFlatLookAndFeelPainter::DrawButtonGroupBorder(TcxCanvas* ACanvas, c
 
 void TcxUltraFlatLookAndFeelPainter::DrawExpandButton(TcxCanvas* ACanvas, const TRect& R,
                                                       bool AExpanded, TColor AColor) const {
+  // As in the Flat look: no inside, nothing drawn and nothing excluded.
+  if (R.IsEmpty()) return;
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FrameRect(R, clBtnShadow);
   const TRect inner = Shrunk(R, 1);

@@ -64,7 +64,10 @@ void DrawThemePart(HDC ADC, TdxTheme ATheme, int APart, int AState, const TRect&
                    const TRect* AClip = nullptr) {
   const TRect r = ThemePartRect(ADC, R);
   if (r.IsEmpty()) return;
-  dxUxDrawThemeBackground(ATheme, ADC, APart, AState, r, AClip);
+  // A part smaller than its theme image's edges may be drawn past its
+  // rectangle, over the neighbours: without a clip of the caller's, the part
+  // keeps to its own rectangle.
+  dxUxDrawThemeBackground(ATheme, ADC, APart, AState, r, AClip ? AClip : &r);
 }
 
 void DrawPart(TcxCanvas* ACanvas, TdxTheme ATheme, int APart, int AState, const TRect& R,
@@ -278,11 +281,15 @@ void TcxWinXPLookAndFeelPainter::DrawBorder(TcxCanvas* ACanvas, const TRect& R) 
     TcxStandardLookAndFeelPainter::DrawBorder(ACanvas, R);
     return;
   }
+  if (R.IsEmpty()) return;
   HDC dc = ACanvas->Handle();
   const int saved = ::SaveDC(dc);
-  TRect inner = R;
-  inner = cxGrowRect(inner, -1, -1, -1, -1);
-  ::ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
+  // A control one or two pixels thick has no inside: excluding its inverted
+  // inside would take out part of the border, and the theme, asked for a
+  // border thinner than its own edges, draws beside the control.
+  ::IntersectClipRect(dc, R.Left, R.Top, R.Right, R.Bottom);
+  const TRect inner = cxGrowRect(R, -1, -1, -1, -1);
+  if (!inner.IsEmpty()) ::ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
   DrawThemePart(dc, theme, LVP_BORDER_, 0, R);
   ::RestoreDC(dc, saved);
 }
@@ -658,6 +665,9 @@ void TcxWinXPLookAndFeelPainter::DrawTab(TcxCanvas* ACanvas, const TRect& R,
                                          TColor ATextColor, TColor ABkColor,
                                          bool AShowPrefix) const {
   TdxTheme theme = Theme(totTab);
+  // The text is centred on the tab: an inverted one would still show it, over
+  // whatever lies around.
+  if (theme && R.IsEmpty()) return;
   if (!theme) {
     TcxStandardLookAndFeelPainter::DrawTab(ACanvas, R, ABorders, AText, AState, AVertical, AFont,
                                            ATextColor, ABkColor, AShowPrefix);

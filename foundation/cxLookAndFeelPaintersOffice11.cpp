@@ -85,7 +85,9 @@ void TcxOffice11LookAndFeelPainter::DrawCellContent(
     ACanvas->DrawTexT(AText, r, AAlignmentHorz, AAlignmentVert, AMultiLine, AShowEndEllipsis);
     ACanvas->Brush()->SetStyle(bsSolid);
   }
-  if (AState == cxbsHot)
+  // The underline hangs from the content's bottom edge: a header squeezed to
+  // nothing has no content, and its bottom edge would lie above the header.
+  if (AState == cxbsHot && !ABounds.IsEmpty())
     dxFillGradientRect(dc, TRect(ABounds.Left - 1, ABounds.Bottom - 2, ABounds.Right,
                                  ABounds.Bottom + 1),
                        Palette().HotFirst, Palette().HotSecond, false);

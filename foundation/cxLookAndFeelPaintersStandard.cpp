@@ -78,6 +78,9 @@ void TcxStandardLookAndFeelPainter::DrawButtonBorder(TcxCanvas* ACanvas, const T
 
 void TcxStandardLookAndFeelPainter::DrawExpandButton(TcxCanvas* ACanvas, const TRect& R,
                                                      bool AExpanded, TColor AColor) const {
+  // The system excludes an inverted rectangle set right: the area between
+  // its edges would be lost to everything drawn after the button.
+  if (R.IsEmpty()) return;
   TRect r = R;
   ACanvas->DrawEdge(r, false, false, TcxBorders{bLeft, bTop});
   ACanvas->DrawEdge(r, false, true, TcxBorders{bRight, bBottom});
@@ -187,7 +190,13 @@ void TcxStandardLookAndFeelPainter::DrawScrollBarPart(TcxCanvas* ACanvas, bool A
       if (pressed) kind |= DFCS_FLAT;
       RECT r = {R.Left, R.Top, R.Right, R.Bottom};
       if (pressed) OffsetRect(&r, 1, 1);
-      DrawFrameControl(ACanvas->Handle(), &r, DFC_SCROLL, kind);
+      // The pressed glyph moves within its button, and the system draws its
+      // glyph at least at its own size: both would reach the part beside.
+      HDC dc = ACanvas->Handle();
+      const int saved = SaveDC(dc);
+      IntersectClipRect(dc, R.Left, R.Top, R.Right, R.Bottom);
+      DrawFrameControl(dc, &r, DFC_SCROLL, kind);
+      RestoreDC(dc, saved);
       drawBorder(pressed);
       break;
     }

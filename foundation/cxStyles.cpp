@@ -324,7 +324,9 @@ TcxCustomStyleSheet* TcxStyleRepository::StyleSheets(int AIndex) const {
 
 int TcxStyleRepository::ScaleFontHeight(int AValue) const {
   const int screen = ScreenPixelsPerInch();
-  if (!FScalable || FPixelsPerInch == 0 || FPixelsPerInch == screen) return AValue;
+  // A resolution below 1 comes only from a damaged form: it counts as none
+  // (a negative one would turn a character height into a cell height).
+  if (!FScalable || FPixelsPerInch <= 0 || FPixelsPerInch == screen) return AValue;
   return MulDiv(AValue, screen, FPixelsPerInch);
 }
 

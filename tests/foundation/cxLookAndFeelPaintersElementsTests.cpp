@@ -890,6 +890,15 @@ TEST(cxLookAndFeelPainterElements, EveryLookDrawsNothingInARectangleWithoutAnIns
          p->DrawHeader(c, r, r, TcxNeighbors(), cxBordersAll, cxbsNormal, taLeftJustify, vaCenter, false, false,
                        L"", nullptr, clBlack, clRed, nullptr, false, false);
        }},
+      {"hot header section",
+       [](auto p, auto* c, const TRect& r) {
+         p->DrawHeaderControlSection(c, r, r, TcxNeighbors(), cxBordersAll, cxbsHot, taLeftJustify, vaCenter,
+                                     false, false, L"", nullptr, clBlack, clRed);
+       }},
+      {"tab",
+       [](auto p, auto* c, const TRect& r) {
+         p->DrawTab(c, r, cxBordersAll, L"Ab", cxbsHot, false, nullptr, clBlack, clRed, false);
+       }},
       {"size grip", [](auto p, auto* c, const TRect& r) { p->DrawSizeGrip(c, r, clRed); }},
       {"track-bar thumb",
        [](auto p, auto* c, const TRect& r) { p->DrawTrackBarThumb(c, r, cxbsNormal, true, tbtaUp, clRed); }},
@@ -1073,3 +1082,43 @@ TEST(cxLookAndFeelPainterElements, SchedulerNavigationButtonTextOnlyWithAColour)
 }
 
 }  // namespace
+
+// An expand button takes its rectangle out of the clip so that what is drawn
+// next leaves it alone. A button squeezed inside out drew nothing, and must
+// not take the area between its edges from everything drawn after it.
+TEST(cxLookAndFeelPainterElements, AnInvertedExpandButtonLeavesTheClipWhole) {
+  const std::pair<const char*, TcxCustomLookAndFeelPainterClass> looks[] = {
+      {"standard", cxLookAndFeelStylePainter(lfsStandard)}, {"flat", cxLookAndFeelStylePainter(lfsFlat)},
+      {"ultra flat", cxLookAndFeelStylePainter(lfsUltraFlat)},
+      {"office 2003", cxLookAndFeelStylePainter(lfsOffice11)}, {"native", cxLookAndFeelStylePainter(lfsNative)}};
+  for (const auto& [look, painter] : looks)
+    for (const TRect& r : {TRect(30, 30, 10, 10), TRect(30, 10, 10, 30), TRect(10, 30, 30, 10)}) {
+      SCOPED_TRACE(look);
+      TCanvasBitmap bmp(40, 40);
+      painter->DrawExpandButton(bmp.Canvas(), r, true, clRed);
+      ExpectClipRestored(bmp);
+    }
+}
+
+// A button lower than its caption (an editor's button in a short row) lifts
+// the caption by a pixel and moves it down when pressed; the text still keeps
+// within the button, with or without a border.
+TEST(cxLookAndFeelPainterElements, AButtonCaptionKeepsWithinAShortButton) {
+  const std::pair<const char*, TcxCustomLookAndFeelPainterClass> looks[] = {
+      {"standard", cxLookAndFeelStylePainter(lfsStandard)}, {"flat", cxLookAndFeelStylePainter(lfsFlat)},
+      {"ultra flat", cxLookAndFeelStylePainter(lfsUltraFlat)},
+      {"office 2003", cxLookAndFeelStylePainter(lfsOffice11)}, {"native", cxLookAndFeelStylePainter(lfsNative)}};
+  for (const auto& [look, painter] : looks)
+    for (int height : {4, 7, 10, 12, 16})
+      for (TcxButtonState state : {cxbsNormal, cxbsPressed})
+        for (bool border : {true, false}) {
+          const TRect r(10, 15, 30, 15 + height);
+          TCanvasBitmap bmp(40, 40);
+          painter->DrawButton(bmp.Canvas(), r, L"Wg", state, border, clDefault, clDefault, false, false);
+          const TRect painted = PaintedWithin(bmp);
+          EXPECT_TRUE(Contains(r, painted)) << look << ", " << height << " high, state " << state
+                                            << (border ? ", border" : ", no border") << ": rows "
+                                            << painted.Top << " to " << painted.Bottom;
+          ExpectClipRestored(bmp);
+        }
+}

@@ -77,6 +77,8 @@ const std::vector<TDrawCase>& DrawCases() {
        [](auto P, auto C, const TRect& R) {
          P->DrawScrollBarPart(C, false, R, sbpLineDown, cxbsPressed);
        }},
+      {"DrawSizeGrip", totScrollBar,
+       [](auto P, auto C, const TRect& R) { P->DrawSizeGrip(C, R, clBtnFace); }},
       {"DrawFilterDropDownButton", totComboBox,
        [](auto P, auto C, const TRect& R) {
          P->DrawFilterDropDownButton(C, R, cxbsHot, false);
@@ -197,6 +199,14 @@ TEST(cxWinXPLookAndFeelPainterThemed, ElementsAreDrawnByTheThemeInsideTheirBound
     CountChanges(bmp, kPart, inside, outside);
     EXPECT_GT(inside, 0) << c.Name;
     EXPECT_EQ(outside, 0) << c.Name;
+    // Squeezed below the edges of the theme's image, the part still keeps
+    // to its rectangle.
+    for (const TRect& r : {TRect(14, 12, 15, 13), TRect(14, 12, 17, 15), TRect(14, 4, 15, 24), TRect(4, 12, 28, 14)}) {
+      TCanvasBitmap small(32, 28);
+      c.Draw(Native(), small.Canvas(), r);
+      CountChanges(small, r, inside, outside);
+      EXPECT_EQ(outside, 0) << c.Name << " in " << r.Width() << " x " << r.Height();
+    }
   }
 }
 
@@ -384,13 +394,22 @@ TEST(cxWinXPLookAndFeelPainterThemed, BorderIsOnePixelFrameOnly) {
   REQUIRE_THEMES();
   if (!dxAcquireThemeHandle(totListView)) GTEST_SKIP() << "no list-view class";
   EXPECT_EQ(Native()->BorderSize(), 1);
-  TCanvasBitmap bmp(32, 28);
-  Native()->DrawBorder(bmp.Canvas(), kPart);
-  int inside, outside;
-  CountChanges(bmp, TRect(kPart.Left + 1, kPart.Top + 1, kPart.Right - 1, kPart.Bottom - 1),
-               inside, outside);
-  EXPECT_EQ(inside, 0) << "the inside stays as it was";
-  EXPECT_EQ(outside, 2 * (kPart.Width() + kPart.Height()) - 4) << "the whole frame is drawn";
+  // A control one or two pixels thick is all border, and its border keeps
+  // within it.
+  for (const TRect& r : {kPart, TRect(4, 4, 5, 24), TRect(4, 4, 6, 24), TRect(4, 4, 28, 5)}) {
+    SCOPED_TRACE(std::to_string(r.Width()) + " x " + std::to_string(r.Height()));
+    TCanvasBitmap bmp(32, 28);
+    Native()->DrawBorder(bmp.Canvas(), r);
+    const TRect inner(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    int inside, outside;
+    CountChanges(bmp, inner.IsEmpty() ? TRect() : inner, inside, outside);
+    EXPECT_EQ(inside, 0) << "the inside stays as it was";
+    EXPECT_EQ(outside, inner.IsEmpty() ? r.Width() * r.Height() : 2 * (r.Width() + r.Height()) - 4)
+        << "the whole frame is drawn";
+    int beside, within;
+    CountChanges(bmp, r, within, beside);
+    EXPECT_EQ(beside, 0) << "nothing beside the control";
+  }
 }
 
 TEST(cxWinXPLookAndFeelPainterThemed, MetricsComeFromTheTheme) {

@@ -247,3 +247,22 @@ TEST(StandardPainter, SmallHeadersOfTheClassicLooksStayInsideTheirBounds) {
                               << r.Bottom << " state " << state;
       }
 }
+
+// A pressed arrow's glyph moves by a pixel inside its button, and a button
+// squeezed below the glyph's size cuts the glyph: neither reaches the part
+// next to it (the track, the other arrow, the size grip).
+TEST(StandardPainter, ScrollBarArrowsStayInsideTheirButtons) {
+  const TRect rects[] = {TRect(4, 4, 20, 20), TRect(10, 10, 11, 11), TRect(10, 10, 13, 13), TRect(10, 2, 11, 22),
+                         TRect(2, 10, 22, 12)};
+  for (const TRect& r : rects)
+    for (TcxScrollBarPart part : {sbpLineUp, sbpLineDown})
+      for (TcxButtonState state : {cxbsNormal, cxbsPressed, cxbsDisabled}) {
+        TCanvasBitmap bmp(24, 24);
+        Standard()->DrawScrollBarPart(bmp.Canvas(), r.Width() > r.Height(), r, part, state);
+        int outside = 0;
+        for (int y = 0; y < 24; ++y)
+          for (int x = 0; x < 24; ++x)
+            if (!r.Contains(TPoint(x, y)) && bmp.Pixel(x, y) != kBack) ++outside;
+        EXPECT_EQ(outside, 0) << r.Width() << " x " << r.Height() << " part " << part << " state " << state;
+      }
+}

@@ -597,6 +597,9 @@ TEST_F(cxStylesTest, FontHeightsScaleFromTheStoredResolution) {
       // at 4/3 of it, where -14 scales to -10.5 and MulDiv rounds the half away from 0.
       {"stored at 5/4 of the screen", true, screen * 5 / 4, true, -11},
       {"a half rounds away from zero", true, screen * 4 / 3, true, -11},
+      // A damaged form: no screen has a negative resolution, and taking it
+      // would turn the character height into a cell height.
+      {"a negative stored resolution", true, -other, true, -14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
