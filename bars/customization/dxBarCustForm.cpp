@@ -672,11 +672,13 @@ void TdxBarCustomizationForm::LAllCommandsDrawItem(TWinControl*, int Index, TRec
 
 void TdxBarCustomizationForm::LAllCommandsKeyDown(TObject*, Word& Key, TShiftState) {
   if (Key != VK_DELETE) return;
-  // Del frees the selected items at once: the designer's own delete key.
+  // Del frees the selected items at once: the designer's own delete key. An item the
+  // designer keeps (one of an ancestor form, say) stays, as the other lists keep it.
   std::vector<TdxBarItem*> selected;
   for (int i = 0; i < LAllCommands->Items()->Count(); ++i)
     if (LAllCommands->GetSelected(i))
-      if (auto* item = dynamic_cast<TdxBarItem*>(LAllCommands->Items()->GetObject(i))) selected.push_back(item);
+      if (auto* item = dynamic_cast<TdxBarItem*>(LAllCommands->Items()->GetObject(i)); item && item->MayBeDeleted(true))
+        selected.push_back(item);
   if (selected.empty()) return;
   // Each item freed runs its OnDestroy and the manager's OnItemLinkDelete, which may free
   // another selected item, or the customized form with this form and the manager.

@@ -7,6 +7,8 @@
 #include "bars/model/dxBarStrs.h"
 #include "foundation/cxClasses.h"
 
+#include <utility>
+
 namespace {
 
 TdxBarSubMenuEditor*& SubMenuEditorGlobal() {
@@ -73,6 +75,7 @@ void TdxBarSubMenuEditor::Notification(TComponent* AComponent, TOperation Operat
 
 void TdxBarSubMenuEditor::Release() {
   if (ComponentState().Contains(csDestroying)) return;
+  FReleasing = true;
   if (HandleAllocated())
     TForm::Release();
   else
@@ -113,7 +116,21 @@ void TdxBarSubMenuEditor::FormActivate(TObject*) {
   }
 }
 
-void TdxBarSubMenuEditor::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+void TdxBarSubMenuEditor::FormClose(TObject*, TCloseAction& Action) {
+  Action = caFree;
+  FReleasing = true;
+}
+
+void TdxBarSubMenuEditor::Retire() {
+  // Hiding the menu may run the program's handlers, which may free this editor.
+  TObjectWatch self(this);
+  HideSubMenu();
+  if (!self) return;
+  if (FItemLinksOwner) FItemLinksOwner->RemoveFreeNotification(this);
+  FItemLinks = nullptr;
+  FItemLinksOwner = nullptr;
+  if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+}
 
 void TdxBarSubMenuEditor::FormDestroy(TObject*) {
   if (FItemLinksOwner) FItemLinksOwner->RemoveFreeNotification(this);
@@ -185,6 +202,12 @@ void dxBarShowSubMenuEditor(TdxBarItemLinks* AItemLinks) {
   if (TdxBarCustomCustomizationForm* form = dxBarGetCustomizationForm(); form && manager->IsCustomizing())
     form->SwitchToItemsPage();
   TdxBarSubMenuEditor*& editor = SubMenuEditorGlobal();
+  // An editor closed or released a moment ago goes with its deferred free:
+  // shown again, it would vanish as soon as the free comes.
+  if (editor && editor->Releasing()) {
+    TdxBarSubMenuEditor* retired = std::exchange(editor, nullptr);
+    if (!CallUserCode({manager, AItemLinks}, [&] { retired->Retire(); })) return;
+  }
   if (!editor) {
     editor = Make<TdxBarSubMenuEditor>(nullptr);
     editor->SetCaption(cxLookUpResourceString(&dxSBAR_SUBMENUEDITORCAPTION));

@@ -16,6 +16,12 @@ class TdxBarSubMenuEditor : public TForm {
   void SetItemLinks(TdxBarItemLinks* AValue);
   // Frees the editor: deferred while it has a window.
   void Release();
+  // Whether the editor is on its way out (closed or released, its free still
+  // to come): it is not shown again.
+  bool Releasing() const { return FReleasing; }
+  // A releasing editor that a new one replaces lets go of its links and hides
+  // at once, so that its free later takes nothing of the new one's.
+  void Retire();
 
   void FormActivate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
@@ -33,6 +39,7 @@ class TdxBarSubMenuEditor : public TForm {
   TdxBarItemLinks* FItemLinks = nullptr;
   TComponent* FItemLinksOwner = nullptr;
   int FSubMenuWidth = 0;
+  bool FReleasing = false;
 };
 
 TdxBarSubMenuEditor* dxBarGetSubMenuEditor();

@@ -769,6 +769,26 @@ TEST_F(TListSyncDesignTest, ToolbarsAndCommandsThatGoLeaveEveryListAtOnce) {
   EXPECT_FALSE(Custom->aRenameToolBar->Enabled());
 }
 
+// Del in the all-commands list frees what the designer lets go; a command it
+// keeps (one of an ancestor form) stays, as the commands list's Delete keeps it.
+TEST_F(TListSyncDesignTest, DelInTheAllCommandsListKeepsTheCommandsTheDesignerKeeps) {
+  struct TKeepingDesigner : TListSyncDesigner {
+    TComponent* Kept = nullptr;
+    bool CanDeleteComponent(TComponent* AComponent) override { return AComponent != Kept; }
+  } keeping;
+  keeping.Kept = Items[1];
+  TListSyncDesigner::Current = &keeping;
+  Custom->PageControl->SetActivePage(Custom->tsCommands);
+  TListBox* all = Custom->LAllCommands;
+  for (int i = 0; i < all->Items()->Count(); ++i)
+    all->SetSelected(i, all->Items()->GetObject(i) == Items[1] || all->Items()->GetObject(i) == Items[2]);
+  Custom->PushListBoxSelection(all);
+  ListSyncKey(all, VK_DELETE, false);
+  EXPECT_EQ(Manager->ItemCount(), 4);
+  EXPECT_EQ(ListSyncRows(Commands), (std::vector<String>{L"A", L"B", L"D", L"E"}));
+  TListSyncDesigner::Current = &Designer;
+}
+
 TEST_F(TListSyncDesignTest, APressAndReleaseOnACategoryLeavesNoDragBehindWhenTheFormCloses) {
   TListBox* categories = Custom->lbCategories;
   ASSERT_TRUE(categories->HandleAllocated());

@@ -195,3 +195,34 @@ TEST_F(TCustomizationFormTest, SubMenuEditorOpenedForOtherLinksClosesTheMenuItCa
   EXPECT_FALSE(IsWindow(second) && IsWindowVisible(second));
   Manager->Customizing(false);
 }
+
+// An editor that goes with a deferred free (closed, or its links' owner freed)
+// is not the one a new call shows: the new editor stays once the free came.
+TEST_F(TCustomizationFormTest, SubMenuEditorOpenedRightAfterTheLastOneWentStaysOpen) {
+  auto* first = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+  auto* second = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+  second->ItemLinks()->Add(Manager->Items(0));
+  const std::pair<const char*, std::function<void()>> endings[] = {
+      {"its links' owner freed", [&] { TObject::Free(std::exchange(first, nullptr)); }},
+      {"closed", [] { dxBarGetSubMenuEditor()->Close(); }},
+  };
+  for (const auto& [what, end] : endings) {
+    SCOPED_TRACE(what);
+    dxBarShowSubMenuEditor(first ? first->ItemLinks() : second->ItemLinks());
+    PumpQueuedMessages();
+    ASSERT_NE(dxBarGetSubMenuEditor(), nullptr);
+    end();
+    dxBarShowSubMenuEditor(second->ItemLinks());
+    PumpQueuedMessages();
+    TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->ItemLinks(), second->ItemLinks());
+    EXPECT_TRUE(IsWindowVisible(editor->Handle()));
+    editor->FormActivate(nullptr);
+    EXPECT_NE(SubMenuEditorMenuWindow(second->ItemLinks()), nullptr) << "its menu shows below it";
+    PumpQueuedMessages();
+    EXPECT_EQ(dxBarGetSubMenuEditor(), editor);
+  }
+  Manager->Customizing(false);
+  PumpQueuedMessages();
+}
