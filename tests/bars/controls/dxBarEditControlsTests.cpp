@@ -13,6 +13,7 @@
 #include "foundation/cxStyles.h"
 #include "foundation/cxControls.h"
 #include "platform/core/StringLists.h"
+#include "platform/gui/ImgList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/FreedMemory.h"
@@ -770,6 +771,39 @@ TEST_F(TEditItemsBarTest, LayoutKeepsTheFieldAtLeastTwentyPixelsAndTheCaptionDoe
   Click(PartCenter(control, 2));
   EXPECT_FALSE(EditControl()->Focused());
   ClickField(EditControl());
+}
+
+// An edit that shows its icon before the field keeps a field of at least
+// twenty pixels when its edge is dragged past the caption: the icon is no
+// part of the field, and a stored width below it (or below zero) would be
+// the field's width in the stream.
+TEST_F(TEditItemsBarTest, ResizingAnEditThatShowsItsIconKeepsTheFieldAtLeastTwentyPixels) {
+  auto* images = Make<TImageList>(Form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  auto image = MakeOwned<TBitmap>();
+  image->SetSize(16, 16);
+  images->AddMasked(image.get(), clNone);
+  Manager->ImageOptions()->SetImages(images);
+  Manager->SetStyle(bmsOffice11);
+  Edit->SetImageIndex(0);
+  Edit->SetShowCaption(true);
+  Edit->SetCaption(L"订单号");
+  PumpQueuedMessages();
+  for (bool rightEdge : {true, false}) {
+    SCOPED_TRACE(rightEdge ? "right edge" : "left edge");
+    TdxBarEditControl* control = EditControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_FALSE(control->Parts().at(1).IsEmpty());
+    const TRect bounds = control->ItemBounds();
+    control->BeginSizing(TPoint(rightEdge ? bounds.Right - 2 : bounds.Left + 2, bounds.Top + 2));
+    control->TrackSizing(TPoint(rightEdge ? bounds.Left - 40 : bounds.Right + 40, bounds.Top + 2));
+    EXPECT_EQ(control->FieldOffset() + 20, control->SizingEditWidth());
+    control->EndSizing(true);
+    EXPECT_EQ(20, Bar->ItemLinks()->Items(1)->UserWidth());
+    Bar->ItemLinks()->Items(1)->SetUserWidth(100);
+    PumpQueuedMessages();
+  }
 }
 
 // An edit of the largest width, set on the item or on its link, keeps that
