@@ -521,6 +521,65 @@ TEST_F(TEditItemsBarTest, AHandlerThatFreesItsItemEndsTheWorkOfTheItemAndItsCont
   Press(VK_F4, [&] { return !control->DroppedDown(); });
 }
 
+// A character typed into a field, or a line stepped to by the wheel, runs
+// the item's OnCurChange, which frees the item: the edit window goes from
+// inside its own key message, and nothing of the item, its control or its
+// window is touched afterwards; the bar goes on.
+TEST_F(TEditItemsBarTest, AnOnCurChangeThatFreesItsItemAsTheUserTypesOrWheelsEndsThere) {
+  enum TWay { kTyped, kWheel };
+  const struct {
+    const char* what;
+    bool combo;
+    TWay way;
+  } cases[] = {
+      {"edit, a character typed", false, kTyped},
+      {"combo, a character typed", true, kTyped},
+      {"combo, the wheel steps the line", true, kWheel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int links = Bar->ItemLinks()->Count();
+    TdxBarWindowItem* item = nullptr;
+    if (c.combo) {
+      auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+      for (const wchar_t* line : {L"橡木", L"胡桃木", L"松木"}) combo->Items()->Add(line);
+      item = combo;
+    } else {
+      item = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    }
+    Bar->ItemLinks()->Add(item);
+    PumpQueuedMessages();
+    auto* control = dynamic_cast<TdxBarCustomEditControl*>(Bar->ItemLinks()->Items(links)->Control());
+    ASSERT_NE(control, nullptr);
+    ClickField(control);
+    TEditItemFreer freer;
+    freer.Target = item;
+    item->OnCurChange = freer.Event();
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      if (c.way == kTyped) {
+        EditTestSendInputs(UnicodeTextInputs(L"柜"));
+      } else {
+        INPUT wheel{};
+        wheel.type = INPUT_MOUSE;
+        wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+        wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+        SendInput(1, &wheel, sizeof(wheel));
+      }
+      ASSERT_TRUE(PumpMessagesUntil([&] { return freer.Calls > 0; }));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    EXPECT_EQ(Bar->ItemLinks()->Count(), links);
+  }
+  // The bar still works: its own edit takes a typed text.
+  TdxBarEditControl* edit = EditControl();
+  ClickField(edit);
+  Type(L"抽屉", edit);
+}
+
 // The keyboard moves from a field to its neighbour: leaving the field runs
 // the item's OnExit, which frees the item (at the first leave, or at the
 // second after the field was left once by Enter); the bar makes its controls
