@@ -259,7 +259,11 @@ void TdxBarCustomEditControl::BeginSizing(TPoint APoint) {
 
 void TdxBarCustomEditControl::TrackSizing(TPoint APoint) {
   const TRect bounds = ItemBounds();
-  const int width = std::max(FRightBorderSizing ? APoint.X - bounds.Left : bounds.Right - APoint.X, MinimalWidth());
+  // An icon before the field is no part of it: the smallest width keeps the
+  // smallest field after the icon too, or the stored field width would fall
+  // below it, even below zero.
+  const int smallest = std::max(MinimalWidth(), FieldOffset() + MinFieldWidth());
+  const int width = std::max(FRightBorderSizing ? APoint.X - bounds.Left : bounds.Right - APoint.X, smallest);
   if (width == FSizingEditWidth) return;
   DrawSizingFrame(FSizingEditWidth);
   FSizingEditWidth = width;

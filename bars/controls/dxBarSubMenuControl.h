@@ -364,6 +364,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   HWND FParentWnd = nullptr;
 
  private:
+  bool IsFirstShownIndex(int AIndex) const;
   void WMTimer(TMessage& Message);
   void WMKeyDown(TMessage& Message);
   void WMLButtonDown(TMessage& Message);

@@ -285,10 +285,16 @@ void TdxBarSubMenuControl::CalcContentSize(TSize& ASize) {
   }
 }
 
+// The first entry shown: the top one, or the one after it while the upper
+// button covers the top row.
+bool TdxBarSubMenuControl::IsFirstShownIndex(int AIndex) const {
+  return AIndex <= FTopIndex || (FTopIndex > 0 && AIndex == FTopIndex + 1);
+}
+
 int TdxBarSubMenuControl::LinkBeginGroupSize(TdxBarItemLink* ALink) {
   if (!ALink || !FItemLinks) return 0;
   const int index = FItemLinks->VisibleIndexOf(ALink);
-  const bool firstShown = index <= FTopIndex || (FTopIndex > 0 && index == FTopIndex + 1);
+  const bool firstShown = IsFirstShownIndex(index);
   int size = ALink->BeginGroup() && !firstShown ? BeginGroupSize() : 0;
   auto* control = dynamic_cast<TdxBarItemControl*>(ALink->Control());
   if (control && control->ChangeRecentGroup && GetPainter()->SubMenuControlIsOffsetRecentGroupNeeded()) ++size;
@@ -301,7 +307,10 @@ TRect TdxBarSubMenuControl::GetItemAreaRect(TdxBarItemControl* AControl, bool AW
   if (AControl->ChangeRecentGroup && GetPainter()->SubMenuControlIsOffsetRecentGroupNeeded()) --r.Top;
   TdxBarItemLink* link = AControl->ItemLink();
   const int index = link && FItemLinks ? FItemLinks->VisibleIndexOf(link) : -1;
-  if (AWithSeparator && link && link->BeginGroup() && index > FTopIndex) r.Top -= BeginGroupSize();
+  // The first entry in view has no separator: neither the top one nor, when
+  // the upper button covers that, the one after it, whose area would else
+  // reach under the button.
+  if (AWithSeparator && link && link->BeginGroup() && !IsFirstShownIndex(index)) r.Top -= BeginGroupSize();
   return r;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/cxStyles.h"
 #include "foundation/cxControls.h"
 #include "platform/core/StringLists.h"
+#include "platform/gui/ImgList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
 #include "tests/support/FreedMemory.h"
@@ -520,6 +521,65 @@ TEST_F(TEditItemsBarTest, AHandlerThatFreesItsItemEndsTheWorkOfTheItemAndItsCont
   Press(VK_F4, [&] { return !control->DroppedDown(); });
 }
 
+// A character typed into a field, or a line stepped to by the wheel, runs
+// the item's OnCurChange, which frees the item: the edit window goes from
+// inside its own key message, and nothing of the item, its control or its
+// window is touched afterwards; the bar goes on.
+TEST_F(TEditItemsBarTest, AnOnCurChangeThatFreesItsItemAsTheUserTypesOrWheelsEndsThere) {
+  enum TWay { kTyped, kWheel };
+  const struct {
+    const char* what;
+    bool combo;
+    TWay way;
+  } cases[] = {
+      {"edit, a character typed", false, kTyped},
+      {"combo, a character typed", true, kTyped},
+      {"combo, the wheel steps the line", true, kWheel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int links = Bar->ItemLinks()->Count();
+    TdxBarWindowItem* item = nullptr;
+    if (c.combo) {
+      auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+      for (const wchar_t* line : {L"橡木", L"胡桃木", L"松木"}) combo->Items()->Add(line);
+      item = combo;
+    } else {
+      item = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    }
+    Bar->ItemLinks()->Add(item);
+    PumpQueuedMessages();
+    auto* control = dynamic_cast<TdxBarCustomEditControl*>(Bar->ItemLinks()->Items(links)->Control());
+    ASSERT_NE(control, nullptr);
+    ClickField(control);
+    TEditItemFreer freer;
+    freer.Target = item;
+    item->OnCurChange = freer.Event();
+    TEditItemFaults faults;
+    {
+      TFreedMemoryKept kept;
+      if (c.way == kTyped) {
+        EditTestSendInputs(UnicodeTextInputs(L"柜"));
+      } else {
+        INPUT wheel{};
+        wheel.type = INPUT_MOUSE;
+        wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+        wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+        SendInput(1, &wheel, sizeof(wheel));
+      }
+      ASSERT_TRUE(PumpMessagesUntil([&] { return freer.Calls > 0; }));
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(TEditItemFaults::Count, 0);
+    EXPECT_EQ(Bar->ItemLinks()->Count(), links);
+  }
+  // The bar still works: its own edit takes a typed text.
+  TdxBarEditControl* edit = EditControl();
+  ClickField(edit);
+  Type(L"抽屉", edit);
+}
+
 // The keyboard moves from a field to its neighbour: leaving the field runs
 // the item's OnExit, which frees the item (at the first leave, or at the
 // second after the field was left once by Enter); the bar makes its controls
@@ -770,6 +830,39 @@ TEST_F(TEditItemsBarTest, LayoutKeepsTheFieldAtLeastTwentyPixelsAndTheCaptionDoe
   Click(PartCenter(control, 2));
   EXPECT_FALSE(EditControl()->Focused());
   ClickField(EditControl());
+}
+
+// An edit that shows its icon before the field keeps a field of at least
+// twenty pixels when its edge is dragged past the caption: the icon is no
+// part of the field, and a stored width below it (or below zero) would be
+// the field's width in the stream.
+TEST_F(TEditItemsBarTest, ResizingAnEditThatShowsItsIconKeepsTheFieldAtLeastTwentyPixels) {
+  auto* images = Make<TImageList>(Form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  auto image = MakeOwned<TBitmap>();
+  image->SetSize(16, 16);
+  images->AddMasked(image.get(), clNone);
+  Manager->ImageOptions()->SetImages(images);
+  Manager->SetStyle(bmsOffice11);
+  Edit->SetImageIndex(0);
+  Edit->SetShowCaption(true);
+  Edit->SetCaption(L"订单号");
+  PumpQueuedMessages();
+  for (bool rightEdge : {true, false}) {
+    SCOPED_TRACE(rightEdge ? "right edge" : "left edge");
+    TdxBarEditControl* control = EditControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_FALSE(control->Parts().at(1).IsEmpty());
+    const TRect bounds = control->ItemBounds();
+    control->BeginSizing(TPoint(rightEdge ? bounds.Right - 2 : bounds.Left + 2, bounds.Top + 2));
+    control->TrackSizing(TPoint(rightEdge ? bounds.Left - 40 : bounds.Right + 40, bounds.Top + 2));
+    EXPECT_EQ(control->FieldOffset() + 20, control->SizingEditWidth());
+    control->EndSizing(true);
+    EXPECT_EQ(20, Bar->ItemLinks()->Items(1)->UserWidth());
+    Bar->ItemLinks()->Items(1)->SetUserWidth(100);
+    PumpQueuedMessages();
+  }
 }
 
 // An edit of the largest width, set on the item or on its link, keeps that

@@ -246,6 +246,36 @@ TEST_F(dxBarSubMenuWindow, ArrowKeysMoveTheSelectionAndScrollItIntoView) {
   EXPECT_FALSE(alive.Alive());
 }
 
+// Scrolled, the first entry in view is the one under the upper button's
+// row: it shows no separator, and its area (which a repaint of it fills)
+// takes in none either, so that hot tracking it does not paint over the
+// scroll button. Further down, an entry's area takes in its separator.
+TEST_F(dxBarSubMenuWindow, TheFirstEntryInViewOfAScrolledMenuHasNoSeparatorInItsArea) {
+  TRect workArea;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  auto* menu = OpenMenu(80, TPoint(200, workArea.Bottom - 200));
+  for (int i = 0; i < menu->ItemLinks()->Count(); ++i) menu->ItemLinks()->Items(i)->SetBeginGroup(true);
+  PumpQueuedMessages();
+  TcxObjectLinkScope alive(menu);
+  Key(menu, VK_DOWN);
+  Key(menu, VK_END);
+  ASSERT_TRUE(alive.Alive());
+  ASSERT_TRUE(menu->IsScrollButtonVisible(false));
+  const int top = menu->TopIndex();
+  ASSERT_GT(top, 0);
+  auto controlAt = [&](int AIndex) {
+    return dynamic_cast<TdxBarItemControl*>(menu->ItemLinks()->VisibleItems(AIndex)->Control());
+  };
+  TdxBarItemControl* first = controlAt(top + 1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(menu->GetItemAreaRect(first, true).Top, first->ItemLink()->ItemRect().Top);
+  EXPECT_GE(menu->GetItemAreaRect(first, true).Top, menu->GetScrollButtonRect(false).Bottom);
+  TdxBarItemControl* second = controlAt(top + 2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_LT(menu->GetItemAreaRect(second, true).Top, second->ItemLink()->ItemRect().Top);
+  menu->Hide();
+}
+
 // With nothing selected, Up takes the last entry it can select and Down the
 // first, as the system's menus do.
 TEST_F(dxBarSubMenuWindow, UpOrDownWithNothingSelectedTakesTheLastOrTheFirstEntry) {
