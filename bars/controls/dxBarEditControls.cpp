@@ -537,17 +537,21 @@ void TdxBarEditControl::FilterWindowMessage(TMessage& AMessage) {
       break;
     case DXM_BAR_BUFFEREDEDITPAINT:
       if (OnGlass() && InnerControlBufferedPaint()) {
+        // The edit's paint may free this control: the DC goes back to the
+        // window it came from, and the flag is cleared only on a live control.
+        const HWND wnd = FHandle;
+        TcxObjectLinkScope self(this);
         RECT client{};
-        GetClientRect(FHandle, &client);
-        HDC DC = GetDC(FHandle);
+        GetClientRect(wnd, &client);
+        HDC DC = GetDC(wnd);
         try {
           BufferedPaint(DC, TRect(client.left, client.top, client.right, client.bottom));
         } catch (...) {
-          ReleaseDC(FHandle, DC);
+          ReleaseDC(wnd, DC);
           throw;
         }
-        ReleaseDC(FHandle, DC);
-        SetInnerControlBufferedPaint(false);
+        ReleaseDC(wnd, DC);
+        if (self.Alive()) SetInnerControlBufferedPaint(false);
       }
       return;
     default:
