@@ -61,6 +61,8 @@ std::vector<TItemClassRow> ItemClassRows() {
 
 void dxBarControlsInitialize() {
   dxBarSideDockFactory() = &dxBarCreateSideDock;
+  // A dock placed on a form is stored with the form and found by name when it is read back.
+  RegisterClass(TdxBarDockControl::StaticClass());
   dxBarToolbarControlFactory() = &dxBarCreateToolbarControl;
   dxBarToolbarWindows() = dxBarDockToolbarWindows();
   dxBarActiveMenus() = dxBarControlsActiveMenus();
@@ -106,6 +108,7 @@ void dxBarControlsFinalize() {
   dxBarActiveMenus() = nullptr;
   dxBarToolbarWindows() = nullptr;
   dxBarToolbarControlFactory() = nullptr;
+  UnRegisterClass(TdxBarDockControl::StaticClass());
   dxBarSideDockFactory() = nullptr;
 }
 

@@ -119,7 +119,8 @@ TdxDockRowArrangement dxArrangeDockRow(const std::vector<TdxDockColumnInput>& AC
       p.Width = c.MaxSize;
       p.Height = ThicknessOf(c, p.Width, true) + c.OffsetsAcross;
       int x = c.Pos;
-      if (x + p.Width > limit) x = limit - p.Width;
+      // Compared without the sum: a place stored near the top of its range would wrap past it.
+      if (x > limit - p.Width) x = limit - p.Width;
       if (x < maxBefore[i]) x = maxBefore[i];
       p.Left = x;
       limit = x;
@@ -133,10 +134,11 @@ TdxDockRowArrangement dxArrangeDockRow(const std::vector<TdxDockColumnInput>& AC
       int pos = std::min(std::max(p.Pos, minBefore[i]), maxBefore[i]);
       if (i > 0 && AColumns[i - 1].Moving) {
         // The toolbar after a dragged one is pushed, never overlapped.
-        const int q = std::max(minBefore[i - 1], AColumns[i - 1].Pos) + AColumns[i - 1].MaxSize;
+        const long long q =
+            static_cast<long long>(std::max(minBefore[i - 1], AColumns[i - 1].Pos)) + AColumns[i - 1].MaxSize;
         if (q < pos) {
-          p.Pos = q;
-          pos = q;
+          p.Pos = static_cast<int>(q);
+          pos = static_cast<int>(q);
         }
       }
       const int room = limit - pos;

@@ -19,6 +19,7 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace {
@@ -235,7 +236,11 @@ void TdxBarControl::SetItemLinks(TdxBarItemLinks* AValue) {
     SetParentWindow(OwnerWindowOf(BarManager()));
     // The stored client width decides the rows the items wrap into.
     const TRect offsets = ContentOffsets(dsNone);
-    const int width = FBar->FloatClientWidth() > 0 ? FBar->FloatClientWidth() + offsets.Left + offsets.Right : Width();
+    // A stored width near the top of its range keeps its meaning (as wide as
+    // can be) instead of wrapping round to a narrow one.
+    const long long stored = FBar->FloatClientWidth();
+    const int width = stored > 0 ? static_cast<int>(std::min<long long>(stored + offsets.Left + offsets.Right, INT_MAX))
+                                 : Width();
     SetBounds(FBar->FloatLeft(), FBar->FloatTop(), width, Height());
   }
   SetVisible(true);

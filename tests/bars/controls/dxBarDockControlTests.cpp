@@ -8,6 +8,7 @@
 #include "platform/gui/ActnList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 #include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/platform/gui/StdCtrlsTestSupport.h"
 #include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
@@ -1727,4 +1728,38 @@ TEST_F(TDockTest, AToolbarLaidOutBeyondTheFarthestPlaceOfAWindowIsNotPlacedAgain
   TPositionChangeCounter counter(windows, true);
   for (int i = 0; i < 3; ++i) Dock(dsTop)->RealignRows();
   EXPECT_EQ(TPositionChangeCounter::Count(), 0);
+}
+
+
+// A dock placed on a form is stored with it: read back, it is found by its
+// class name and keeps what made it differ from its manager.
+TEST(TDockStream, AFreeStandingDockIsReadBackWithItsOwnSettings) {
+  TObjectPtr<TBarWindowForm> form(Make<TBarWindowForm>(nullptr));
+  form->SetName(L"Form1");
+  auto* manager = Make<TdxBarManager>(form.get());
+  manager->SetName(L"BarManager");
+  manager->SetSunkenBorder(true);
+  manager->SetDockColor(clTeal);
+  auto* dock = Make<TdxBarDockControl>(form.get());
+  dock->SetName(L"OrderDock");
+  dock->SetParent(form.get());
+  dock->SetBarManager(manager);
+  dock->SetAlign(dalLeft);
+  dock->SetAllowDocking(false);
+  dock->SetColor(clRed);
+  dock->SetSunkenBorder(false);
+  dock->SetAllowZeroSizeInDesignTime(true);
+  const String text = stdtest::WriteDefinition(form.get());
+  TObjectPtr<TBarWindowForm> copy(Make<TBarWindowForm>(nullptr));
+  stdtest::ReadDefinition(std::string(text.begin(), text.end()).c_str(), copy.get());
+  auto* read = dynamic_cast<TdxBarDockControl*>(copy->FindComponent(L"OrderDock"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->BarManager(), copy->FindComponent(L"BarManager"));
+  EXPECT_EQ(read->Align(), dalLeft);
+  EXPECT_FALSE(read->AllowDocking());
+  EXPECT_TRUE(read->UseOwnColor());
+  EXPECT_EQ(read->Color(), clRed);
+  EXPECT_TRUE(read->UseOwnSunkenBorder());
+  EXPECT_FALSE(read->SunkenBorder());
+  EXPECT_TRUE(read->AllowZeroSizeInDesignTime());
 }

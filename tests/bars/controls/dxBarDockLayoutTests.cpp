@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // Two rows of 26 in a dock 52 across, zone 23: the new-row line lies 9 pixels into each band.
@@ -142,6 +144,8 @@ TEST(dxBarDockLayout, RowArrangementFitsSqueezesAndFillsRestSpace) {
       {"fit, overlapping", {Column(30, 80, 50), Column(30, 80, 60)}, 200, false, {{0, 80, false}, {80, 80, false}}},
       {"fit, room before", {Column(30, 80, 30), Column(30, 80, 110)}, 300, false, {{30, 80, false}, {110, 80, false}}},
       {"fit, auto-aligned", {Column(30, 80, 30), Column(30, 80, 150)}, 300, true, {{0, 80, false}, {80, 80, false}}},
+      // A place stored at the limit of its range still ends at the row's end.
+      {"fit, stored farthest", {Column(30, 80, 0), Column(30, 80, INT_MAX)}, 200, false, {{0, 80, false}, {120, 80, false}}},
       // Squeezed: the first starts at 0 and fills up to the second, the truncated last reaches the end.
       {"squeeze", {Column(30, 80, 0), Column(30, 80, 100)}, 120, false, {{0, 80, false}, {80, 40, true}}},
       {"squeeze below minimum", {Column(30, 80, 0), Column(30, 80, 100)}, 50, false, {{0, 30, true}, {30, 30, true}}},
@@ -165,6 +169,10 @@ TEST(dxBarDockLayout, ToolbarBehindADraggedOneIsPushedNotOverlapped) {
   EXPECT_EQ(40, row.Columns[1].Pos);
   cols[1].Moving = false;
   EXPECT_EQ(300, dxArrangeDockRow(cols, 200, 0, false).Columns[2].Pos);
+  // A dragged bar stored at the limit of its range pushes nothing back before it.
+  cols = {Column(30, 80, 0), Column(30, 80, INT_MAX), Column(30, 80, 150)};
+  cols[1].Moving = true;
+  EXPECT_EQ(150, dxArrangeDockRow(cols, 200, 0, false).Columns[2].Pos);
 }
 
 TEST(dxBarDockLayout, WholeRowAndRestSpaceToolbarsTakeTheLength) {

@@ -5,6 +5,7 @@
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -185,6 +186,31 @@ TEST_F(TToolbarSizingTest, FloatingBarDraggedByItsRightEdgeWrapsIntoRows) {
   SendMessageW(control->WindowHandle(), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&corner));
   EXPECT_EQ(window.right, corner.right);
   EXPECT_EQ(window.bottom, corner.bottom);
+}
+
+TEST_F(TToolbarSizingTest, FloatingToolbarStoredAsWideAsCanBeShowsOneRow) {
+  // A stored width at the top of its range is a wide bar like any other
+  // stored width beyond the screen: its items stand in one row.
+  for (int stored : {100000, INT_MAX - 4, INT_MAX}) {
+    TdxBar* bar = Manager->AddToolBar();
+    bar->SetDockingStyle(dsNone);
+    bar->SetFloatLeft(40);
+    bar->SetFloatTop(40);
+    bar->SetFloatClientWidth(stored);
+    for (const wchar_t* caption : {L"订单查询", L"订单管理", L"生产排单"}) {
+      TdxBarButton* button = Manager->AddButton();
+      button->SetCaption(caption);
+      bar->ItemLinks()->Add(button);
+    }
+    bar->SetVisible(true);
+    if (!Form->Visible()) Form->Show();
+    PumpQueuedMessages();
+    ASSERT_NE(ControlOf(bar), nullptr) << stored;
+    for (int i = 1; i < 3; ++i)
+      EXPECT_EQ(bar->ItemLinks()->Items(0)->ItemRect().Top, bar->ItemLinks()->Items(i)->ItemRect().Top)
+          << stored << ": link " << i << " wrapped";
+    TObject::Free(bar);
+  }
 }
 
 TEST_F(TToolbarSizingTest, CloseButtonOfAFloatingMainMenuFindsRoomInTheRowsItsSizeMadeForIt) {
