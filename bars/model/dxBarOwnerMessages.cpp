@@ -15,15 +15,25 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 
+#include <algorithm>
+#include <climits>
+
 TRect dxBarKeepRectInWorkArea(TRect ARect, const TRect& AWorkArea) {
-  auto shift = [&ARect](int dx, int dy) {
-    ARect = Bounds(ARect.Left + dx, ARect.Top + dy, ARect.Width(), ARect.Height());
+  // Worked in 64 bits: a stored toolbar may be as wide or as far away as an
+  // int holds, and its shift must not wrap it back to somewhere else.
+  long long left = ARect.Left, top = ARect.Top, right = ARect.Right, bottom = ARect.Bottom;
+  auto shift = [&](long long dx, long long dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
   };
-  if (ARect.Bottom > AWorkArea.Bottom) shift(0, AWorkArea.Bottom - ARect.Bottom);
-  if (ARect.Top < AWorkArea.Top) shift(0, AWorkArea.Top - ARect.Top);
-  if (ARect.Right > AWorkArea.Right) shift(AWorkArea.Right - ARect.Right, 0);
-  if (ARect.Left < AWorkArea.Left) shift(AWorkArea.Left - ARect.Left, 0);
-  return ARect;
+  if (bottom > AWorkArea.Bottom) shift(0, AWorkArea.Bottom - bottom);
+  if (top < AWorkArea.Top) shift(0, AWorkArea.Top - top);
+  if (right > AWorkArea.Right) shift(AWorkArea.Right - right, 0);
+  if (left < AWorkArea.Left) shift(AWorkArea.Left - left, 0);
+  auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+  return TRect(toInt(left), toInt(top), toInt(right), toInt(bottom));
 }
 
 namespace {
@@ -336,8 +346,13 @@ void TdxBarManager::KeepFloatingBarsInWorkArea() {
       TRect offsets;
       if (TdxBarToolbarContentOffsets offsetsOf = dxBarToolbarContentOffsets())
         offsets = offsetsOf(DefaultPainter(), bar, dsNone);
-      r = Bounds(bar->FloatLeft(), bar->FloatTop(), bar->FloatClientWidth() + offsets.Left + offsets.Right,
-                 bar->FloatClientHeight() + offsets.Top + offsets.Bottom);
+      // The stored size may be as large as an int holds: the far edges saturate.
+      auto edge = [](int AStart, long long AExtent) {
+        return static_cast<int>(std::min<long long>(AStart + AExtent, INT_MAX));
+      };
+      r = TRect(bar->FloatLeft(), bar->FloatTop(),
+                edge(bar->FloatLeft(), 0LL + bar->FloatClientWidth() + offsets.Left + offsets.Right),
+                edge(bar->FloatTop(), 0LL + bar->FloatClientHeight() + offsets.Top + offsets.Bottom));
     }
     const TRect kept = dxBarKeepRectInWorkArea(r, work);
     if (kept == r) continue;

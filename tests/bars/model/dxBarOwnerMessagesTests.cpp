@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(dxBarOwnerMessages, RectanglesAreKeptInTheWorkArea) {
@@ -21,6 +23,9 @@ TEST(dxBarOwnerMessages, RectanglesAreKeptInTheWorkArea) {
       {Bounds(750, 10, 100, 50), Bounds(700, 10, 100, 50)},
       // Taller than the work area: its top stays visible.
       {Bounds(10, 100, 100, 700), Bounds(10, 0, 100, 700)},
+      // As wide or as far away as an int holds: moved, not wrapped.
+      {TRect(10, 10, INT_MAX, 50), TRect(0, 10, INT_MAX - 10, 50)},
+      {TRect(INT_MAX - 100, INT_MIN, INT_MAX, INT_MIN + 50), Bounds(700, 0, 100, 50)},
   };
   for (const auto& c : cases) EXPECT_EQ(dxBarKeepRectInWorkArea(c.rect, work), c.kept) << c.rect.Left << "," << c.rect.Top;
 }
@@ -62,6 +67,22 @@ TEST_F(dxBarOwnerMessagesTest, WorkAreaChangeBringsFloatingToolbarsBack) {
   EXPECT_EQ(floating->FloatLeft(), info.rcWork.left);
   EXPECT_EQ(floating->FloatTop(), info.rcWork.top);
   EXPECT_EQ(docked->FloatLeft(), -5000);
+}
+
+TEST_F(dxBarOwnerMessagesTest, AFloatingToolbarStoredAsWideAsCanBeIsKeptWhereItsLeftEdgeShows) {
+  TdxBar* floating = manager->AddToolBar();
+  floating->SetDockingStyle(dsNone);
+  floating->SetFloatClientWidth(INT_MAX);
+  floating->SetFloatClientHeight(INT_MAX);
+  floating->SetFloatLeft(300);
+  floating->SetFloatTop(200);
+  SendMessageW(form->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromPoint(POINT{300, 250}, MONITOR_DEFAULTTONEAREST), &info);
+  // Wider and taller than the work area: its top-left corner is what stays on it.
+  EXPECT_EQ(floating->FloatLeft(), info.rcWork.left);
+  EXPECT_EQ(floating->FloatTop(), info.rcWork.top);
 }
 
 TEST_F(dxBarOwnerMessagesTest, ActivationOfTheForm) {
