@@ -434,8 +434,9 @@ void TcxCustomTextEdit::HandleContentChange() {
   int digitsBefore = 0;
   for (int i = 0; i < caret && i < static_cast<int>(text.size()); ++i)
     if (text[i] != separator) ++digitsBefore;
+  // The regrouped text fires the change handlers again, which may free the editor.
   SetInnerEditValue(Variant(grouped));
-  if (digitsBefore == 0) return;
+  if (!link.Alive() || digitsBefore == 0) return;
   int position = 0, seen = 0;
   while (position < static_cast<int>(grouped.size()) && seen < digitsBefore) {
     if (grouped[position] != separator) ++seen;

@@ -297,6 +297,12 @@ void TcxCustomDateEditProperties::PrepareDisplayValue(const Variant& AEditValue,
     date = VarAsType(AEditValue, varDouble).AsDouble();
   }
   if (date == NullDate) throw EConvertError(cxLookUpResourceString(&cxSEditDateConvertError));
+  // A number no day can be (a damaged stored value, which the stream gives
+  // back as it was) has no text in the mask's format: it shows as no date.
+  if (!cxDateInSupportedRange(date)) {
+    ADisplayValue = Variant(GetEmptyText(AEditFocused));
+    return;
+  }
   if (!IsTimeShown(AEditFocused, date)) date = std::trunc(date);
   String text;
   if (AEditFocused)
@@ -326,6 +332,8 @@ bool TcxCustomDateEditProperties::IsEditValueValid(Variant& AEditValue, bool) {
     return false;
   }
 }
+
+void TcxCustomDateEditProperties::GetFallbackDisplayValue(Variant& AValue) { AValue = Variant(GetEmptyText(true)); }
 
 bool TcxCustomDateEditProperties::IsDisplayValueValid(Variant& ADisplayValue, bool AEditFocused) {
   if (InputKind() != ikStandard) return TcxCustomTextEditProperties::IsDisplayValueValid(ADisplayValue, AEditFocused);

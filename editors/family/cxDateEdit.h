@@ -61,6 +61,9 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;
   bool IsEditValueValid(Variant& AEditValue, bool AEditFocused) override;
   bool IsDisplayValueValid(Variant& ADisplayValue, bool AEditFocused) override;
+  // A value that is no day shows, while focused, as the empty editor does:
+  // with the mask's separators, so that a date typed over it fills the mask.
+  void GetFallbackDisplayValue(Variant& AValue) override;
   void ValidateDisplayValue(Variant& ADisplayValue, String& AErrorText, TObject* AEdit, bool& AError) override;
 
   // The text of an empty editor: the mask's empty value; focused, a blank

@@ -981,6 +981,17 @@ TEST(cxTextEdit, TypedDigitsAreRegroupedKeepingTheCaretAfterTheSameDigits) {
   EXPECT_EQ(edit->SelStart(), 2);
 }
 
+// The regrouped text fires the change handlers once more; one that frees
+// the editor there leaves no caret to be put back.
+TEST(cxTextEdit, AChangeHandlerOfTheRegroupedTextMayFreeTheEditor) {
+  const Char thousand = FormatSettings().ThousandSeparator;
+  FormatSettings().ThousandSeparator = L',';
+  TFinally restore{[&] { FormatSettings().ThousandSeparator = thousand; }};
+  // Calls 1-4 are the four typed digits; the fifth is the regrouped 1,234.
+  cxtest::ExpectInputMayFreeEditor([](TForm* AForm) -> TcxCustomEdit* { return Make<TTextEdGroupedEdit>(AForm); },
+                                   cxtest::TFreeingEvent::Change, UnicodeTextInputs(L"1234"), false, 5);
+}
+
 TEST(cxTextEdit, ARegionalSettingsChangeRebuildsTheShownTextButNotTheTextBeingTyped) {
   TTextEdOnForm t;
   t.Edit->SetEditValue(Variant(L"walnut"));

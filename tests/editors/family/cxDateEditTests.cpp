@@ -1042,3 +1042,53 @@ TEST(cxDateEditMask, DeletingInTheRunningEditorBlanksTimeDigitsAsZero) {
     EXPECT_EQ(t.InnerText(), c.Text);
   }
 }
+
+// A date that is no day (not finite, or beyond the supported range; such a
+// value reads back unchanged from a stored form) shows as an empty editor in
+// every input kind, focused or not, and a real date after it still shows.
+TEST(cxDateEdit, ADateThatIsNoDayShowsEmptyInEveryInputKind) {
+  TEscapedExceptions escapes;
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(), 1e10, -1e10};
+  for (TcxInputKind input : {ikStandard, ikMask, ikRegExpr}) {
+    for (TcxCalendarKind kind : {ckDate, ckDateTime}) {
+      for (double v : values) {
+        SCOPED_TRACE(testing::Message() << "input " << static_cast<int>(input) << " kind " << static_cast<int>(kind)
+                                        << " value " << v);
+        escapes.Messages.clear();
+        TDateEdForm t(kind);
+        t.Edit->Properties()->SetInputKind(input);
+        auto* next = Make<TcxTextEdit>(t.Active.Form.get());
+        next->SetParent(t.Active.Form.get());
+        next->SetBounds(10, 200, 180, 24);
+        auto shown = [&] { return t.Edit->InnerEdit()->GetControl()->Text(); };
+        const Variant date = VarFromDateTime(v);
+        EXPECT_NO_THROW(t.Edit->SetEditValue(date));
+        EXPECT_EQ(shown(), L"");
+        t.Focus();
+        PumpQueuedMessages();
+        EXPECT_EQ(Trim(shown()), Trim(t.Edit->ActiveProperties()->GetEmptyText(true)));
+        t.Retype(kind == ckDate ? L"06/03/2024" : L"06/03/2024 12:00:00 PM");
+        EXPECT_TRUE(t.Edit->ValidateEdit(false)) << Utf8(shown());
+        EXPECT_DOUBLE_EQ(t.Edit->Date(), DateEdDay(2024, 6, 3) + (kind == ckDate ? 0 : 0.5));
+        t.Edit->SetEditValue(date);
+        next->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return !t.Edit->Focused(); }));
+        PumpQueuedMessages();
+        EXPECT_EQ(shown(), L"");
+        for (bool focused : {false, true}) {
+          Variant display(L"?");
+          EXPECT_NO_THROW(t.Edit->ActiveProperties()->PrepareDisplayValue(date, display, focused));
+          EXPECT_EQ(VarToStr(display), t.Edit->ActiveProperties()->GetEmptyText(focused));
+        }
+        for (bool inplace : {false, true}) {
+          String text = L"?";
+          EXPECT_NO_THROW(text = t.Edit->ActiveProperties()->GetDisplayText(date, false, inplace));
+          EXPECT_EQ(text, L"");
+        }
+        EXPECT_EQ(escapes.Messages, std::vector<std::string>{});
+        t.Edit->SetDate(DateEdDay(2024, 6, 3));
+        EXPECT_EQ(shown(), L"6/3/2024");
+      }
+    }
+  }
+}
