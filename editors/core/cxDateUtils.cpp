@@ -581,6 +581,22 @@ String cxWeekDayCaption(int ADay, Byte ACharset) {
   return result;
 }
 
+namespace {
+
+// Whether a value is a day some calendar holds: not a number, or a value
+// beyond what the platform decodes, is shown as no date at all.
+bool IsCalendarDay(TDateTime ADate) {
+  Word y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
+  try {
+    DecodeDateTime(ADate, y, m, d, h, n, s, ms);
+  } catch (const EMathError&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void cxDefaultDateText(bool AFourDigitYear, bool AUseTevrin, String& AText, TDateTime ADate) {
   AText.clear();
   if (ADate == NullDate) return;
@@ -602,7 +618,7 @@ void cxDefaultDateText(bool AFourDigitYear, bool AUseTevrin, String& AText, TDat
     if (lower.find(L"yyy") == String::npos && yy != String::npos) format.replace(yy, 2, L"yyyy");
   }
   if (AUseTevrin) {
-    AText = FormatDateTime(format, ADate);
+    if (decodable && IsCalendarDay(ADate)) AText = FormatDateTime(format, ADate);
     return;
   }
   Word y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
@@ -642,6 +658,7 @@ void cxDefaultDateText(bool AFourDigitYear, bool AUseTevrin, String& AText, TDat
 void cxDateValueToText(bool AUseMaskFormat, bool AWithTime, bool AFourDigitYear, String& AText, TDateTime ADate) {
   AText.clear();
   if (ADate == NullDate) return;
+  if (!IsCalendarDay(ADate)) return;
   TcxFormatController* controller = cxFormatControllerInstance();
   if (!cxUsesGregorianDates()) {
     AText = cxDateTimeToLocaleText(ADate);

@@ -186,12 +186,21 @@ TEST(cxDateUtils, EditorTextOfAValueThatIsNoDay) {
     for (double value : {std::numeric_limits<double>::quiet_NaN(), 1e10, -1e10}) {
       String text = L"x";
       if (lcid == cxDateTestEnglish) {
-        EXPECT_NO_THROW(cxDefaultDateText(false, false, text, value)) << value;
-        EXPECT_EQ(text, L"") << value;
-        text = L"x";
+        // With the system's formats and with the platform's own.
+        for (bool tevrin : {false, true}) {
+          text = L"x";
+          EXPECT_NO_THROW(cxDefaultDateText(false, tevrin, text, value)) << tevrin << " " << value;
+          EXPECT_EQ(text, L"") << tevrin << " " << value;
+        }
       }
-      EXPECT_NO_THROW(cxDateValueToText(false, true, false, text, value)) << lcid << " " << value;
-      EXPECT_EQ(text, L"") << lcid << " " << value;
+      // Every road: the display text, and the mask's text with and without the time.
+      for (bool mask : {false, true})
+        for (bool withTime : {false, true}) {
+          text = L"x";
+          EXPECT_NO_THROW(cxDateValueToText(mask, withTime, false, text, value))
+              << lcid << " " << value << " " << mask << withTime;
+          EXPECT_EQ(text, L"") << lcid << " " << value << " " << mask << withTime;
+        }
     }
   }
 }
