@@ -1084,7 +1084,9 @@ void TcxContainer::WndProc(TMessage& Message) {
   }
   if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && DragMode() == dmAutomatic &&
       !IsDesigning()) {
-    BeginDrag(false);
+    // The platform's automatic drag: at once or after the threshold, as the
+    // application's mouse settings say.
+    BeginDrag(ControlsHooks().DragImmediate, ControlsHooks().DragThreshold);
     return;
   }
   TcxControl::WndProc(Message);

@@ -899,3 +899,34 @@ TEST(cxContainer, DisablingEndsAHeldScrollBarWhoseLastStepFreesTheContainerOrIts
     t.reset();
   }
 }
+
+// A press on a container that drags automatically starts the platform's
+// automatic drag, which follows the application's mouse settings: at once
+// when drags are immediate, only after the pointer moved when they are not.
+TEST(cxContainer, AutomaticDragFollowsTheApplicationsMouseSettings) {
+  const bool immediateBefore = Mouse->DragImmediate();
+  for (bool immediate : {true, false}) {
+    SCOPED_TRACE(immediate ? "immediate" : "after a move");
+    Mouse->SetDragImmediate(immediate);
+    TContainerOnForm t;
+    t.Container->SetDragMode(dmAutomatic);
+    struct TOverLog : TObject {
+      int Overs = 0;
+      void Over(TObject*, TObject*, int, int, TDragState, bool& Accept) {
+        ++Overs;
+        Accept = false;
+      }
+    } log;
+    t.Container->OnDragOver = TDragOverEvent::Bind<&TOverLog::Over>(&log);
+    const TPoint at = t.Container->ClientToScreen(TPoint(30, 20));
+    cxmouse::Give({cxmouse::At(at, MOUSEEVENTF_LEFTDOWN)});
+    PumpQueuedMessages();
+    EXPECT_TRUE(t.Container->Dragging());
+    // An active drag is over its own control at once; a pending one is over nothing yet.
+    EXPECT_EQ(log.Overs > 0, immediate);
+    t.Container->EndDrag(false);
+    cxmouse::Give({cxmouse::At(at, MOUSEEVENTF_LEFTUP), cxmouse::At(TPoint(0, 0))});
+    PumpQueuedMessages();
+  }
+  Mouse->SetDragImmediate(immediateBefore);
+}
