@@ -11,6 +11,8 @@
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -556,8 +558,17 @@ void TcxContainer::CMEnabledChanged(TMessage& Message) {
   if (!FStyles) return DispatchInherited(TcxContainer::StaticClass(), &Message);
   // Disabled, the control loses the focus: its OnExit may free it.
   if (!CallUserCode({this}, [&] { DispatchInherited(TcxContainer::StaticClass(), &Message); })) return;
+  // A bar disabled in the middle of a press ends it with a last scroll step,
+  // whose handler may free a bar, the container or its form.
+  std::vector<std::unique_ptr<TObjectWatch>> bars;
   for (int i = 0; i < ControlCount(); ++i)
-    if (auto* bar = dynamic_cast<TcxScrollBar*>(Controls(i))) bar->SetEnabled(Enabled());
+    if (auto* bar = dynamic_cast<TcxScrollBar*>(Controls(i))) bars.push_back(std::make_unique<TObjectWatch>(bar));
+  TObjectWatch alive(this);
+  for (const auto& bar : bars) {
+    if (!*bar) continue;
+    static_cast<TcxScrollBar*>(bar->Get())->SetEnabled(Enabled());
+    if (!alive) return;
+  }
   ShortRefreshContainer(false);
 }
 
@@ -1073,7 +1084,9 @@ void TcxContainer::WndProc(TMessage& Message) {
   }
   if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && DragMode() == dmAutomatic &&
       !IsDesigning()) {
-    BeginDrag(false);
+    // The platform's automatic drag: at once or after the threshold, as the
+    // application's mouse settings say.
+    BeginDrag(ControlsHooks().DragImmediate, ControlsHooks().DragThreshold);
     return;
   }
   TcxControl::WndProc(Message);

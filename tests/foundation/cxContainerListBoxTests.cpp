@@ -378,3 +378,35 @@ TEST(cxContainerInnerListBox, DraggingThePaintedHorizontalThumbScrollsTheList) {
   EXPECT_EQ(bar->Position(), bar->Max() - bar->PageSize() + 1);
   EXPECT_EQ(native(), bar->Position());
 }
+
+// The painted vertical bar follows the list as the user scrolls it from the
+// keyboard, and its thumb dragged to the end of a list of thousands of items
+// shows the last ones.
+TEST(cxContainerInnerListBox, ThePaintedVerticalBarFollowsKeysAndReachesTheEndOfALongList) {
+  THostedList t;
+  t.List->Items()->BeginUpdate();
+  for (int i = 60; i < 5000; ++i) t.List->Items()->Add(L"line " + IntToStr(i));
+  t.List->Items()->EndUpdate();
+  t.List->SetFocus();
+  PumpQueuedMessages();
+  TcxScrollBar* bar = t.List->VScrollBar();
+  ASSERT_TRUE(bar && bar->Visible());
+  const auto nativePos = [&] { return GetScrollPos(t.List->WindowHandle(), SB_VERT); };
+  for (WORD key : {WORD(VK_END), WORD(VK_PRIOR), WORD(VK_HOME), WORD(VK_NEXT)}) {
+    SCOPED_TRACE(key);
+    cxtest::PressKey(key);
+    PumpQueuedMessages();
+    EXPECT_EQ(bar->Position(), t.List->TopIndex());
+    EXPECT_EQ(bar->Position(), nativePos());
+  }
+  const TRect thumb = bar->ViewInfo()->ThumbnailRect();
+  ASSERT_FALSE(thumb.IsEmpty());
+  const TPoint grab = bar->ClientToScreen(TPoint(thumb.Left + thumb.Width() / 2, thumb.Top + thumb.Height() / 2));
+  const TPoint end = bar->ClientToScreen(TPoint(thumb.Left + thumb.Width() / 2, bar->Height() + 10));
+  cxmouse::Give({cxmouse::At(grab, MOUSEEVENTF_LEFTDOWN), cxmouse::At(end), cxmouse::At(end, MOUSEEVENTF_LEFTUP)});
+  PumpQueuedMessages();
+  EXPECT_EQ(t.List->TopIndex(), nativePos());
+  EXPECT_EQ(bar->Position(), nativePos());
+  EXPECT_TRUE(t.List->ItemVisible(4999));
+  cxmouse::Give({cxmouse::At(TPoint(0, 0))});
+}

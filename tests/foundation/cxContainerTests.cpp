@@ -1,6 +1,7 @@
 #include "foundation/cxContainer.h"
 #include "foundation/cxContainerListBox.h"
 #include "foundation/cxDWMApi.h"
+#include "foundation/cxScrollBar.h"
 
 #include "foundation/dxOffice11.h"
 #include "foundation/dxUxTheme.h"
@@ -10,6 +11,7 @@
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/foundation/cxContainerTestSupport.h"
+#include "tests/foundation/cxControlsTestSupport.h"
 #include "tests/foundation/dxOffice11TestSupport.h"
 #include "tests/support/GuardedHeap.h"
 
@@ -856,4 +858,75 @@ TEST(cxContainerInnerControl, AGlassRepaintWhoseItemDrawingFreesTheContainerOrIt
     EXPECT_FALSE(freer.Free) << "the repaint drew no item";
     EXPECT_FALSE(IsWindow(inner));
   }
+}
+
+// Disabling a container disables its scroll bars, and a bar disabled while the
+// user holds its arrow ends the press with its last scroll step: a handler of
+// that step may free the container (its bars with it) or the form.
+TEST(cxContainer, DisablingEndsAHeldScrollBarWhoseLastStepFreesTheContainerOrItsForm) {
+  for (bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "the form freed" : "the container freed");
+    TTimerStandIn timers;
+    THeapGuard guard;
+    auto t = std::make_unique<TContainerOnForm>();
+    auto* first = Make<TcxScrollBar>(t->Container);
+    first->SetParent(t->Container);
+    first->SetBounds(4, 4, 100, GetSystemMetrics(SM_CYHSCROLL));
+    auto* second = Make<TcxScrollBar>(t->Container);
+    second->SetParent(t->Container);
+    second->SetBounds(4, 30, 100, GetSystemMetrics(SM_CYHSCROLL));
+    PumpQueuedMessages();
+    struct TFreer : TObject {
+      TObject* Victim = nullptr;
+      void Scroll(TObject*, TScrollCode ACode, int&) {
+        if (ACode == scEndScroll && Victim) TObject::Free(std::exchange(Victim, nullptr));
+      }
+    } freer;
+    TForm* form = t->Active.Form.release();
+    freer.Victim = freeForm ? static_cast<TObject*>(form) : t->Container;
+    first->OnScroll = TScrollEvent::Bind<&TFreer::Scroll>(&freer);
+    const HWND wnd = t->Container->Handle();
+    const TRect arrow = first->ViewInfo()->BottomRightArrowRect();
+    cxmouse::Give({cxmouse::At(first->ClientToScreen(TPoint((arrow.Left + arrow.Right) / 2, arrow.Top + 2)),
+                               MOUSEEVENTF_LEFTDOWN)});
+    ASSERT_EQ(first->State().PressedPart, sbpLineDown);
+    t->Container->SetEnabled(false);
+    EXPECT_EQ(freer.Victim, nullptr);
+    EXPECT_FALSE(IsWindow(wnd));
+    cxmouse::Give({cxmouse::At(TPoint(0, 0), MOUSEEVENTF_LEFTUP)});
+    PumpQueuedMessages();
+    if (!freeForm) t->Active.Form.reset(form);
+    t.reset();
+  }
+}
+
+// A press on a container that drags automatically starts the platform's
+// automatic drag, which follows the application's mouse settings: at once
+// when drags are immediate, only after the pointer moved when they are not.
+TEST(cxContainer, AutomaticDragFollowsTheApplicationsMouseSettings) {
+  const bool immediateBefore = Mouse->DragImmediate();
+  for (bool immediate : {true, false}) {
+    SCOPED_TRACE(immediate ? "immediate" : "after a move");
+    Mouse->SetDragImmediate(immediate);
+    TContainerOnForm t;
+    t.Container->SetDragMode(dmAutomatic);
+    struct TOverLog : TObject {
+      int Overs = 0;
+      void Over(TObject*, TObject*, int, int, TDragState, bool& Accept) {
+        ++Overs;
+        Accept = false;
+      }
+    } log;
+    t.Container->OnDragOver = TDragOverEvent::Bind<&TOverLog::Over>(&log);
+    const TPoint at = t.Container->ClientToScreen(TPoint(30, 20));
+    cxmouse::Give({cxmouse::At(at, MOUSEEVENTF_LEFTDOWN)});
+    PumpQueuedMessages();
+    EXPECT_TRUE(t.Container->Dragging());
+    // An active drag is over its own control at once; a pending one is over nothing yet.
+    EXPECT_EQ(log.Overs > 0, immediate);
+    t.Container->EndDrag(false);
+    cxmouse::Give({cxmouse::At(at, MOUSEEVENTF_LEFTUP), cxmouse::At(TPoint(0, 0))});
+    PumpQueuedMessages();
+  }
+  Mouse->SetDragImmediate(immediateBefore);
 }
