@@ -636,3 +636,37 @@ TEST_F(dxBarSubItemControlsTest, LinksFreedAndAddedFromCodeWhileTheMenuIsOpen) {
   EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
   Manager->HideAll();
 }
+
+// A line added to a list item from code ends the manager's update at once:
+// a toolbar the line resizes still moves what stands next to it.
+using dxBarListLineUpdateTest = dxBarSubItemControlsTest;
+
+TEST_F(dxBarListLineUpdateTest, AToolbarALineResizesStillMovesItsNeighbours) {
+  // A toolbar docked later goes in front of the row.
+  TdxBar* neighbour = AddToolbar({L"材料库"});
+  TdxBar* listBar = AddToolbar({L"订单查询"});
+  auto* list = AddToBar<TdxBarListItem>(listBar, L"最近");
+  PumpQueuedMessages();
+  ASSERT_EQ(ControlOf(neighbour)->Top(), ControlOf(listBar)->Top());
+  ASSERT_GT(ControlOf(neighbour)->Left(), ControlOf(listBar)->Left());
+  const int width = ControlOf(listBar)->Width(), neighbourLeft = ControlOf(neighbour)->Left();
+  // The first line shows the list's control: the toolbar grows.
+  list->Items()->Add(L"一");
+  EXPECT_GT(ControlOf(listBar)->Width(), width);
+  EXPECT_EQ(ControlOf(neighbour)->Left() - neighbourLeft, ControlOf(listBar)->Width() - width);
+}
+
+TEST_F(dxBarListLineUpdateTest, AFloatingToolbarTakesTheSizeALineGivesIt) {
+  TdxBar* listBar = AddToolbar({L"订单查询"}, dsNone);
+  auto* list = AddToBar<TdxBarListItem>(listBar, L"最近");
+  PumpQueuedMessages();
+  const HWND window = GetAncestor(ControlOf(listBar)->WindowHandle(), GA_ROOT);
+  RECT before;
+  GetWindowRect(window, &before);
+  list->Items()->Add(L"一");
+  RECT after;
+  GetWindowRect(window, &after);
+  // Its width stays: the list's control goes on a row of its own.
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+}
