@@ -974,3 +974,68 @@ TEST_F(TFreeingInputTest, AFieldHandlerFreeingWhatHoldsTheFieldEndsTheEditing) {
       Form = nullptr;
     }
 }
+
+// A drop-down button in a sub item's menu, hovered by the user: its drop-down
+// menu opens when the open timer fires, or closes when the close timer fires
+// after the pointer left it. The drop-down menu's OnPopup (or OnCloseUp)
+// frees the toolbar, the manager or the form; the timer's work ends there.
+TEST_F(TFreeingInputTest, AMenuDropDownWhoseTimerOpensOrClosesAMenuThatFreesItsHoldersEndsCleanly) {
+  for (bool opening : {true, false})
+    for (TFreed what : {TFreed::Toolbar, TFreed::Manager, TFreed::Form}) {
+      SCOPED_TRACE(opening ? "OnPopup as the open timer fires" : "OnCloseUp as the close timer fires");
+      SCOPED_TRACE(FreedName(what));
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询"});
+      TdxBarSubItem* sub = Manager->AddSubItem();
+      sub->SetCaption(L"文件");
+      bar->ItemLinks()->Add(sub);
+      sub->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"导出为表格");
+      auto* menu = Make<TdxBarPopupMenu>(Form);
+      AddEntry(menu, L"导出表格");
+      TdxBarButton* item = Manager->AddButton();
+      item->SetCaption(L"导出");
+      item->SetButtonStyle(bsDropDown);
+      item->SetDropDownMenu(menu);
+      sub->ItemLinks()->Add(item);
+      PumpQueuedMessages();
+      Activate();
+      Click(ScreenCenter(bar, 1));
+      auto* subControl = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks()->Items(1)->Control());
+      ASSERT_NE(subControl, nullptr);
+      ASSERT_TRUE(subControl->IsDroppedDown());
+      auto* control = dynamic_cast<TdxBarButtonControl*>(sub->ItemLinks()->Items(1)->Control());
+      ASSERT_NE(control, nullptr);
+      TCustomdxBarControl* menuWindow = control->Parent();
+      const TRect r = menuWindow->GetItemRect(control);
+      const TPoint on = menuWindow->ClientToScreen(TPoint(r.Left + 10, (r.Top + r.Bottom) / 2));
+      const TPoint off = menuWindow->ClientToScreen(TPoint(r.Left + 10, r.Top - 5));
+      ASSERT_TRUE(SendMouseInput({{on.X - 1, on.Y}, {on.X, on.Y}}));
+      PumpQueuedMessages();
+      ASSERT_TRUE(dxBarDropDownOpenPending(control));
+      FreeOnCall(what, bar);
+      if (opening) {
+        menu->OnPopup = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+      } else {
+        dxBarDropDownOpenTimerFired();
+        PumpQueuedMessages();
+        ASSERT_TRUE(control->IsDroppedDown());
+        menu->OnCloseUp = TNotifyEvent::Bind<&TFreer::Notify>(&Freer);
+        ASSERT_TRUE(SendMouseInput({{off.X, off.Y}}));
+        PumpQueuedMessages();
+        ASSERT_TRUE(dxBarDropDownClosePending(control));
+      }
+      TFreeingInputFaults faults;
+      {
+        TFreedMemoryKept kept;
+        if (opening)
+          dxBarDropDownOpenTimerFired();
+        else
+          dxBarDropDownCloseTimerFired();
+        PumpQueuedMessages();
+      }
+      EXPECT_EQ(Freer.Calls, 1);
+      EXPECT_EQ(TFreeingInputFaults::Count, 0);
+      EXPECT_EQ(GetCapture(), nullptr);
+    }
+}

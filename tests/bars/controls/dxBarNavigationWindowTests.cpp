@@ -869,3 +869,41 @@ TEST_F(dxBarNavigationWindowTest, ArrowsAfterAHandlerFreedOrHidTheGroupsItemEndC
       SetUp();
     }
 }
+
+// The key tip of an item typed while the key tips show runs the item's
+// OnClick, which frees the item, hides it, frees its toolbar or frees the
+// form. The keys typed after it (another tip, the arrows, the menu key and
+// Escape) end cleanly, and no key-tip window stays on the screen.
+TEST_F(dxBarNavigationWindowTest, ATypedKeyTipWhoseClickFreesWhatItRunsOnEndsCleanly) {
+  const TNavWindowTestBlow blows[] = {TNavWindowTestBlow::FreeItem, TNavWindowTestBlow::HideItem,
+                                      TNavWindowTestBlow::FreeToolbar, TNavWindowTestBlow::FreeForm};
+  const char* blowNames[] = {"frees the item", "hides the item", "frees the toolbar", "frees the form"};
+  for (int b = 0; b < 4; ++b) {
+    SCOPED_TRACE(blowNames[b]);
+    THeapGuard heapGuard;
+    cxtest::TAccessViolationCount faults;
+    TdxBar* bar = AddToolbar({L"&Open", L"&Save", L"E&xit"});
+    TNavWindowTestBlower blower;
+    blower.Blow = blows[b];
+    blower.Item = bar->ItemLinks()->Items(1)->Item();
+    blower.Toolbar = bar;
+    blower.Form = reinterpret_cast<TForm**>(&Form);
+    blower.Item->OnClick = TNotifyEvent::Bind<&TNavWindowTestBlower::Notify>(&blower);
+    PumpQueuedMessages();
+    Activate();
+    HoldAltUntilTheWaitEnds();
+    ASSERT_EQ(ShownKeyTips().size(), 3u);
+    const bool formGoes = blows[b] == TNavWindowTestBlow::FreeForm;
+    const auto called = [&blower] { return blower.Calls > 0; };
+    const TNavWindowTestKeys typed = {{VK_MENU, true}, {'S', false}, {'S', true}};
+    if (formGoes) KeysUntil(typed, called); else Keys(typed);
+    EXPECT_EQ(blower.Calls, 1);
+    const TNavWindowTestKeys after = NavWindowTestPress({'O', VK_RIGHT, VK_LEFT, VK_MENU, VK_ESCAPE});
+    if (formGoes) KeysUntil(after, [] { return true; }); else Keys(after);
+    PumpQueuedMessages();
+    EXPECT_EQ(0, cxtest::TAccessViolationCount::Count);
+    EXPECT_EQ(KeyTipWindows()->WindowCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
