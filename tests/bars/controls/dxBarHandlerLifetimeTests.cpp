@@ -934,3 +934,70 @@ TEST_F(TBarLifetimeTest, AnOnDestroyThatFreesWhatTheItemPointsAtEndsTheItemsFree
     EXPECT_EQ(TLifetimeFaults::Count, 0);
   }
 }
+
+// A button's OnClick, run by its accelerator (Alt+letter) or its shortcut as
+// the user types them, frees the button, its toolbar or the whole form: the
+// key ends there, nothing freed is touched, and the next key works.
+TEST_F(TBarLifetimeTest, AKeyWhoseClickFreesTheItemTheToolbarOrTheFormEndsTheKey) {
+  enum class TWhat { Item, Toolbar, Form };
+  struct TCase {
+    const char* Name;
+    bool Accelerator;
+    TWhat What;
+  };
+  const TCase cases[] = {
+      {"Alt+letter frees the item", true, TWhat::Item},
+      {"Alt+letter frees the toolbar", true, TWhat::Toolbar},
+      {"Alt+letter frees the form", true, TWhat::Form},
+      {"a shortcut frees the item", false, TWhat::Item},
+      {"a shortcut frees the toolbar", false, TWhat::Toolbar},
+      {"a shortcut frees the form", false, TWhat::Form},
+  };
+  struct TFreer : TObject {
+    std::function<void()> Free;
+    int Clicks = 0;
+    void Click(TObject*) {
+      if (Clicks++ == 0) Free();
+    }
+  };
+  bool first = true;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!first) {
+      TObject::Free(std::exchange(Form, nullptr));
+      SetUp();
+    }
+    first = false;
+    TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+    TdxBarItem* item = bar->ItemLinks()->Items(1)->Item();
+    item->SetCaption(L"材料库(&K)");
+    item->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
+    TFreer freer;
+    freer.Free = [this, &bar, &item, what = c.What] {
+      switch (what) {
+        case TWhat::Item: TObject::Free(std::exchange(item, nullptr)); break;
+        case TWhat::Toolbar: TObject::Free(std::exchange(bar, nullptr)); break;
+        case TWhat::Form:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          break;
+      }
+    };
+    item->OnClick = TNotifyEvent::Bind<&TFreer::Click>(&freer);
+    PumpQueuedMessages();
+    ActivateForm();
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      if (c.Accelerator)
+        PressKeysTillFormGoes({{VK_MENU, false}, {'K', false}, {'K', true}, {VK_MENU, true}});
+      else
+        PressKeysTillFormGoes({{VK_CONTROL, false}, {'K', false}, {'K', true}, {VK_CONTROL, true}});
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Clicks, 1);
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (!Form) SetUp();
+  }
+}
