@@ -942,16 +942,24 @@ TEST_F(TBarLifetimeTest, AKeyWhoseClickFreesTheItemTheToolbarOrTheFormEndsTheKey
   enum class TWhat { Item, Toolbar, Form };
   struct TCase {
     const char* Name;
-    bool Accelerator;
+    std::vector<std::pair<WORD, bool>> Keys;
     TWhat What;
   };
+  using TKeys = std::vector<std::pair<WORD, bool>>;
+  const TKeys kAltK = {{VK_MENU, false}, {'K', false}, {'K', true}, {VK_MENU, true}};
+  const TKeys kCtrlK = {{VK_CONTROL, false}, {'K', false}, {'K', true}, {VK_CONTROL, true}};
+  // Alt alone selects the toolbar's first button; Enter clicks it.
+  const TKeys kAltThenEnter = {{VK_MENU, false}, {VK_MENU, true}, {VK_RETURN, false}, {VK_RETURN, true}};
   const TCase cases[] = {
-      {"Alt+letter frees the item", true, TWhat::Item},
-      {"Alt+letter frees the toolbar", true, TWhat::Toolbar},
-      {"Alt+letter frees the form", true, TWhat::Form},
-      {"a shortcut frees the item", false, TWhat::Item},
-      {"a shortcut frees the toolbar", false, TWhat::Toolbar},
-      {"a shortcut frees the form", false, TWhat::Form},
+      {"Alt+letter frees the item", kAltK, TWhat::Item},
+      {"Alt+letter frees the toolbar", kAltK, TWhat::Toolbar},
+      {"Alt+letter frees the form", kAltK, TWhat::Form},
+      {"a shortcut frees the item", kCtrlK, TWhat::Item},
+      {"a shortcut frees the toolbar", kCtrlK, TWhat::Toolbar},
+      {"a shortcut frees the form", kCtrlK, TWhat::Form},
+      {"Enter in menu mode frees the item", kAltThenEnter, TWhat::Item},
+      {"Enter in menu mode frees the toolbar", kAltThenEnter, TWhat::Toolbar},
+      {"Enter in menu mode frees the form", kAltThenEnter, TWhat::Form},
   };
   struct TFreer : TObject {
     std::function<void()> Free;
@@ -968,8 +976,8 @@ TEST_F(TBarLifetimeTest, AKeyWhoseClickFreesTheItemTheToolbarOrTheFormEndsTheKey
       SetUp();
     }
     first = false;
-    TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
-    TdxBarItem* item = bar->ItemLinks()->Items(1)->Item();
+    TdxBar* bar = AddToolbar({L"材料库", L"订单查询"});
+    TdxBarItem* item = bar->ItemLinks()->Items(0)->Item();
     item->SetCaption(L"材料库(&K)");
     item->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
     TFreer freer;
@@ -989,10 +997,7 @@ TEST_F(TBarLifetimeTest, AKeyWhoseClickFreesTheItemTheToolbarOrTheFormEndsTheKey
     TLifetimeFaults faults;
     {
       TFreedMemoryKept kept;
-      if (c.Accelerator)
-        PressKeysTillFormGoes({{VK_MENU, false}, {'K', false}, {'K', true}, {VK_MENU, true}});
-      else
-        PressKeysTillFormGoes({{VK_CONTROL, false}, {'K', false}, {'K', true}, {VK_CONTROL, true}});
+      PressKeysTillFormGoes(c.Keys);
       PumpQueuedMessages();
     }
     EXPECT_EQ(freer.Clicks, 1);
