@@ -200,9 +200,17 @@ void TdxBarItemLink::ChangeItem(TdxBarItem* AValue, bool AKeepLink) {
   // The manager's handler may free the link, or its whole form: the bracket
   // is closed on the owner only while it exists.
   TObjectWatch ownerAlive(owner);
+  // The control going runs a focused field's OnExit, whose handler may free
+  // this link, the item it is to take, or the whole form.
+  TObjectWatch self(this);
+  TObjectWatch newItemAlive(AValue);
   if (owner) owner->BeginUpdate();
   try {
     DestroyControl();
+    if (!self || (AValue && !newItemAlive)) {
+      if (ownerAlive) owner->EndUpdate();
+      return;
+    }
     if (FItem) {
       FItem->RemoveLink(this);
       FItem = nullptr;
