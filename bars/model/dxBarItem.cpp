@@ -574,12 +574,15 @@ void TdxBarItem::Click() {
 
 void TdxBarItem::DirectClick() {
   if (!Enabled()) return;
+  // A handler that freed the item and then raised: the application's handler
+  // must not be handed the item that went as the sender.
+  TObjectWatch self(this);
   try {
     // The manager's handler may free the item, or the whole form.
     if (FBarManager && !CallUserCode({this}, [&] { FBarManager->DoClickItem(this); })) return;
     DoClick();
   } catch (...) {
-    Application->HandleException(this);
+    Application->HandleException(self ? this : nullptr);
   }
 }
 

@@ -146,7 +146,17 @@ void TdxBarItemLink::SetCollection(TCollection* AValue) {
   // The control belongs to the old collection's window, which forgets the link (it may be
   // leaving because its free waits: it goes later, with no window to tell).
   LeaveBarControl();
+  // The control going runs a focused field's OnExit, whose handler may free this link, the
+  // links it is to join, or the whole form: the move ends there. A link whose new place
+  // went stays where it was, with a control again.
+  TObjectWatch self(this);
+  TObjectWatch targetAlive(AValue);
   DestroyControl();
+  if (!self) return;
+  if (AValue && !targetAlive) {
+    CreateControl();
+    return;
+  }
   LeaveOwnerLists();
   TcxInterfacedCollectionItem::SetCollection(AValue);
   if (old) old->RebuildLists();
@@ -200,9 +210,17 @@ void TdxBarItemLink::ChangeItem(TdxBarItem* AValue, bool AKeepLink) {
   // The manager's handler may free the link, or its whole form: the bracket
   // is closed on the owner only while it exists.
   TObjectWatch ownerAlive(owner);
+  // The control going runs a focused field's OnExit, whose handler may free
+  // this link, the item it is to take, or the whole form.
+  TObjectWatch self(this);
+  TObjectWatch newItemAlive(AValue);
   if (owner) owner->BeginUpdate();
   try {
     DestroyControl();
+    if (!self || (AValue && !newItemAlive)) {
+      if (ownerAlive) owner->EndUpdate();
+      return;
+    }
     if (FItem) {
       FItem->RemoveLink(this);
       FItem = nullptr;

@@ -701,6 +701,12 @@ TEST_F(TEditItemsBarTest, ALinkChangedWhileAFieldsOnExitFreesTheFormEndsThere) {
       {"user width", [this] { Bar->ItemLinks()->Items(1)->SetUserWidth(300); }},
       {"user caption", [this] { Bar->ItemLinks()->Items(1)->SetUserCaption(L"很长很长的标题很长很长的标题"); }},
       {"hidden", [this] { Bar->ItemLinks()->Items(0)->SetVisible(false); }},
+      // The field's own link: its control goes first of all.
+      {"the field's link given another item", [this] { Bar->ItemLinks()->Items(1)->SetItem(Combo); }},
+      {"the field's link emptied", [this] { Bar->ItemLinks()->Items(1)->SetItem(nullptr); }},
+      {"the field's link freed", [this] { TObject::Free(Bar->ItemLinks()->Items(1)); }},
+      {"the field's link moved to another toolbar",
+       [this] { Bar->ItemLinks()->Items(1)->SetCollection(Manager->AddToolBar()->ItemLinks()); }},
   };
   // Each case has a form of its own.
   TearDown();

@@ -934,3 +934,75 @@ TEST_F(TBarLifetimeTest, AnOnDestroyThatFreesWhatTheItemPointsAtEndsTheItemsFree
     EXPECT_EQ(TLifetimeFaults::Count, 0);
   }
 }
+
+// A button's OnClick, run by its accelerator (Alt+letter) or its shortcut as
+// the user types them, frees the button, its toolbar or the whole form: the
+// key ends there, nothing freed is touched, and the next key works.
+TEST_F(TBarLifetimeTest, AKeyWhoseClickFreesTheItemTheToolbarOrTheFormEndsTheKey) {
+  enum class TWhat { Item, Toolbar, Form };
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<WORD, bool>> Keys;
+    TWhat What;
+  };
+  using TKeys = std::vector<std::pair<WORD, bool>>;
+  const TKeys kAltK = {{VK_MENU, false}, {'K', false}, {'K', true}, {VK_MENU, true}};
+  const TKeys kCtrlK = {{VK_CONTROL, false}, {'K', false}, {'K', true}, {VK_CONTROL, true}};
+  // Alt alone selects the toolbar's first button; Enter clicks it.
+  const TKeys kAltThenEnter = {{VK_MENU, false}, {VK_MENU, true}, {VK_RETURN, false}, {VK_RETURN, true}};
+  const TCase cases[] = {
+      {"Alt+letter frees the item", kAltK, TWhat::Item},
+      {"Alt+letter frees the toolbar", kAltK, TWhat::Toolbar},
+      {"Alt+letter frees the form", kAltK, TWhat::Form},
+      {"a shortcut frees the item", kCtrlK, TWhat::Item},
+      {"a shortcut frees the toolbar", kCtrlK, TWhat::Toolbar},
+      {"a shortcut frees the form", kCtrlK, TWhat::Form},
+      {"Enter in menu mode frees the item", kAltThenEnter, TWhat::Item},
+      {"Enter in menu mode frees the toolbar", kAltThenEnter, TWhat::Toolbar},
+      {"Enter in menu mode frees the form", kAltThenEnter, TWhat::Form},
+  };
+  struct TFreer : TObject {
+    std::function<void()> Free;
+    int Clicks = 0;
+    void Click(TObject*) {
+      if (Clicks++ == 0) Free();
+    }
+  };
+  bool first = true;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!first) {
+      TObject::Free(std::exchange(Form, nullptr));
+      SetUp();
+    }
+    first = false;
+    TdxBar* bar = AddToolbar({L"材料库", L"订单查询"});
+    TdxBarItem* item = bar->ItemLinks()->Items(0)->Item();
+    item->SetCaption(L"材料库(&K)");
+    item->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
+    TFreer freer;
+    freer.Free = [this, &bar, &item, what = c.What] {
+      switch (what) {
+        case TWhat::Item: TObject::Free(std::exchange(item, nullptr)); break;
+        case TWhat::Toolbar: TObject::Free(std::exchange(bar, nullptr)); break;
+        case TWhat::Form:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          break;
+      }
+    };
+    item->OnClick = TNotifyEvent::Bind<&TFreer::Click>(&freer);
+    PumpQueuedMessages();
+    ActivateForm();
+    TLifetimeFaults faults;
+    {
+      TFreedMemoryKept kept;
+      PressKeysTillFormGoes(c.Keys);
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(freer.Clicks, 1);
+    EXPECT_EQ(TLifetimeFaults::Count, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (!Form) SetUp();
+  }
+}

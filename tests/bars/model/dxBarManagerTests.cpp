@@ -4,6 +4,7 @@
 #include "tests/bars/model/dxBarFakeDesignController.h"
 #include "bars/model/dxBarPopupMenus.h"
 #include "tests/support/ScopedHook.h"
+#include "tests/support/FreedMemory.h"
 
 #include "foundation/cxClasses.h"
 #include "foundation/cxLookAndFeels.h"
@@ -202,6 +203,24 @@ TEST_F(dxBarClickTest, AnExceptionInTheHandlerReachesTheApplicationOnce) {
   EXPECT_NO_THROW(button->Click());
   EXPECT_EQ(recorder.Handled, 1);
   EXPECT_EQ(recorder.Calls, (std::vector<String>{L"manager:btnRun", L"item:btnRun", L"app:refused:btnRun"}));
+}
+
+// A handler that frees its item and then raises: the application's handler is
+// told of no sender rather than of the item that went (its handler would read it).
+TEST_F(dxBarClickTest, AnExceptionAfterTheHandlerFreedItsItemNamesNoSender) {
+  struct TFreeThenRaise : TObject {
+    TObject* SenderSeen = reinterpret_cast<TObject*>(1);
+    void Click(TObject* Sender) {
+      TObject::Free(Sender);
+      throw Exception(L"gone");
+    }
+    void AppException(TObject* Sender, Exception&) { SenderSeen = Sender; }
+  } handler;
+  button->OnClick = TNotifyEvent::Bind<&TFreeThenRaise::Click>(&handler);
+  Application->OnException = TExceptionEvent::Bind<&TFreeThenRaise::AppException>(&handler);
+  TFreedMemoryKept kept;
+  EXPECT_NO_THROW(button->Click());
+  EXPECT_EQ(handler.SenderSeen, nullptr);
 }
 
 TEST_F(dxBarManagerTest, CheckButtonsInARadioGroup) {
