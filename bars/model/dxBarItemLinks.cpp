@@ -1474,8 +1474,13 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
   // The manager's handlers told of the merge (of each link made, changed,
   // merged) may free either collection (their form), the source link or its item.
   TAliveScope lists{this, ASource};
-  for (int s = 0; s < ASource->Count(); ++s) {
-    TdxBarItemLink* source = ASource->Items(s);
+  // The links are taken before the first handler runs: one that frees or
+  // moves other source links, earlier or later ones, neither shifts the walk
+  // past a link nor has a gone one merged.
+  TWatchedObjects<TdxBarItemLink> sources;
+  for (int s = 0; s < ASource->Count(); ++s) sources.Add(ASource->Items(s));
+  for (TdxBarItemLink* source : sources) {
+    if (!source || source->Collection() != ASource) continue;
     TdxBarItem* sourceItem = source->FItem;
     if (!sourceItem) continue;
     TdxBarItemMergeKind kind = sourceItem->MergeKind();
@@ -1495,10 +1500,7 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
     if (FBarManager) {
       FBarManager->DoMergeItemLink(this, ASource, source, kind, position);
       if (!lists) return;
-      if (!sourceAlive) {
-        --s;
-        continue;
-      }
+      if (!sourceAlive) continue;
     }
     if (position < 0) kind = mkNone;
     if (kind == mkMergeByCaption &&
@@ -1512,28 +1514,22 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* ASource, TdxBar* AMergingBar) {
       if (target && sourceItem->ItemLinks() && target != sourceItem->ItemLinks())
         target->Merge(sourceItem->ItemLinks(), AMergingBar);
       if (!lists) return;
-      if (!sourceAlive) --s;
     } else if (kind == mkAdd) {
       TdxBarItemLink* link = Insert(position);
       // The new link announces itself: the manager's handler may take it, or the form, away.
       if (!lists) return;
-      if (!link || IndexOf(link) < 0) {
-        if (!sourceAlive) --s;
-        continue;
-      }
+      if (!link || IndexOf(link) < 0) continue;
       TObjectWatch linkAlive(link);
       // Or the source link, or its item (which takes its links along): the
       // empty link made for it goes again.
       if (!sourceAlive) {
         TObject::Free(link);
         if (!lists) return;
-        --s;
         continue;
       }
       link->Assign(source);
       if (!lists) return;
       if (linkAlive) link->FCreatedFromMergingWith = AMergingBar;
-      if (!sourceAlive) --s;
     }
   }
 }

@@ -617,6 +617,33 @@ TEST_F(dxBarManagerMergeTest, OnMergeItemLinkChoosesWhereALinkGoes) {
   EXPECT_EQ(chooser.Seen, (NameList{L"cEdit"}));
 }
 
+// The handler told of the second link frees the first, already merged: the
+// walk neither skips the third nor merges the gone one again.
+TEST_F(dxBarManagerMergeTest, AMergeHandlerThatFreesAnEarlierSourceLinkSkipsNoLaterOne) {
+  for (const wchar_t* name : {L"cEdit2", L"cEdit3"}) {
+    TdxBarButton* button = child->AddButton();
+    button->SetName(name);
+    childMenu->ItemLinks()->Add(button);
+  }
+  struct TChooser : TObject {
+    void Choose(TdxBarManager*, TdxBarItemLinks* ATarget, TdxBarItemLinks* ASource, TdxBarItemLink* ALink,
+                TdxBarItemMergeKind& AKind, int& AIndex) {
+      AKind = mkAdd;
+      AIndex = ATarget->Count();
+      Seen.push_back(ALink->Item()->Name());
+      if (Seen.size() == 2) TObject::Free(ASource->Items(0));
+    }
+    std::vector<String> Seen;
+  } chooser;
+  main->OnMergeItemLink = TdxBarMergeItemLinkEvent::Bind<&TChooser::Choose>(&chooser);
+  {
+    THeapGuard guard;
+    main->Merge(child, false);
+  }
+  EXPECT_EQ(chooser.Seen, (NameList{L"cEdit", L"cEdit2", L"cEdit3"}));
+  EXPECT_EQ(Links(menu), (NameList{L"mFile", L"mHelp", L"cEdit", L"cEdit2", L"cEdit3"}));
+}
+
 // A merge handler that frees something the first time it is called.
 struct TMergeFreer : TObject {
   std::function<void()> Free;
