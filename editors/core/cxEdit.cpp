@@ -1205,6 +1205,15 @@ void TcxCustomEdit::DoExit() {
 
 void TcxCustomEdit::ValidateAndPostOnExit(bool ACallExit) {
   if (ComponentState().Contains(csDestroying) || FValidateErrorProcessing) return;
+  // A validation handler that moved the focus away left the editor in the
+  // middle of its own validation: that validation finishes the value (and
+  // reports its error, taking the focus back). Validating here too would ask
+  // the handler again from inside itself, and refreshing the text would put
+  // back the value the user is leaving. The user did leave: OnExit runs.
+  if (FIsEditValidating) {
+    if (ACallExit) inherited::DoExit();
+    return;
+  }
   TcxObjectLinkScope link(this);
   PushModifiedState();
   LockChangeEvents(true);
