@@ -1259,6 +1259,8 @@ TEST(cxCustomEdit, AValidateHandlerThatMovesTheFocusIsAskedOnce) {
   struct TMover : TObject {
     TWinControl* Target = nullptr;
     int Calls = 0;
+    int Exits = 0;
+    void Exit(TObject*) { ++Exits; }
     void Validate(TObject*, Variant& V, String& Text, bool& Error) {
       ++Calls;
       Target->SetFocus();
@@ -1283,6 +1285,7 @@ TEST(cxCustomEdit, AValidateHandlerThatMovesTheFocusIsAskedOnce) {
     f.FocusEdit();
     f.Type(c.Typed);
     f.Edit->Properties()->OnValidate = TcxEditValidateEvent::Bind<&TMover::Validate>(&mover);
+    f.Edit->OnExit = TNotifyEvent::Bind<&TMover::Exit>(&mover);
     const bool refused = c.Typed[0] == L'x';
     if (c.ByEnter)
       f.Key(VK_RETURN);
@@ -1298,6 +1301,7 @@ TEST(cxCustomEdit, AValidateHandlerThatMovesTheFocusIsAskedOnce) {
       EXPECT_TRUE(f.Edit->ModifiedAfterEnter());
     } else {
       EXPECT_EQ(GetFocus(), f.Other->Handle());
+      EXPECT_EQ(mover.Exits, 1);
       EXPECT_EQ(VarToStr(f.Edit->EditValue()), String(c.Typed));
     }
   }
