@@ -19,6 +19,8 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -32,6 +34,12 @@ void MarkReplicatableEditControls(TControl* AControl);
 
 // Half a length rounded up: the centre an anchor keeps.
 int HalfUpForEditAnchor(int AValue) { return AValue - AValue / 2; }
+
+// An anchor is read as it was stored, as far out as the integers go: the
+// edge it gives stops at their ends instead of wrapping round to the other side.
+int EditAnchorEdge(int AFrom, int ADelta) {
+  return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(AFrom) + ADelta, INT_MIN, INT_MAX));
+}
 
 IcxSpellChecker* EditSpellChecker() { return cxSpellCheckerHooks().Checker; }
 
@@ -1205,6 +1213,15 @@ void TcxCustomEdit::DoExit() {
 
 void TcxCustomEdit::ValidateAndPostOnExit(bool ACallExit) {
   if (ComponentState().Contains(csDestroying) || FValidateErrorProcessing) return;
+  // A validation handler that moved the focus away left the editor in the
+  // middle of its own validation: that validation finishes the value (and
+  // reports its error, taking the focus back). Validating here too would ask
+  // the handler again from inside itself, and refreshing the text would put
+  // back the value the user is leaving. The user did leave: OnExit runs.
+  if (FIsEditValidating) {
+    if (ACallExit) inherited::DoExit();
+    return;
+  }
   TcxObjectLinkScope link(this);
   PushModifiedState();
   LockChangeEvents(true);
@@ -1714,9 +1731,10 @@ void TcxCustomEdit::StoreAutoSizeAnchor() {
   if (state.Contains(csLoading) || state.Contains(csReading) || !FProperties || FIsFirstSetSize) return;
   TcxEditAlignment* alignment = ActiveProperties()->Alignment();
   if (UsesHorzAutoSizeAnchor())
-    FAnchorX = alignment->Horz() == taCenter ? Left() + HalfUpForEditAnchor(Width()) : Left() + Width();
+    FAnchorX = EditAnchorEdge(Left(), alignment->Horz() == taCenter ? HalfUpForEditAnchor(Width()) : Width());
   if (UsesVertAutoSizeAnchor())
-    FAnchorY = alignment->Vert() == taVCenter ? Top() + HalfUpForEditAnchor(TControl::Height()) : Top() + TControl::Height();
+    FAnchorY = EditAnchorEdge(Top(), alignment->Vert() == taVCenter ? HalfUpForEditAnchor(TControl::Height())
+                                                                     : TControl::Height());
 }
 
 void TcxCustomEdit::AlignInnerControl() {
@@ -1731,9 +1749,9 @@ void TcxCustomEdit::AlignInnerControl() {
     if (!firstSize) StoreAutoSizeAnchor();
     TcxEditAlignment* alignment = ActiveProperties()->Alignment();
     if (UsesHorzAutoSizeAnchor() && FAnchorX != 2147483647)
-      left = FAnchorX - (alignment->Horz() == taCenter ? HalfUpForEditAnchor(size.cx) : size.cx);
+      left = EditAnchorEdge(FAnchorX, -(alignment->Horz() == taCenter ? HalfUpForEditAnchor(size.cx) : size.cx));
     if (UsesVertAutoSizeAnchor() && FAnchorY != 2147483647)
-      top = FAnchorY - (alignment->Vert() == taVCenter ? HalfUpForEditAnchor(size.cy) : size.cy);
+      top = EditAnchorEdge(FAnchorY, -(alignment->Vert() == taVCenter ? HalfUpForEditAnchor(size.cy) : size.cy));
   }
   if (left != Left() || top != Top() || size.cx != Width() || size.cy != TControl::Height()) {
     // The size's handlers may free the editor.

@@ -577,6 +577,49 @@ TEST(cxCustomEditControl, StoredGeometryOfAnAnchoredEditor) {
   EXPECT_NE(text(edit).find("Height = " + std::to_string(edit->Height())), std::string::npos);
 }
 
+// A stored anchor is read as it was written, whatever its value: one at the
+// far left of the coordinates places the editor there, not, wrapped round,
+// at the far right.
+TEST(cxCustomEditControl, AnAnchorAtTheLimitOfTheCoordinatesIsNotWrappedRound) {
+  Owned<TForm> form = MakeCtlForm();
+  auto* edit = static_cast<TCtlAnchoredEdit*>(Make<TCtlAnchoredEdit>(form.get()));
+  edit->SetName(L"Anchored");
+  edit->SetParent(form.get());
+  edit->Properties()->Alignment()->SetHorz(taRightJustify);
+  edit->SetBounds(100, 10, 60, 24);
+  edit->Properties()->Buttons()->Add()->SetWidth(20);
+  edit->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+  ShowCtlForm(form.get());
+  PumpQueuedMessages();
+  Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), edit);
+  binary->SetPosition(0);
+  ObjectBinaryToText(binary.get(), text.get());
+  std::string written(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  const std::string key = "AnchorX = ";
+  const size_t at = written.find(key);
+  ASSERT_NE(at, std::string::npos) << written;
+  const size_t end = written.find_first_of("\r\n", at);
+  written.replace(at + key.size(), end - at - key.size(), "-2147483648");
+  Owned<TMemoryStream> edited(Make<TMemoryStream>()), read(Make<TMemoryStream>());
+  edited->Write(written.data(), static_cast<int>(written.size()));
+  edited->SetPosition(0);
+  ObjectTextToBinary(edited.get(), read.get());
+  read->SetPosition(0);
+
+  Owned<TForm> other = MakeCtlForm();
+  auto* loaded = static_cast<TCtlAnchoredEdit*>(Make<TCtlAnchoredEdit>(other.get()));
+  loaded->SetParent(other.get());
+  loaded->Properties()->Alignment()->SetHorz(taRightJustify);
+  loaded->Properties()->Buttons()->Add()->SetWidth(20);
+  loaded->Properties()->SetButtonsViewStyle(bvsButtonsAutoWidth);
+  ReadComponentFromStream(read.get(), loaded);
+  ShowCtlForm(other.get());
+  PumpQueuedMessages();
+  EXPECT_GT(loaded->Width(), 0);
+  EXPECT_LT(loaded->Left(), 0);
+}
+
 // An automatically sized editor without a window yet answers the height it
 // takes, not the one it was made with: the window is made first.
 TEST(cxCustomEditControl, AnAutoSizedEditorAnswersItsAutomaticHeight) {

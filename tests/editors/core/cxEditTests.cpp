@@ -1248,3 +1248,61 @@ TEST(cxCustomEdit, AResizeThatFreesTheEditorEndsTheRepositoryItemSwitch) {
       if (!freeForm) TObject::Free(form);
     }
 }
+
+// An OnValidate handler that moves the focus elsewhere (to report the value
+// next to another control) takes the focus out of the editor while its own
+// validation runs: the exit does not validate the editor a second time, so
+// the handler hears of one validation once. A value it lets pass is the
+// editor's; one it refuses is reported once, and the focus comes back to the
+// editor to correct the text.
+TEST(cxCustomEdit, AValidateHandlerThatMovesTheFocusIsAskedOnce) {
+  struct TMover : TObject {
+    TWinControl* Target = nullptr;
+    int Calls = 0;
+    int Exits = 0;
+    void Exit(TObject*) { ++Exits; }
+    void Validate(TObject*, Variant& V, String& Text, bool& Error) {
+      ++Calls;
+      Target->SetFocus();
+      if (VarToStr(V).rfind(L"x", 0) == 0) {
+        Error = true;
+        Text = L"bad value";
+      }
+    }
+  };
+  struct TCase {
+    const char* Name;
+    const wchar_t* Typed;
+    bool ByEnter;
+  };
+  for (const TCase& c : {TCase{"Enter validates", L"ok", true}, TCase{"validated from code", L"ok", false},
+                         TCase{"a refused value", L"x1", false}}) {
+    SCOPED_TRACE(c.Name);
+    TEditForm f;
+    TMover mover;
+    mover.Target = f.Other;
+    f.Edit->Properties()->SetValidateOnEnter(true);
+    f.FocusEdit();
+    f.Type(c.Typed);
+    f.Edit->Properties()->OnValidate = TcxEditValidateEvent::Bind<&TMover::Validate>(&mover);
+    f.Edit->OnExit = TNotifyEvent::Bind<&TMover::Exit>(&mover);
+    const bool refused = c.Typed[0] == L'x';
+    if (c.ByEnter)
+      f.Key(VK_RETURN);
+    else if (refused)
+      EXPECT_THROW(f.Edit->ValidateEdit(true), EcxEditValidationError);
+    else
+      EXPECT_TRUE(f.Edit->ValidateEdit(true));
+    PumpQueuedMessages();
+    EXPECT_EQ(mover.Calls, 1);
+    EXPECT_EQ(f.Edit->Text, c.Typed);
+    if (refused) {
+      EXPECT_EQ(GetFocus(), f.Edit->Handle());
+      EXPECT_TRUE(f.Edit->ModifiedAfterEnter());
+    } else {
+      EXPECT_EQ(GetFocus(), f.Other->Handle());
+      EXPECT_EQ(mover.Exits, 1);
+      EXPECT_EQ(VarToStr(f.Edit->EditValue()), String(c.Typed));
+    }
+  }
+}
