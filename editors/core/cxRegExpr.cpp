@@ -798,6 +798,7 @@ TcxRegExprAutomat::TcxRegExprAutomat(std::unique_ptr<TcxRegExprParserAlts> AExpr
 bool TcxRegExprAutomat::Next(Char& AToken, bool ACaseInsensitive) {
   TcxRegExprStates next = FCurrentStates.Next(AToken, ACaseInsensitive);
   if (next.Count() == 0) return false;
+  ++FMoves;
   FHistory.push_back(std::move(FCurrentStates));
   FCurrentStates = std::move(next);
   return true;
@@ -805,44 +806,53 @@ bool TcxRegExprAutomat::Next(Char& AToken, bool ACaseInsensitive) {
 
 bool TcxRegExprAutomat::Prev() {
   if (FHistory.empty()) return false;
+  ++FMoves;
   FCurrentStates = std::move(FHistory.back());
   FHistory.pop_back();
   return true;
 }
 
 void TcxRegExprAutomat::Reset() {
+  ++FMoves;
   FHistory.clear();
   FCurrentStates.Clear();
   FCurrentStates.Add(FStartState.get());
 }
 
-void TcxRegExprAutomat::Update() {
+// The handlers are user code: they may free the expression (and this
+// automaton with it), compile it anew or move the automaton themselves. The
+// literal is fed, or taken back, only after its handler, and only when none of
+// that happened; otherwise the walk stops without touching anything.
+bool TcxRegExprAutomat::Update() {
   // Every state can reach a final one, so forced literals end within as many
   // steps as there are states; the bound only guards against a fault.
   for (int guard = 0; guard <= TcxRegExpr::MaxItemCount && !FCurrentStates.IsFinal(); ++guard) {
     TcxRegExprStates next = FCurrentStates.GetAllNextStates();
     Char symbol = 0;
     if (!next.Equ(symbol)) break;
-    FOwner->DoSymbolUpdate(symbol);
+    const std::uint64_t moves = FMoves;
+    if (!FOwner->DoSymbolUpdate(symbol, this) || FMoves != moves) return false;
+    ++FMoves;
     FHistory.push_back(std::move(FCurrentStates));
     FCurrentStates = std::move(next);
   }
+  return true;
 }
 
-void TcxRegExprAutomat::ReUpdate() {
+bool TcxRegExprAutomat::ReUpdate() {
   Char symbol = 0;
   while (FCurrentStates.Equ(symbol) && !FHistory.empty()) {
-    TcxRegExprStates previous = std::move(FHistory.back());
-    FHistory.pop_back();
+    const TcxRegExprStates& previous = FHistory.back();
     Char forced = 0;
-    if (!previous.GetAllNextStates().Equ(forced) || previous.IsFinal()) {
-      // That literal was typed, not forced.
-      FHistory.push_back(std::move(previous));
-      return;
-    }
-    FOwner->DoSymbolDelete();
-    FCurrentStates = std::move(previous);
+    // That literal was typed, not forced.
+    if (!previous.GetAllNextStates().Equ(forced) || previous.IsFinal()) return true;
+    const std::uint64_t moves = FMoves;
+    if (!FOwner->DoSymbolDelete(this) || FMoves != moves) return false;
+    ++FMoves;
+    FCurrentStates = std::move(FHistory.back());
+    FHistory.pop_back();
   }
+  return true;
 }
 
 void TcxRegExprAutomat::Print(String& AText) const {
@@ -864,6 +874,7 @@ TcxRegExpr::~TcxRegExpr() {
 }
 
 void TcxRegExpr::ClearState() {
+  ++FCompiles;
   TObject::Free(FStream);
   FStream = nullptr;
   FStream = Make<TStringStream>(String(), seUTF8);
@@ -1114,8 +1125,13 @@ void TcxRegExpr::Compile(TStream* AStream) {
   Lex(text);
   if (FErrors->Count()) throw EcxRegExprError(FErrors.get());
 
-  TcxRegExprParser parser(this);
-  std::unique_ptr<TcxRegExprParserAlts> expr = parser.ParseExpression();
+  std::unique_ptr<TcxRegExprParserAlts> expr;
+  {
+    // The parser is gone before any handler runs: it tidies the expression
+    // up as it ends, and a handler of the forced literals may free that.
+    TcxRegExprParser parser(this);
+    expr = parser.ParseExpression();
+  }
   if (FErrors->Count()) throw EcxRegExprError(FErrors.get());
 
   TcxRegExprConnector connector;
@@ -1158,7 +1174,9 @@ String TcxRegExpr::NextEx(const String& AString) {
 
 bool TcxRegExpr::Prev() {
   CheckCompiled();
-  if (FUpdateOn) FAutomat->ReUpdate();
+  // A handler of a literal taken back that freed or moved the automaton
+  // leaves it where it put it: no further step is taken.
+  if (FUpdateOn && !FAutomat->ReUpdate()) return false;
   return FAutomat->Prev();
 }
 
@@ -1193,10 +1211,16 @@ void TcxRegExpr::SetUpdateOn(bool AValue) {
   if (FUpdateOn && FCompiled) FAutomat->Update();
 }
 
-void TcxRegExpr::DoSymbolDelete() {
-  if (OnSymbolDelete) OnSymbolDelete();
+bool TcxRegExpr::DoSymbolDelete(TcxRegExprAutomat* AAutomat) {
+  if (!OnSymbolDelete) return true;
+  const std::uint64_t compiles = FCompiles;
+  TcxSymbolDeleteEvent handler = OnSymbolDelete;
+  return CallUserCode({this}, [&] { handler(); }) && FCompiles == compiles && FAutomat == AAutomat;
 }
 
-void TcxRegExpr::DoSymbolUpdate(Char ASymbol) {
-  if (OnSymbolUpdate) OnSymbolUpdate(ASymbol);
+bool TcxRegExpr::DoSymbolUpdate(Char ASymbol, TcxRegExprAutomat* AAutomat) {
+  if (!OnSymbolUpdate) return true;
+  const std::uint64_t compiles = FCompiles;
+  TcxSymbolUpdateEvent handler = OnSymbolUpdate;
+  return CallUserCode({this}, [&] { handler(ASymbol); }) && FCompiles == compiles && FAutomat == AAutomat;
 }

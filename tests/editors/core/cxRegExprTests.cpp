@@ -5,6 +5,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "tests/support/ScopedTranslation.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/Mutations.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
@@ -615,4 +616,78 @@ TEST(cxRegExprFuzz, DamagedExpressionsCompileOrFailAndTypeWithinBounds) {
     compiled += expr->IsCompiled();
   }
   EXPECT_GT(compiled, count / 10) << "the damaged copies should still compile now and then";
+}
+
+
+namespace {
+
+// A handler of the forced literals that frees the expression, compiles it
+// anew or resets it while the automaton walks the literals.
+class TRegExprRudeHandler : public TObject {
+ public:
+  enum TAction { raFree, raCompile, raReset };
+  TcxRegExpr* Expr = nullptr;
+  TAction Action = raFree;
+  int Calls = 0;
+  void SymbolUpdate(Char) { Act(); }
+  void SymbolDelete() { Act(); }
+
+ private:
+  void Act() {
+    ++Calls;
+    switch (Action) {
+      case raFree: TObject::Free(Expr); Expr = nullptr; break;
+      case raCompile: RegExprCompile(Expr, L"\\d"); break;
+      case raReset: Expr->Reset(); break;
+    }
+  }
+};
+
+}  // namespace
+
+// What the handler did stands; the automaton that fired neither reads what
+// was freed nor goes on feeding or taking back literals past it.
+TEST(cxRegExpr, HandlersOfForcedLiteralsMayFreeCompileOrResetTheExpression) {
+  enum TPath { rpNext, rpUpdateOn, rpCompile, rpPrev };
+  for (const auto action : {TRegExprRudeHandler::raFree, TRegExprRudeHandler::raCompile, TRegExprRudeHandler::raReset})
+    for (const TPath path : {rpNext, rpUpdateOn, rpCompile, rpPrev}) {
+      SCOPED_TRACE(testing::Message() << "action " << action << ", path " << path);
+      THeapGuard heap;
+      TRegExprRudeHandler handler;
+      handler.Action = action;
+      handler.Expr = Make<TcxRegExpr>();
+      TcxRegExpr* expr = handler.Expr;
+      auto bind = [&] {
+        if (path == rpPrev) expr->OnSymbolDelete = TcxSymbolDeleteEvent::Bind<&TRegExprRudeHandler::SymbolDelete>(&handler);
+        else expr->OnSymbolUpdate = TcxSymbolUpdateEvent::Bind<&TRegExprRudeHandler::SymbolUpdate>(&handler);
+      };
+      if (path == rpCompile) {
+        bind();
+        expr->SetUpdateOn(true);
+        RegExprCompile(expr, L"'-ab'\\d");
+      } else {
+        RegExprCompile(expr, L"\\d'-ab'\\d");
+        if (path != rpUpdateOn) expr->SetUpdateOn(true);
+        Char digit = L'1';
+        if (path != rpNext) {
+          ASSERT_TRUE(expr->Next(digit));
+        }
+        bind();
+        if (path == rpUpdateOn) expr->SetUpdateOn(true);
+        if (path == rpNext) {
+          EXPECT_TRUE(expr->Next(digit));
+        }
+        if (path == rpPrev) {
+          EXPECT_FALSE(expr->Prev());
+        }
+      }
+      EXPECT_EQ(handler.Calls, 1);
+      if (!handler.Expr) continue;
+      // Compiled anew or reset, the expression stands at its start.
+      EXPECT_EQ(expr->HistoryCount(), 0);
+      EXPECT_TRUE(expr->IsStart());
+      Char first = path == rpCompile && action == TRegExprRudeHandler::raReset ? L'-' : L'5';
+      EXPECT_TRUE(expr->Next(first));
+      TObject::Free(expr);
+    }
 }
