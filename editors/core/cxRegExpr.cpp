@@ -876,7 +876,6 @@ TcxRegExpr::~TcxRegExpr() {
 void TcxRegExpr::ClearState() {
   ++FCompiles;
   TObject::Free(FStream);
-  FStream = nullptr;
   FStream = Make<TStringStream>(String(), seUTF8);
   FText.clear();
   FErrors->Clear();
@@ -1097,16 +1096,21 @@ void TcxRegExpr::Lex(const String& AText) {
 }
 
 void TcxRegExpr::Compile(TStream* AStream) {
-  if (!FFirstExpr) ClearState();
-  FFirstExpr = false;
+  // The text is copied before the previous state is cleared: the source may
+  // be this expression's own stream (Stream), which the clearing frees.
+  TStringStream* copy = Make<TStringStream>(String(), seUTF8);
   bool copied = false;
   if (AStream) {
     try {
-      FStream->CopyFrom(AStream, 0);
+      copy->CopyFrom(AStream, 0);
       copied = true;
     } catch (Exception&) {
     }
   }
+  if (!FFirstExpr) ClearState();
+  FFirstExpr = false;
+  TObject::Free(FStream);
+  FStream = copy;
   if (!copied) {
     AddError(0, 0, RegExprText(scxRegExprNotAssignedSourceStream));
     throw EcxRegExprError(FErrors.get());

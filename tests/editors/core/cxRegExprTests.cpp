@@ -691,3 +691,19 @@ TEST(cxRegExpr, HandlersOfForcedLiteralsMayFreeCompileOrResetTheExpression) {
       TObject::Free(expr);
     }
 }
+
+// The text stream a compile keeps is a source like any other, for instance to
+// take a new decimal separator into `\p`: compiled from it, the expression
+// reads its own text before it lets the old stream go.
+TEST(cxRegExpr, CompilesAnewFromItsOwnStream) {
+  THeapGuard heap;
+  TRegExprSeparators separators(L'/', L':', L'.');
+  auto expr = MakeOwned<TcxRegExpr>();
+  RegExprCompile(expr.get(), L"\\d\\p\\d");
+  FormatSettings().DecimalSeparator = L',';
+  ASSERT_NE(expr->Stream(), nullptr);
+  expr->Compile(expr->Stream());
+  EXPECT_EQ(expr->Stream()->DataString(), L"\\d\\p\\d");
+  EXPECT_TRUE(RegExprMatches(expr.get(), L"1,5"));
+  EXPECT_FALSE(RegExprMatches(expr.get(), L"1.5"));
+}
