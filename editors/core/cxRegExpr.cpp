@@ -707,6 +707,14 @@ class TcxRegExprParser {
         Take();
         const TcxLexem* upper = Take();
         if (!upper) break;
+        if (IsOperator(upper, L']')) {
+          // Only an empty quote stood between the `-` and the `]` (`[a-'']`):
+          // the `-` is a literal as before any `]`, and the `]` still ends
+          // the class rather than becoming the end of a range.
+          enumeration->Add(std::make_unique<TcxRegExprSymbol>(lexem->Value[0]));
+          enumeration->Add(std::make_unique<TcxRegExprSymbol>(L'-'));
+          break;
+        }
         afterRange = true;
         if (lexem->Value[0] < upper->Value[0])
           enumeration->Add(std::make_unique<TcxRegExprSubrange>(lexem->Value[0], upper->Value[0]));

@@ -94,6 +94,11 @@ TEST(cxRegExpr, AcceptsAndRejectsWholeTexts) {
       {L"''''", L"'", true},
       {L"[a-]", L"-", true},
       {L"[-a]", L"-", true},
+      // An empty quote between `-` and `]` leaves the `-` a literal and the
+      // `]` the end of the class: what follows is no part of it.
+      {L"[A-'']\\d", L"-5", true},
+      {L"[A-'']\\d", L"B5", false},
+      {L"[A-'']\\d", L"A", false},
       {L"[^a-c]", L"d", true},
       {L"[^a-c]", L"b", false},
       {L"(a)\\1", L"aa", true},
