@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -61,8 +62,10 @@ Char RegExprUpper(Char C) {
 // a loop of block states (a repeated block whose content can be empty) ends.
 void RegExprEnter(const std::vector<TcxRegExprState*>& ASeeds, std::vector<TcxRegExprState*>& AOut) {
   // Each walk has a number of its own; a state carries the number of the last
-  // walk that met it, so nothing needs clearing between walks.
-  thread_local std::uint64_t walk = 0;
+  // walk that met it, so nothing needs clearing between walks. One count for
+  // the whole process: counts of each thread would give a walk on one thread
+  // the number an earlier walk on another left on the states.
+  static std::atomic<std::uint64_t> walk{0};
   const std::uint64_t mark = ++walk;
   std::vector<TcxRegExprState*> stack(ASeeds.rbegin(), ASeeds.rend());
   while (!stack.empty()) {

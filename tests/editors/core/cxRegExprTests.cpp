@@ -14,6 +14,7 @@
 
 #include <random>
 #include <regex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -711,4 +712,20 @@ TEST(cxRegExpr, CompilesAnewFromItsOwnStream) {
   EXPECT_EQ(expr->Stream()->DataString(), L"\\d\\p\\d");
   EXPECT_TRUE(RegExprMatches(expr.get(), L"1,5"));
   EXPECT_FALSE(RegExprMatches(expr.get(), L"1.5"));
+}
+
+// An expression made on one thread and used on another (one at a time, such
+// as a check run by a worker): the walk through the block states tells its
+// own marks from those an earlier walk on another thread left.
+TEST(cxRegExpr, MatchesTheSameWhicheverThreadWalksIt) {
+  auto expr = MakeOwned<TcxRegExpr>();
+  RegExprCompile(expr.get(), L"(a|b)(c)?d");
+  const std::pair<const wchar_t*, bool> cases[] = {{L"acd", true}, {L"bd", true}, {L"ad", true}, {L"ab", false}};
+  for (const auto& [text, match] : cases)
+    for (int i = 0; i < 2; ++i) {
+      bool matched = !match;
+      std::thread worker([&] { matched = RegExprMatches(expr.get(), text); });
+      worker.join();
+      EXPECT_EQ(matched, match) << Utf8(text) << ", walk " << i;
+    }
 }
