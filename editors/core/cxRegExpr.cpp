@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -61,8 +62,10 @@ Char RegExprUpper(Char C) {
 // a loop of block states (a repeated block whose content can be empty) ends.
 void RegExprEnter(const std::vector<TcxRegExprState*>& ASeeds, std::vector<TcxRegExprState*>& AOut) {
   // Each walk has a number of its own; a state carries the number of the last
-  // walk that met it, so nothing needs clearing between walks.
-  thread_local std::uint64_t walk = 0;
+  // walk that met it, so nothing needs clearing between walks. One count for
+  // the whole process: counts of each thread would give a walk on one thread
+  // the number an earlier walk on another left on the states.
+  static std::atomic<std::uint64_t> walk{0};
   const std::uint64_t mark = ++walk;
   std::vector<TcxRegExprState*> stack(ASeeds.rbegin(), ASeeds.rend());
   while (!stack.empty()) {
@@ -707,6 +710,14 @@ class TcxRegExprParser {
         Take();
         const TcxLexem* upper = Take();
         if (!upper) break;
+        if (IsOperator(upper, L']')) {
+          // Only an empty quote stood between the `-` and the `]` (`[a-'']`):
+          // the `-` is a literal as before any `]`, and the `]` still ends
+          // the class rather than becoming the end of a range.
+          enumeration->Add(std::make_unique<TcxRegExprSymbol>(lexem->Value[0]));
+          enumeration->Add(std::make_unique<TcxRegExprSymbol>(L'-'));
+          break;
+        }
         afterRange = true;
         if (lexem->Value[0] < upper->Value[0])
           enumeration->Add(std::make_unique<TcxRegExprSubrange>(lexem->Value[0], upper->Value[0]));
@@ -798,6 +809,7 @@ TcxRegExprAutomat::TcxRegExprAutomat(std::unique_ptr<TcxRegExprParserAlts> AExpr
 bool TcxRegExprAutomat::Next(Char& AToken, bool ACaseInsensitive) {
   TcxRegExprStates next = FCurrentStates.Next(AToken, ACaseInsensitive);
   if (next.Count() == 0) return false;
+  ++FMoves;
   FHistory.push_back(std::move(FCurrentStates));
   FCurrentStates = std::move(next);
   return true;
@@ -805,44 +817,53 @@ bool TcxRegExprAutomat::Next(Char& AToken, bool ACaseInsensitive) {
 
 bool TcxRegExprAutomat::Prev() {
   if (FHistory.empty()) return false;
+  ++FMoves;
   FCurrentStates = std::move(FHistory.back());
   FHistory.pop_back();
   return true;
 }
 
 void TcxRegExprAutomat::Reset() {
+  ++FMoves;
   FHistory.clear();
   FCurrentStates.Clear();
   FCurrentStates.Add(FStartState.get());
 }
 
-void TcxRegExprAutomat::Update() {
+// The handlers are user code: they may free the expression (and this
+// automaton with it), compile it anew or move the automaton themselves. The
+// literal is fed, or taken back, only after its handler, and only when none of
+// that happened; otherwise the walk stops without touching anything.
+bool TcxRegExprAutomat::Update() {
   // Every state can reach a final one, so forced literals end within as many
   // steps as there are states; the bound only guards against a fault.
   for (int guard = 0; guard <= TcxRegExpr::MaxItemCount && !FCurrentStates.IsFinal(); ++guard) {
     TcxRegExprStates next = FCurrentStates.GetAllNextStates();
     Char symbol = 0;
     if (!next.Equ(symbol)) break;
-    FOwner->DoSymbolUpdate(symbol);
+    const std::uint64_t moves = FMoves;
+    if (!FOwner->DoSymbolUpdate(symbol, this) || FMoves != moves) return false;
+    ++FMoves;
     FHistory.push_back(std::move(FCurrentStates));
     FCurrentStates = std::move(next);
   }
+  return true;
 }
 
-void TcxRegExprAutomat::ReUpdate() {
+bool TcxRegExprAutomat::ReUpdate() {
   Char symbol = 0;
   while (FCurrentStates.Equ(symbol) && !FHistory.empty()) {
-    TcxRegExprStates previous = std::move(FHistory.back());
-    FHistory.pop_back();
+    const TcxRegExprStates& previous = FHistory.back();
     Char forced = 0;
-    if (!previous.GetAllNextStates().Equ(forced) || previous.IsFinal()) {
-      // That literal was typed, not forced.
-      FHistory.push_back(std::move(previous));
-      return;
-    }
-    FOwner->DoSymbolDelete();
-    FCurrentStates = std::move(previous);
+    // That literal was typed, not forced.
+    if (!previous.GetAllNextStates().Equ(forced) || previous.IsFinal()) return true;
+    const std::uint64_t moves = FMoves;
+    if (!FOwner->DoSymbolDelete(this) || FMoves != moves) return false;
+    ++FMoves;
+    FCurrentStates = std::move(FHistory.back());
+    FHistory.pop_back();
   }
+  return true;
 }
 
 void TcxRegExprAutomat::Print(String& AText) const {
@@ -864,8 +885,8 @@ TcxRegExpr::~TcxRegExpr() {
 }
 
 void TcxRegExpr::ClearState() {
+  ++FCompiles;
   TObject::Free(FStream);
-  FStream = nullptr;
   FStream = Make<TStringStream>(String(), seUTF8);
   FText.clear();
   FErrors->Clear();
@@ -1086,16 +1107,21 @@ void TcxRegExpr::Lex(const String& AText) {
 }
 
 void TcxRegExpr::Compile(TStream* AStream) {
-  if (!FFirstExpr) ClearState();
-  FFirstExpr = false;
+  // The text is copied before the previous state is cleared: the source may
+  // be this expression's own stream (Stream), which the clearing frees.
+  TStringStream* copy = Make<TStringStream>(String(), seUTF8);
   bool copied = false;
   if (AStream) {
     try {
-      FStream->CopyFrom(AStream, 0);
+      copy->CopyFrom(AStream, 0);
       copied = true;
     } catch (Exception&) {
     }
   }
+  if (!FFirstExpr) ClearState();
+  FFirstExpr = false;
+  TObject::Free(FStream);
+  FStream = copy;
   if (!copied) {
     AddError(0, 0, RegExprText(scxRegExprNotAssignedSourceStream));
     throw EcxRegExprError(FErrors.get());
@@ -1114,8 +1140,13 @@ void TcxRegExpr::Compile(TStream* AStream) {
   Lex(text);
   if (FErrors->Count()) throw EcxRegExprError(FErrors.get());
 
-  TcxRegExprParser parser(this);
-  std::unique_ptr<TcxRegExprParserAlts> expr = parser.ParseExpression();
+  std::unique_ptr<TcxRegExprParserAlts> expr;
+  {
+    // The parser is gone before any handler runs: it tidies the expression
+    // up as it ends, and a handler of the forced literals may free that.
+    TcxRegExprParser parser(this);
+    expr = parser.ParseExpression();
+  }
   if (FErrors->Count()) throw EcxRegExprError(FErrors.get());
 
   TcxRegExprConnector connector;
@@ -1158,7 +1189,9 @@ String TcxRegExpr::NextEx(const String& AString) {
 
 bool TcxRegExpr::Prev() {
   CheckCompiled();
-  if (FUpdateOn) FAutomat->ReUpdate();
+  // A handler of a literal taken back that freed or moved the automaton
+  // leaves it where it put it: no further step is taken.
+  if (FUpdateOn && !FAutomat->ReUpdate()) return false;
   return FAutomat->Prev();
 }
 
@@ -1193,10 +1226,16 @@ void TcxRegExpr::SetUpdateOn(bool AValue) {
   if (FUpdateOn && FCompiled) FAutomat->Update();
 }
 
-void TcxRegExpr::DoSymbolDelete() {
-  if (OnSymbolDelete) OnSymbolDelete();
+bool TcxRegExpr::DoSymbolDelete(TcxRegExprAutomat* AAutomat) {
+  if (!OnSymbolDelete) return true;
+  const std::uint64_t compiles = FCompiles;
+  TcxSymbolDeleteEvent handler = OnSymbolDelete;
+  return CallUserCode({this}, [&] { handler(); }) && FCompiles == compiles && FAutomat == AAutomat;
 }
 
-void TcxRegExpr::DoSymbolUpdate(Char ASymbol) {
-  if (OnSymbolUpdate) OnSymbolUpdate(ASymbol);
+bool TcxRegExpr::DoSymbolUpdate(Char ASymbol, TcxRegExprAutomat* AAutomat) {
+  if (!OnSymbolUpdate) return true;
+  const std::uint64_t compiles = FCompiles;
+  TcxSymbolUpdateEvent handler = OnSymbolUpdate;
+  return CallUserCode({this}, [&] { handler(ASymbol); }) && FCompiles == compiles && FAutomat == AAutomat;
 }

@@ -415,8 +415,10 @@ class TcxRegExprAutomat {
   void Reset();
   bool IsFinal() const { return FCurrentStates.IsFinal(); }
   bool IsStart() const { return FCurrentStates.Count() > 0 && FCurrentStates[0] == FStartState.get(); }
-  void Update();
-  void ReUpdate();
+  // False when a handler freed the expression, compiled it anew or moved
+  // the automaton: the walk stopped, and this automaton may be gone.
+  bool Update();
+  bool ReUpdate();
   void Print(String& AText) const;
   // Characters fed since the last Reset (typed and forced).
   int HistoryCount() const { return static_cast<int>(FHistory.size()); }
@@ -428,6 +430,7 @@ class TcxRegExprAutomat {
   std::vector<TcxRegExprStates> FHistory;
   TcxRegExpr* FOwner;
   std::unique_ptr<TcxRegExprSimpleState> FStartState;
+  std::uint64_t FMoves = 0;  // every change of the current set, told apart from a handler's
 };
 
 using TcxSymbolDeleteEvent = TClosure<void()>;
@@ -489,8 +492,9 @@ class TcxRegExpr : public TObject {
   bool LexEscape(bool AInClass);
   void LexClass();
   void LexBraces();
-  void DoSymbolDelete();
-  void DoSymbolUpdate(Char ASymbol);
+  // True when the automaton that fired may go on (see TcxRegExprAutomat::Update).
+  bool DoSymbolDelete(TcxRegExprAutomat* AAutomat);
+  bool DoSymbolUpdate(Char ASymbol, TcxRegExprAutomat* AAutomat);
 
   TcxRegExprAutomat* FAutomat = nullptr;
   std::vector<TcxRegExprParserBlockItem*> FBlocks;
@@ -506,4 +510,5 @@ class TcxRegExpr : public TObject {
   TStringStream* FStream = nullptr;
   bool FUpdateOn = false;
   String FText;  // the expression text the lexer reads
+  std::uint64_t FCompiles = 0;  // compiles since creation: a handler that compiled is told apart
 };

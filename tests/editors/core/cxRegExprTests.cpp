@@ -5,6 +5,7 @@
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
 #include "tests/support/ScopedTranslation.h"
+#include "tests/support/GuardedHeap.h"
 #include "tests/support/Mutations.h"
 #include "tests/support/TestObjects.h"
 #include "tests/support/TestText.h"
@@ -13,6 +14,7 @@
 
 #include <random>
 #include <regex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -93,6 +95,11 @@ TEST(cxRegExpr, AcceptsAndRejectsWholeTexts) {
       {L"''''", L"'", true},
       {L"[a-]", L"-", true},
       {L"[-a]", L"-", true},
+      // An empty quote between `-` and `]` leaves the `-` a literal and the
+      // `]` the end of the class: what follows is no part of it.
+      {L"[A-'']\\d", L"-5", true},
+      {L"[A-'']\\d", L"B5", false},
+      {L"[A-'']\\d", L"A", false},
       {L"[^a-c]", L"d", true},
       {L"[^a-c]", L"b", false},
       {L"(a)\\1", L"aa", true},
@@ -615,4 +622,110 @@ TEST(cxRegExprFuzz, DamagedExpressionsCompileOrFailAndTypeWithinBounds) {
     compiled += expr->IsCompiled();
   }
   EXPECT_GT(compiled, count / 10) << "the damaged copies should still compile now and then";
+}
+
+
+namespace {
+
+// A handler of the forced literals that frees the expression, compiles it
+// anew or resets it while the automaton walks the literals.
+class TRegExprRudeHandler : public TObject {
+ public:
+  enum TAction { raFree, raCompile, raReset };
+  TcxRegExpr* Expr = nullptr;
+  TAction Action = raFree;
+  int Calls = 0;
+  void SymbolUpdate(Char) { Act(); }
+  void SymbolDelete() { Act(); }
+
+ private:
+  void Act() {
+    ++Calls;
+    switch (Action) {
+      case raFree: TObject::Free(Expr); Expr = nullptr; break;
+      case raCompile: RegExprCompile(Expr, L"\\d"); break;
+      case raReset: Expr->Reset(); break;
+    }
+  }
+};
+
+}  // namespace
+
+// What the handler did stands; the automaton that fired neither reads what
+// was freed nor goes on feeding or taking back literals past it.
+TEST(cxRegExpr, HandlersOfForcedLiteralsMayFreeCompileOrResetTheExpression) {
+  enum TPath { rpNext, rpUpdateOn, rpCompile, rpPrev };
+  for (const auto action : {TRegExprRudeHandler::raFree, TRegExprRudeHandler::raCompile, TRegExprRudeHandler::raReset})
+    for (const TPath path : {rpNext, rpUpdateOn, rpCompile, rpPrev}) {
+      SCOPED_TRACE(testing::Message() << "action " << action << ", path " << path);
+      THeapGuard heap;
+      TRegExprRudeHandler handler;
+      handler.Action = action;
+      handler.Expr = Make<TcxRegExpr>();
+      TcxRegExpr* expr = handler.Expr;
+      auto bind = [&] {
+        if (path == rpPrev) expr->OnSymbolDelete = TcxSymbolDeleteEvent::Bind<&TRegExprRudeHandler::SymbolDelete>(&handler);
+        else expr->OnSymbolUpdate = TcxSymbolUpdateEvent::Bind<&TRegExprRudeHandler::SymbolUpdate>(&handler);
+      };
+      if (path == rpCompile) {
+        bind();
+        expr->SetUpdateOn(true);
+        RegExprCompile(expr, L"'-ab'\\d");
+      } else {
+        RegExprCompile(expr, L"\\d'-ab'\\d");
+        if (path != rpUpdateOn) expr->SetUpdateOn(true);
+        Char digit = L'1';
+        if (path != rpNext) {
+          ASSERT_TRUE(expr->Next(digit));
+        }
+        bind();
+        if (path == rpUpdateOn) expr->SetUpdateOn(true);
+        if (path == rpNext) {
+          EXPECT_TRUE(expr->Next(digit));
+        }
+        if (path == rpPrev) {
+          EXPECT_FALSE(expr->Prev());
+        }
+      }
+      EXPECT_EQ(handler.Calls, 1);
+      if (!handler.Expr) continue;
+      // Compiled anew or reset, the expression stands at its start.
+      EXPECT_EQ(expr->HistoryCount(), 0);
+      EXPECT_TRUE(expr->IsStart());
+      Char first = path == rpCompile && action == TRegExprRudeHandler::raReset ? L'-' : L'5';
+      EXPECT_TRUE(expr->Next(first));
+      TObject::Free(expr);
+    }
+}
+
+// The text stream a compile keeps is a source like any other, for instance to
+// take a new decimal separator into `\p`: compiled from it, the expression
+// reads its own text before it lets the old stream go.
+TEST(cxRegExpr, CompilesAnewFromItsOwnStream) {
+  THeapGuard heap;
+  TRegExprSeparators separators(L'/', L':', L'.');
+  auto expr = MakeOwned<TcxRegExpr>();
+  RegExprCompile(expr.get(), L"\\d\\p\\d");
+  FormatSettings().DecimalSeparator = L',';
+  ASSERT_NE(expr->Stream(), nullptr);
+  expr->Compile(expr->Stream());
+  EXPECT_EQ(expr->Stream()->DataString(), L"\\d\\p\\d");
+  EXPECT_TRUE(RegExprMatches(expr.get(), L"1,5"));
+  EXPECT_FALSE(RegExprMatches(expr.get(), L"1.5"));
+}
+
+// An expression made on one thread and used on another (one at a time, such
+// as a check run by a worker): the walk through the block states tells its
+// own marks from those an earlier walk on another thread left.
+TEST(cxRegExpr, MatchesTheSameWhicheverThreadWalksIt) {
+  auto expr = MakeOwned<TcxRegExpr>();
+  RegExprCompile(expr.get(), L"(a|b)(c)?d");
+  const std::pair<const wchar_t*, bool> cases[] = {{L"acd", true}, {L"bd", true}, {L"ad", true}, {L"ab", false}};
+  for (const auto& [text, match] : cases)
+    for (int i = 0; i < 2; ++i) {
+      bool matched = !match;
+      std::thread worker([&] { matched = RegExprMatches(expr.get(), text); });
+      worker.join();
+      EXPECT_EQ(matched, match) << Utf8(text) << ", walk " << i;
+    }
 }
