@@ -8,6 +8,9 @@
 #include "platform/core/Filer.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 IMPLEMENT_CLASS(TdxObjectList, TObjectList, nullptr)
 IMPLEMENT_CLASS(TdxBarComponent, TcxComponent, nullptr)
@@ -157,12 +160,53 @@ void TdxBarComponentList::NotifyChanged(TComponent* AComponent, TListNotificatio
 // TdxBarGroup
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The groups one value has reached so far as it passes down from the group it
+// was given to: an inner group shared by several groups passes it on once,
+// not once for every way down to it. Another value given on the way (by a
+// member's handler) starts a cascade of its own inside the running one.
+struct TdxBarGroupCascade {
+  int Value;
+  std::unordered_set<TdxBarGroup*> Reached;
+  TdxBarGroupCascade* Outer = nullptr;
+};
+
+TdxBarGroupCascade*& dxBarGroupEnabledCascade() {
+  static TdxBarGroupCascade* cascade = nullptr;
+  return cascade;
+}
+
+TdxBarGroupCascade*& dxBarGroupVisibleCascade() {
+  static TdxBarGroupCascade* cascade = nullptr;
+  return cascade;
+}
+
+// Runs AProc for the group unless the running cascade of this value reached
+// the group already.
+template <class F>
+void dxBarGroupCascade(TdxBarGroupCascade*& ACascade, TdxBarGroup* AGroup, int AValue, F&& AProc) {
+  if (ACascade && ACascade->Value == AValue) {
+    if (ACascade->Reached.insert(AGroup).second) AProc();
+    return;
+  }
+  TdxBarGroupCascade own{AValue, {AGroup}, ACascade};
+  ACascade = &own;
+  TFinally restore{[&] { ACascade = own.Outer; }};
+  AProc();
+}
+
+}  // namespace
+
 TdxBarGroup::TdxBarGroup(TComponent* AOwner) : TdxBarComponent(AOwner), FItems(Make<TdxBarComponentList>()) {
   // A member added or taken out from code reaches the open customization form's lists.
   FItems->SetHolder(this);
 }
 
 TdxBarGroup::~TdxBarGroup() {
+  // A group freed during a cascade leaves it: a new group at its address is another group.
+  for (TdxBarGroupCascade* cascade : {dxBarGroupEnabledCascade(), dxBarGroupVisibleCascade()})
+    for (; cascade; cascade = cascade->Outer) cascade->Reached.erase(this);
   TObject::Free(FItemsNames);
   TObject::Free(FItems);
   // Freed by its manager's going, the group finds the manager's list already gone.
@@ -170,9 +214,19 @@ TdxBarGroup::~TdxBarGroup() {
 }
 
 bool TdxBarGroup::ContainsGroup(TdxBarGroup* AGroup) {
-  if (this == AGroup) return true;
-  for (int i = 0; i < FItems->Count(); ++i)
-    if (auto* group = dynamic_cast<TdxBarGroup*>(Items(i)); group && group->ContainsGroup(AGroup)) return true;
+  // Groups may share inner groups: each is searched once, or a ladder of
+  // groups that each hold the next two would be searched along every one of
+  // its ways down, twice as many for every two more groups.
+  std::unordered_set<TdxBarGroup*> searched{this};
+  std::vector<TdxBarGroup*> pending{this};
+  while (!pending.empty()) {
+    TdxBarGroup* group = pending.back();
+    pending.pop_back();
+    if (group == AGroup) return true;
+    for (int i = 0; i < group->FItems->Count(); ++i)
+      if (auto* inner = dynamic_cast<TdxBarGroup*>(group->Items(i)); inner && searched.insert(inner).second)
+        pending.push_back(inner);
+  }
   return false;
 }
 
@@ -229,17 +283,21 @@ void TdxBarGroup::ForEachMember(bool ABracket, F&& AProc) {
 
 void TdxBarGroup::SetEnabled(bool AValue) {
   FEnabled = AValue;
-  // An open quick-customization control must not be rebuilt under the user.
-  IdxBarDesignController* controller = dxBarDesignControllerSlot();
-  const bool bracket = !ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying) &&
-                       !(controller && controller->HasQuickControl());
-  ForEachMember(bracket, [AValue](TdxBarComponent* AMember) { AMember->SetEnabled(AValue); });
+  dxBarGroupCascade(dxBarGroupEnabledCascade(), this, AValue, [&] {
+    // An open quick-customization control must not be rebuilt under the user.
+    IdxBarDesignController* controller = dxBarDesignControllerSlot();
+    const bool bracket = !ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying) &&
+                         !(controller && controller->HasQuickControl());
+    ForEachMember(bracket, [AValue](TdxBarComponent* AMember) { AMember->SetEnabled(AValue); });
+  });
 }
 
 void TdxBarGroup::SetVisible(TdxBarItemVisible AValue) {
   FVisible = AValue;
-  const bool bracket = !ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying);
-  ForEachMember(bracket, [AValue](TdxBarComponent* AMember) { AMember->SetVisible(AValue); });
+  dxBarGroupCascade(dxBarGroupVisibleCascade(), this, AValue, [&] {
+    const bool bracket = !ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying);
+    ForEachMember(bracket, [AValue](TdxBarComponent* AMember) { AMember->SetVisible(AValue); });
+  });
 }
 
 bool TdxBarGroup::IsComparedWithAncestor() const {

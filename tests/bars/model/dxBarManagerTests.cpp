@@ -338,6 +338,59 @@ TEST_F(dxBarManagerTest, GroupsRefuseRecursionAndReachTheirMembers) {
   EXPECT_FALSE(button->Enabled());
 }
 
+namespace {
+
+// A group that counts the values given to it.
+struct TCountingGroup : TdxBarGroup {
+  using TdxBarGroup::TdxBarGroup;
+  int Calls = 0;
+  void SetVisible(TdxBarItemVisible AValue) override {
+    ++Calls;
+    TdxBarGroup::SetVisible(AValue);
+  }
+  void SetEnabled(bool AValue) override {
+    ++Calls;
+    TdxBarGroup::SetEnabled(AValue);
+  }
+};
+
+}  // namespace
+
+// Groups that share inner groups: each group holds the next two of a ladder,
+// so the ways down from the top double every two steps. Adding, the test for
+// a cycle and the top's Visible and Enabled reach each group once and end at
+// once, not after as many steps as there are ways down.
+TEST_F(dxBarManagerTest, GroupsSharingInnerGroupsAreWalkedOnceEach) {
+  constexpr int kLadder = 90;
+  // The bottom group holds one counting group: what the bottom passes on reaches it once.
+  TdxBarGroup* leaf = manager->CreateGroup();
+  auto* counter = Make<TCountingGroup>(manager->Owner());
+  counter->SetParentComponent(manager);
+  leaf->Add(counter);
+  TdxBarButton* button = manager->AddButton();
+  counter->Add(button);
+  std::vector<TdxBarGroup*> ladder(kLadder);
+  for (int i = kLadder - 1; i >= 0; --i) {
+    ladder[i] = manager->CreateGroup();
+    ladder[i]->Add(i + 1 < kLadder ? ladder[i + 1] : leaf);
+    ladder[i]->Add(i + 2 < kLadder ? ladder[i + 2] : leaf);
+  }
+  EXPECT_EQ(RaisedMessage([&] { leaf->Add(ladder[0]); }), L"You cannot create recursive groups");
+  EXPECT_EQ(RaisedMessage([&] { ladder[kLadder - 1]->Add(ladder[3]); }), L"You cannot create recursive groups");
+  ladder[3]->Add(ladder[kLadder - 1]);  // a shortcut down is no cycle
+  EXPECT_EQ(ladder[3]->Count(), 3);
+  ladder[0]->SetVisible(ivNever);
+  EXPECT_EQ(counter->Calls, 1);
+  EXPECT_EQ(button->Visible(), ivNever);
+  ladder[0]->SetEnabled(false);
+  EXPECT_EQ(counter->Calls, 2);
+  EXPECT_FALSE(button->Enabled());
+  // Each group of the ladder passes the value on to its own members too.
+  ladder[kLadder - 2]->SetVisible(ivAlways);
+  EXPECT_EQ(counter->Calls, 3);
+  EXPECT_EQ(button->Visible(), ivAlways);
+}
+
 // A change of the visual style (blue to olive) rebuilds the Office 2003
 // colours the toolbars are painted in, as a system colour change does.
 HRESULT WINAPI OliveThemeName(LPWSTR file, int fileChars, LPWSTR color, int colorChars, LPWSTR size,
