@@ -1265,9 +1265,16 @@ void TdxBarItemLinks::DestroyBarControl() {
 
 void TdxBarItemLinks::UpdateActionLinks() {
   // An update handler may free these links (their toolbar, the manager, the
-  // form): the walk ends there.
+  // form): the walk ends there. It may free its own item or others, taking
+  // their links along: the links are taken first, so none is skipped as the
+  // rest move up, and a gone one is passed over.
   TObjectWatch self(this);
-  for (int i = 0; self && i < Count(); ++i) Items(i)->UpdateItemFromAction();
+  TWatchedObjects<TdxBarItemLink> links;
+  for (int i = 0; i < Count(); ++i) links.Add(Items(i));
+  for (TdxBarItemLink* link : links) {
+    if (!self) return;
+    if (link && link->Collection() == this) link->UpdateItemFromAction();
+  }
 }
 
 bool TdxBarItemLinks::ExecuteShortCut(Word AShortCut) {

@@ -178,6 +178,41 @@ TEST_F(dxBarItemActionTest, ShortCutsOfLinksAskTheActionsUpdateFirst) {
   EXPECT_FALSE(menu.Links->ExecuteShortCut(0));
 }
 
+// The first item's action update frees the item, and its link with it: the
+// link after it, moved up into its place, is still updated in the same pass.
+TEST_F(dxBarItemActionTest, AnUpdateThatFreesItsItemSkipsNoOtherLink) {
+  struct TUpdater : TObject {
+    TdxBarItem* Doomed = nullptr;
+    int SecondUpdates = 0;
+    void First(TObject*) {
+      if (Doomed) TObject::Free(std::exchange(Doomed, nullptr));
+    }
+    void Second(TObject* ASender) {
+      ++SecondUpdates;
+      static_cast<TAction*>(ASender)->SetEnabled(false);
+    }
+  } updater;
+  auto* other = Make<TAction>(form.get());
+  other->SetActionList(actions);
+  action->OnUpdate = TNotifyEvent::Bind<&TUpdater::First>(&updater);
+  other->OnUpdate = TNotifyEvent::Bind<&TUpdater::Second>(&updater);
+  button->SetAction(action);
+  TdxBarButton* next = manager->AddButton();
+  next->SetAction(other);
+  TMenuLinksOwner menu(manager);
+  menu.Links->Add(button);
+  menu.Links->Add(next);
+  updater.Doomed = button;
+  updater.SecondUpdates = 0;
+  {
+    THeapGuard guard;
+    menu.Links->UpdateActionLinks();
+  }
+  EXPECT_EQ(menu.Links->Count(), 1);
+  EXPECT_EQ(updater.SecondUpdates, 1);
+  EXPECT_FALSE(next->Enabled());
+}
+
 TEST_F(dxBarItemActionTest, AClickRunsTheActionUnlessTheItemHasAHandlerOfItsOwn) {
   TActionRecorder recorder;
   action->OnExecute = TNotifyEvent::Bind<&TActionRecorder::Execute>(&recorder);
