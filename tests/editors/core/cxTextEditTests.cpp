@@ -1623,3 +1623,41 @@ TEST(cxTextEdit, ACaseOrEchoChangeWhileTypingKeepsTheCaret) {
     EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
   }
 }
+
+// A character of two code units comes as two messages. In a list style the
+// search waits for the whole character: its first half alone would match
+// an item whose first character only shares that half, and a character that
+// starts no item would leave that item chosen, its selection splitting a
+// character in two.
+TEST(cxTextEdit, ListStylesSearchACharacterOfTwoCodeUnitsWhole) {
+  const struct {
+    const char* Name;
+    std::initializer_list<const wchar_t*> Items;
+    const wchar_t* Before;  // typed first
+    const wchar_t* Text;
+    int SelStart, SelLength, ItemIndex;
+  } cases[] = {
+      {"it starts an item", {L"\U00020000x", L"\U00020001y"}, L"", L"\U00020001y", 2, 1, 1},
+      {"it starts no item", {L"\U00020000x"}, L"", L"", 0, 0, -1},
+      {"it continues no item", {L"a\U00020000", L"b"}, L"a", L"a\U00020000", 1, 2, 0},
+  };
+  for (TcxEditEditingStyle style : {esEditList, esFixedList}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "style " << style << ", " << c.Name);
+      TTextEdOnForm t(style, true);
+      t.Edit->ActiveProperties()->SetFixedListSelection(true);
+      t.AddItems(c.Items);
+      if (*c.Before) t.Type(c.Before);
+      TChangeCounter clicks;
+      t.Edit->OnClick = clicks.Event();
+      t.Type(L"\U00020001");
+      EXPECT_EQ(t.InnerText(), c.Text);
+      IcxInnerTextEdit* inner = t.Edit->InnerTextEdit();
+      EXPECT_EQ(inner->GetSelStart(), c.SelStart);
+      EXPECT_EQ(inner->GetSelLength(), c.SelLength);
+      EXPECT_EQ(t.Edit->ItemIndex(), c.ItemIndex);
+      // No item is chosen on the way: one click at most, for the item found.
+      EXPECT_EQ(clicks.Count, c.ItemIndex == 1 ? 1 : 0);
+    }
+  }
+}
