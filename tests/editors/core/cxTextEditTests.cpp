@@ -1661,3 +1661,27 @@ TEST(cxTextEdit, ListStylesSearchACharacterOfTwoCodeUnitsWhole) {
     }
   }
 }
+
+// The prepared rows past the 32 held inline move with the rest.
+TEST(cxTextEdit, OffsetMovesEveryPreparedRow) {
+  TObjectPtr<TcxCustomTextEditViewInfo> info(Make<TcxCustomTextEditViewInfo>());
+  for (int i = 0; i < 40; ++i) info->Text += L"w ";
+  info->DrawTextFlags = cxTextFormat::WordBreak;
+  info->TextRect = TRect(0, 0, 10, 4000);
+  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+  bitmap->SetSize(100, 100);
+  TcxCanvas canvas(bitmap->Canvas());
+  info->DrawText(&canvas);
+  const int rows = info->TextOutData.RowCount;
+  ASSERT_GT(rows, 32);
+  std::vector<TPoint> before;
+  for (int i = 0; i < rows; ++i) {
+    const TcxTextRow* row = cxGetTextRow(info->TextOutData.TextRows, i);
+    before.push_back(TPoint(row->TextOriginX, row->TextOriginY));
+  }
+  info->Offset(3, 7);
+  for (int i = 0; i < rows; ++i) {
+    const TcxTextRow* row = cxGetTextRow(info->TextOutData.TextRows, i);
+    EXPECT_EQ(TPoint(row->TextOriginX, row->TextOriginY), TPoint(before[i].X + 3, before[i].Y + 7)) << i;
+  }
+}
