@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -1683,5 +1684,31 @@ TEST(cxTextEdit, OffsetMovesEveryPreparedRow) {
   for (int i = 0; i < rows; ++i) {
     const TcxTextRow* row = cxGetTextRow(info->TextOutData.TextRows, i);
     EXPECT_EQ(TPoint(row->TextOriginX, row->TextOriginY), TPoint(before[i].X + 3, before[i].Y + 7)) << i;
+  }
+}
+
+// A width as large as an int holds is measured without wrapping: the size
+// asked for a text is never negative, whatever the extra pixels added to it.
+TEST(cxTextEdit, ASizeForAWidthNearTheIntLimitDoesNotWrap) {
+  for (TcxEditEditingStyle style : {esEdit, esFixedList}) {
+    TTextEdOnForm t(style, true);
+    TObjectPtr<TcxCustomEditViewData> data(t.Edit->ActiveProperties()->CreateViewData(t.Edit->Style(), false));
+    data->Edit = t.Edit;
+    TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+    TcxCanvas canvas(bitmap->Canvas());
+    TcxEditSizeProperties narrow;
+    narrow.Width = 100;
+    const TSize usual = data->GetEditSize(&canvas, Variant(L"oak"), narrow, nullptr);
+    for (int width : {INT_MAX - 3, INT_MAX}) {
+      SCOPED_TRACE(testing::Message() << "style " << style << ", width " << width);
+      TcxEditSizeProperties wide;
+      wide.Width = width;
+      const TSize size = data->GetEditSize(&canvas, Variant(L"oak"), wide, nullptr);
+      EXPECT_GE(size.cx, width);
+      EXPECT_EQ(size.cy, usual.cy);
+      // The content alone, measured as the editor measures it.
+      wide.Width = width;
+      EXPECT_GE(data->GetEditContentSize(&canvas, Variant(L"oak"), wide).cx, width);
+    }
   }
 }
