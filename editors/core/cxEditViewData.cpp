@@ -816,7 +816,13 @@ TSize TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const Variant& AEdi
   }
   TSize size = GetEditContentSize(ACanvas, AEditValue, content);
   cxEnlargeSizeTo(size, minContent);
-  TSize result(widthGiven ? AEditSizeProperties.Width : constant.cx + size.cx, constant.cy + size.cy);
+  // Worked in 64 bits: a width given near the int limit comes back as wide,
+  // not wrapped round.
+  auto saturated = [](std::int64_t AValue) {
+    return static_cast<int>(std::clamp<std::int64_t>(AValue, INT_MIN, INT_MAX));
+  };
+  TSize result(widthGiven ? AEditSizeProperties.Width : saturated(std::int64_t{constant.cx} + size.cx),
+               saturated(std::int64_t{constant.cy} + size.cy));
   // A standalone editor never asks for a size its constraints forbid.
   if (Edit && !IsInplace) {
     const TSizeConstraints* c = Edit->Constraints();

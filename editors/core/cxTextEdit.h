@@ -180,6 +180,9 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   // An item index read from a stream, kept until loading ends: the items it
   // names may be read after it.
   std::optional<int> FLoadedItemIndex;
+  // The first half of a character of two code units typed into a list
+  // style: the search waits for the second half.
+  Char FPendingHighSurrogate = 0;
 
  private:
   friend class TcxCustomInnerTextEdit;

@@ -170,6 +170,9 @@ bool TcxCustomTextEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint M
 }
 
 void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
+  // The first half of a character waits only for the message right after it.
+  const Char pendingHigh = IsLowSurrogate(Key) ? FPendingHighSurrogate : Char(0);
+  FPendingHighSurrogate = 0;
   IcxInnerTextEdit* inner = InnerTextEdit();
   if (inner) inner->SetInternalUpdating(true);
   inherited::ProcessKeyPress(Key);
@@ -220,7 +223,17 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
         if (!link.Alive()) return;
       }
       if (style == esFixedList) Key = 0;
+    } else if (Key != 0 && !TextEditIsControlChar(Key) && usesLookup && inner &&
+               (style == esEditList || style == esFixedList) && IsHighSurrogate(Key)) {
+      // A list style takes only characters that continue an item: the first
+      // half alone would match an item whose character only shares it, and
+      // choose that item even when the whole character starts none.
+      FPendingHighSurrogate = Key;
+      Key = 0;
     } else if (Key != 0 && !TextEditIsControlChar(Key) && usesLookup && inner) {
+      // The character typed: both halves of one of two code units.
+      String typed(1, Key);
+      if (pendingHigh) typed.insert(typed.begin(), pendingHigh);
       const String text = VarToStr(inner->GetEditValue());
       const int selStart = inner->GetSelStart();
       const int selLength = inner->GetSelLength();
@@ -230,24 +243,24 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
         FLookupDataTextChangedLocked = true;
         String search;
         if (selLength > 0) {
-          search = text.substr(0, static_cast<std::size_t>(selStart)) + Key;
+          search = text.substr(0, static_cast<std::size_t>(selStart)) + typed;
         } else if (style != esFixedList) {
           search = text;
-          search.insert(static_cast<std::size_t>(std::min<int>(selStart, static_cast<int>(text.size()))), 1, Key);
+          search.insert(static_cast<std::size_t>(std::min<int>(selStart, static_cast<int>(text.size()))), typed);
         } else if (FFindSelection) {
-          search = text + Key;
+          search = text + typed;
           found = FindAndSelect(search);
           if (!link.Alive()) return;
-          if (!found) search = String(1, Key);
+          if (!found) search = typed;
         } else {
-          search = String(1, Key);
+          search = typed;
         }
         if (!found) found = FindAndSelect(search);
         if (!link.Alive()) return;
         // The search ran the change handlers, which may have freed the
         // repository item whose settings these were: they are asked for again.
         if (style == esFixedList && !ActiveProperties()->FixedListSelection() && !found) {
-          String single(1, Key);
+          String single = typed;
           found = FindAndSelect(single);
           if (!link.Alive()) return;
         }

@@ -7,6 +7,8 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -287,9 +289,13 @@ TSize cxMeasureEditText(TcxCustomTextEditViewData* AViewData, TcxCanvas* ACanvas
       }
     }
   }
-  if (alignmentPixel) ++size.cx;
-  size.cx += correction.cx;
-  if (size.cy > 0) size.cy += correction.cy;
+  // A width given as large as an int holds stays that large: the extra
+  // pixels never wrap it round to a negative size.
+  auto saturated = [](std::int64_t AValue) {
+    return static_cast<int>(std::clamp<std::int64_t>(AValue, INT_MIN, INT_MAX));
+  };
+  size.cx = saturated(std::int64_t{size.cx} + (alignmentPixel ? 1 : 0) + correction.cx);
+  if (size.cy > 0) size.cy = saturated(std::int64_t{size.cy} + correction.cy);
   return size;
 }
 

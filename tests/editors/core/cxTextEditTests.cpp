@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -1621,5 +1622,93 @@ TEST(cxTextEdit, ACaseOrEchoChangeWhileTypingKeepsTheCaret) {
     EXPECT_EQ(Utf8(t.Edit->Text()).size(), 10u);
     EXPECT_TRUE(t.Edit->ModifiedAfterEnter());
     EXPECT_TRUE(VarIsNull(t.Edit->EditValue()));
+  }
+}
+
+// A character of two code units comes as two messages. In a list style the
+// search waits for the whole character: its first half alone would match
+// an item whose first character only shares that half, and a character that
+// starts no item would leave that item chosen, its selection splitting a
+// character in two.
+TEST(cxTextEdit, ListStylesSearchACharacterOfTwoCodeUnitsWhole) {
+  const struct {
+    const char* Name;
+    std::initializer_list<const wchar_t*> Items;
+    const wchar_t* Before;  // typed first
+    const wchar_t* Text;
+    int SelStart, SelLength, ItemIndex;
+  } cases[] = {
+      {"it starts an item", {L"\U00020000x", L"\U00020001y"}, L"", L"\U00020001y", 2, 1, 1},
+      {"it starts no item", {L"\U00020000x"}, L"", L"", 0, 0, -1},
+      {"it continues no item", {L"a\U00020000", L"b"}, L"a", L"a\U00020000", 1, 2, 0},
+  };
+  for (TcxEditEditingStyle style : {esEditList, esFixedList}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "style " << style << ", " << c.Name);
+      TTextEdOnForm t(style, true);
+      t.Edit->ActiveProperties()->SetFixedListSelection(true);
+      t.AddItems(c.Items);
+      if (*c.Before) t.Type(c.Before);
+      TChangeCounter clicks;
+      t.Edit->OnClick = clicks.Event();
+      t.Type(L"\U00020001");
+      EXPECT_EQ(t.InnerText(), c.Text);
+      IcxInnerTextEdit* inner = t.Edit->InnerTextEdit();
+      EXPECT_EQ(inner->GetSelStart(), c.SelStart);
+      EXPECT_EQ(inner->GetSelLength(), c.SelLength);
+      EXPECT_EQ(t.Edit->ItemIndex(), c.ItemIndex);
+      // No item is chosen on the way: one click at most, for the item found.
+      EXPECT_EQ(clicks.Count, c.ItemIndex == 1 ? 1 : 0);
+    }
+  }
+}
+
+// The prepared rows past the 32 held inline move with the rest.
+TEST(cxTextEdit, OffsetMovesEveryPreparedRow) {
+  TObjectPtr<TcxCustomTextEditViewInfo> info(Make<TcxCustomTextEditViewInfo>());
+  for (int i = 0; i < 40; ++i) info->Text += L"w ";
+  info->DrawTextFlags = cxTextFormat::WordBreak;
+  info->TextRect = TRect(0, 0, 10, 4000);
+  TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+  bitmap->SetSize(100, 100);
+  TcxCanvas canvas(bitmap->Canvas());
+  info->DrawText(&canvas);
+  const int rows = info->TextOutData.RowCount;
+  ASSERT_GT(rows, 32);
+  std::vector<TPoint> before;
+  for (int i = 0; i < rows; ++i) {
+    const TcxTextRow* row = cxGetTextRow(info->TextOutData.TextRows, i);
+    before.push_back(TPoint(row->TextOriginX, row->TextOriginY));
+  }
+  info->Offset(3, 7);
+  for (int i = 0; i < rows; ++i) {
+    const TcxTextRow* row = cxGetTextRow(info->TextOutData.TextRows, i);
+    EXPECT_EQ(TPoint(row->TextOriginX, row->TextOriginY), TPoint(before[i].X + 3, before[i].Y + 7)) << i;
+  }
+}
+
+// A width as large as an int holds is measured without wrapping: the size
+// asked for a text is never negative, whatever the extra pixels added to it.
+TEST(cxTextEdit, ASizeForAWidthNearTheIntLimitDoesNotWrap) {
+  for (TcxEditEditingStyle style : {esEdit, esFixedList}) {
+    TTextEdOnForm t(style, true);
+    TObjectPtr<TcxCustomEditViewData> data(t.Edit->ActiveProperties()->CreateViewData(t.Edit->Style(), false));
+    data->Edit = t.Edit;
+    TObjectPtr<TBitmap> bitmap(Make<TBitmap>());
+    TcxCanvas canvas(bitmap->Canvas());
+    TcxEditSizeProperties narrow;
+    narrow.Width = 100;
+    const TSize usual = data->GetEditSize(&canvas, Variant(L"oak"), narrow, nullptr);
+    for (int width : {INT_MAX - 3, INT_MAX}) {
+      SCOPED_TRACE(testing::Message() << "style " << style << ", width " << width);
+      TcxEditSizeProperties wide;
+      wide.Width = width;
+      const TSize size = data->GetEditSize(&canvas, Variant(L"oak"), wide, nullptr);
+      EXPECT_GE(size.cx, width);
+      EXPECT_EQ(size.cy, usual.cy);
+      // The content alone, measured as the editor measures it.
+      wide.Width = width;
+      EXPECT_GE(data->GetEditContentSize(&canvas, Variant(L"oak"), wide).cx, width);
+    }
   }
 }
