@@ -959,3 +959,65 @@ TEST(cxComboBox, OnlyTheFreelyTypedListIsSpellChecked) {
     EXPECT_EQ(combo->SupportsSpelling(), style == lsEditList) << static_cast<int>(style);
   }
 }
+
+namespace {
+BOOL CALLBACK CountShownSizeFrames(HWND AWnd, LPARAM ACount) {
+  wchar_t name[64] = {};
+  GetClassNameW(AWnd, name, 64);
+  if (IsWindowVisible(AWnd) && std::wstring(name) == L"TcxSizeFrame") ++*reinterpret_cast<int*>(ACount);
+  return TRUE;
+}
+int ShownSizeFrames() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), &CountShownSizeFrames, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+}  // namespace
+
+// A press on the list's size grip or close button, then a modal form shown or
+// another window taking the mouse before the release: the sizing ends with no
+// size frame left on the screen and the popup's size kept, the close button
+// comes up, and the popup answers the mouse as before.
+TEST(cxComboBox, APressOnTheGripOrCloseButtonEndsWhenTheMouseIsTakenAway) {
+  enum TPart { Grip, CloseButton };
+  enum TTaking { CancelMode, OtherWindow };
+  for (TPart part : {Grip, CloseButton})
+    for (TTaking taking : {CancelMode, OtherWindow}) {
+      SCOPED_TRACE(std::string(part == Grip ? "grip" : "close button") +
+                   (taking == CancelMode ? ", cancelled mode" : ", another window takes the mouse"));
+      TComboOnForm t;
+      for (int i = 0; i < 14; ++i) t.Combo->Properties()->Items()->Add(L"more " + std::to_wstring(i));
+      t.Combo->Properties()->SetDropDownSizeable(true);
+      t.Combo->Style()->SetPopupCloseButton(true);
+      t.Press(VK_F4);
+      ASSERT_TRUE(t.WaitOpen());
+      TcxCustomEditPopupWindow* popup = t.Combo->PopupWindow();
+      const TRect bounds = popup->BoundsRect();
+      const TRect r = part == Grip ? popup->ViewInfo()->SizeGripSizingRect : popup->ViewInfo()->CloseButtonRect;
+      ASSERT_FALSE(r.IsEmpty());
+      const TPoint at = popup->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+      ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(at), RealMouseButtonInput(MOUSEEVENTF_LEFTDOWN)}));
+      ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(TPoint(at.X + 6, at.Y + 9))}));
+      ASSERT_EQ(ShownSizeFrames(), part == Grip ? 1 : 0);
+      ASSERT_EQ(GetCapture(), popup->Handle());
+      Owned<TForm> taker;
+      if (taking == CancelMode) {
+        SendMessageW(GetCapture(), WM_CANCELMODE, 0, 0);
+      } else {
+        taker.reset(Make<TForm>(nullptr, 0));
+        SetCapture(taker->Handle());
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(ShownSizeFrames(), 0);
+      EXPECT_NE(popup->ViewInfo()->CloseButtonState, cxbsPressed);
+      ReleaseCapture();
+      ASSERT_TRUE(SendRealMouse({RealMouseButtonInput(MOUSEEVENTF_LEFTUP)}));
+      ASSERT_TRUE(t.Combo->DroppedDown());
+      EXPECT_EQ(popup->BoundsRect(), bounds);
+      // The mouse over the popup again, no button held: nothing is sized.
+      const TPoint inside = popup->ClientToScreen(TPoint(popup->Width() / 2, popup->Height() - 2));
+      ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(inside), RealMouseMoveInput(TPoint(inside.X + 20, inside.Y + 30))}));
+      EXPECT_EQ(popup->BoundsRect(), bounds);
+      t.Combo->SetDroppedDown(false);
+    }
+}
