@@ -324,6 +324,34 @@ TEST(cxComboBox, HugeRowHeightsOpenAListAsTallAsTheWorkArea) {
   EXPECT_LE(popup.Height(), work.bottom - work.top);
 }
 
+// Rows as tall as a stored height can make them, the list sized by its grip:
+// the popup stays on the work area and keeps a size that fits it, rather than
+// a height that wrapped round (a window as tall as the window system allows,
+// stored as the popup's height).
+TEST(cxComboBox, HugeRowHeightsSizedByTheGripStayOnTheWorkArea) {
+  for (int height : {INT_MAX, 1000000000}) {
+    SCOPED_TRACE(height);
+    TComboOnForm t;
+    t.Combo->Properties()->SetDropDownSizeable(true);
+    t.Combo->Properties()->SetItemHeight(height);
+    t.Press(VK_F4);
+    ASSERT_TRUE(t.WaitOpen());
+    TcxCustomEditPopupWindow* popup = t.Combo->PopupWindow();
+    const TRect grip = popup->ViewInfo()->SizeGripSizingRect;
+    const TPoint at = popup->ClientToScreen(TPoint((grip.Left + grip.Right) / 2, (grip.Top + grip.Bottom) / 2));
+    ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(at), RealMouseButtonInput(MOUSEEVENTF_LEFTDOWN)}));
+    ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(TPoint(at.X + 15, at.Y - 20))}));
+    ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(TPoint(at.X + 30, at.Y - 40))}));
+    ASSERT_TRUE(SendRealMouse({RealMouseButtonInput(MOUSEEVENTF_LEFTUP)}));
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const TRect bounds = popup->BoundsRect();
+    EXPECT_GE(bounds.Top, work.top);
+    EXPECT_LE(bounds.Bottom, work.bottom);
+    EXPECT_LE(t.Combo->Properties()->PopupHeight(), work.bottom - work.top);
+  }
+}
+
 // Sizes as large as the settings allow (a sizeable popup with its own width,
 // minimum and height) open a popup fitted to the work area, not one whose far
 // edge wrapped round to a sliver at the screen's edge.
@@ -393,6 +421,15 @@ TEST(cxComboBox, ResizeKeepsWholeRowsAndStopsAtTheLastRow) {
       {TSize(100, 500), 0, 40},  // beyond all rows: all rows, and the loop ends
       {TSize(100, 35), 25, 20},  // the limit wins over the request
   };
+  // Rows as tall as an integer holds: their sum neither wraps nor passes the limit.
+  TcxComboBoxListMetrics huge = list;
+  huge.RowHeights = {INT_MAX, INT_MAX, INT_MAX};
+  huge.ListSize = TSize(100, 700);
+  for (int limit : {740, 0}) {
+    TSize size(100, 660);
+    cxComboBoxFitResize(huge, size, limit, 0);
+    EXPECT_EQ(size.cy, limit > 0 ? limit : INT_MAX) << "huge rows within " << limit;
+  }
   for (const Case& c : cases) {
     TSize size = c.Asked;
     cxComboBoxFitResize(list, size, c.MaxHeight, 0);
