@@ -213,12 +213,15 @@ void TcxComboBoxLookupData::Initialize(TWinControl* AVisualControlsParent) {
   if (List() && edit) List()->LookAndFeel()->SetMasterLookAndFeel(edit->PopupControlsLookAndFeel());
 }
 
+// Summed in 64 bits: stored row heights may be as large as an integer holds,
+// and the rows' sum must neither wrap round nor pass the room there is.
 void cxComboBoxFitResize(const TcxComboBoxListMetrics& AList, TSize& NewSize, int AMaxHeight, int AMaxWidth) {
   if (NewSize.cx == AList.ListSize.cx && NewSize.cy == AList.ListSize.cy) return;
-  const int maxHeight = AMaxHeight > 0 ? AMaxHeight : INT_MAX;
+  const std::int64_t maxHeight = AMaxHeight > 0 ? AMaxHeight : INT_MAX;
   const int maxWidth = AMaxWidth > 0 ? AMaxWidth : INT_MAX;
   const int count = static_cast<int>(AList.RowHeights.size());
-  int sum = 0, total = 0, shown = 0;
+  std::int64_t sum = 0, total = 0;
+  int shown = 0;
   bool hBar = false;
   auto measure = [&](int ARows) {
     int available = NewSize.cx - (ARows < count ? AList.VScrollWidth : 0);
@@ -242,7 +245,8 @@ void cxComboBoxFitResize(const TcxComboBoxListMetrics& AList, TSize& NewSize, in
       break;
     }
   }
-  NewSize.cy = total;
+  // A single row taller than the room shows cut to the room.
+  NewSize.cy = static_cast<int>(std::min(total, maxHeight));
   if (shown < count) NewSize.cx = std::max(static_cast<int>(NewSize.cx), AList.VScrollWidth);
   // A list as wide as the settings allow keeps its width rather than wrap.
   if (hBar)

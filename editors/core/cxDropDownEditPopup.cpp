@@ -808,6 +808,39 @@ void TcxCustomEditPopupWindow::MouseUp(TMouseButton Button, TShiftState Shift, i
   }
 }
 
+// A cancelled mode (a modal form shown, the program deactivated) or another
+// window taking the mouse ends a sizing or a close-button press that was under
+// way: the release will not come here, and the size frame would stay on the
+// screen, the button pressed, until the popup closed. The size the frame
+// showed is not taken, as no release chose it. A plain release (the popup's
+// own, as the button comes up) names no window and leaves the ending to the
+// button-up.
+void TcxCustomEditPopupWindow::CancelMouseTracking() {
+  TEditPopupSizingState& s = EditPopupSizing();
+  if (s.Sizing) {
+    s.Sizing = false;
+    FreeAndNil(FSizeFrame);
+    if (s.CursorSet) {
+      s.CursorSet = false;
+      SetCursor(crDefault);
+    }
+  }
+  if (ViewInfo()->CloseButtonState == cxbsPressed) SetCloseButtonState(cxbsNormal);
+}
+
+void TcxCustomEditPopupWindow::WMCancelMode(TMessage& Message) {
+  TcxObjectLinkScope link(this);
+  DispatchInherited(TcxCustomEditPopupWindow::StaticClass(), &Message);
+  if (link.Alive()) CancelMouseTracking();
+}
+
+void TcxCustomEditPopupWindow::WMCaptureChanged(TMessage& Message) {
+  TcxObjectLinkScope link(this);
+  DispatchInherited(TcxCustomEditPopupWindow::StaticClass(), &Message);
+  const HWND taker = reinterpret_cast<HWND>(Message.LParam);
+  if (link.Alive() && taker && !(HandleAllocated() && taker == WindowHandle())) CancelMouseTracking();
+}
+
 void TcxCustomEditPopupWindow::MouseLeft(TControl*) {
   if (ViewInfo()->CloseButtonState == cxbsHot) SetCloseButtonState(cxbsNormal);
   TEditPopupSizingState& s = EditPopupSizing();
@@ -823,4 +856,6 @@ END_CLASS
 BEGIN_CLASS(TcxCustomEditPopupWindow, TcxCustomPopupWindow, nullptr)
   b.Message<&TcxCustomEditPopupWindow::DXMForwardChar>(DXM_POPUPFORWARDCHAR);
   b.Message<&TcxCustomEditPopupWindow::DXMShowEditPopup>(DXM_SHOWPOPUPWINDOW);
+  b.Message<&TcxCustomEditPopupWindow::WMCancelMode>(WM_CANCELMODE);
+  b.Message<&TcxCustomEditPopupWindow::WMCaptureChanged>(WM_CAPTURECHANGED);
 END_CLASS

@@ -151,8 +151,12 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   void MouseLeft(TControl* AControl) override;
   void DXMForwardChar(TMessage& Message);
   void DXMShowEditPopup(TMessage& Message);
+  void WMCancelMode(TMessage& Message);
+  void WMCaptureChanged(TMessage& Message);
 
  private:
+  // The press on the grip, the frame or the close button ends without a release.
+  void CancelMouseTracking();
   void SetCloseButtonState(TcxButtonState AState);
   TPoint SizingDirection(int X, int Y);
   void SetSizingCursor(int X, int Y);

@@ -324,6 +324,34 @@ TEST(cxComboBox, HugeRowHeightsOpenAListAsTallAsTheWorkArea) {
   EXPECT_LE(popup.Height(), work.bottom - work.top);
 }
 
+// Rows as tall as a stored height can make them, the list sized by its grip:
+// the popup stays on the work area and keeps a size that fits it, rather than
+// a height that wrapped round (a window as tall as the window system allows,
+// stored as the popup's height).
+TEST(cxComboBox, HugeRowHeightsSizedByTheGripStayOnTheWorkArea) {
+  for (int height : {INT_MAX, 1000000000}) {
+    SCOPED_TRACE(height);
+    TComboOnForm t;
+    t.Combo->Properties()->SetDropDownSizeable(true);
+    t.Combo->Properties()->SetItemHeight(height);
+    t.Press(VK_F4);
+    ASSERT_TRUE(t.WaitOpen());
+    TcxCustomEditPopupWindow* popup = t.Combo->PopupWindow();
+    const TRect grip = popup->ViewInfo()->SizeGripSizingRect;
+    const TPoint at = popup->ClientToScreen(TPoint((grip.Left + grip.Right) / 2, (grip.Top + grip.Bottom) / 2));
+    ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(at), RealMouseButtonInput(MOUSEEVENTF_LEFTDOWN)}));
+    ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(TPoint(at.X + 15, at.Y - 20))}));
+    ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(TPoint(at.X + 30, at.Y - 40))}));
+    ASSERT_TRUE(SendRealMouse({RealMouseButtonInput(MOUSEEVENTF_LEFTUP)}));
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const TRect bounds = popup->BoundsRect();
+    EXPECT_GE(bounds.Top, work.top);
+    EXPECT_LE(bounds.Bottom, work.bottom);
+    EXPECT_LE(t.Combo->Properties()->PopupHeight(), work.bottom - work.top);
+  }
+}
+
 // Sizes as large as the settings allow (a sizeable popup with its own width,
 // minimum and height) open a popup fitted to the work area, not one whose far
 // edge wrapped round to a sliver at the screen's edge.
@@ -393,6 +421,15 @@ TEST(cxComboBox, ResizeKeepsWholeRowsAndStopsAtTheLastRow) {
       {TSize(100, 500), 0, 40},  // beyond all rows: all rows, and the loop ends
       {TSize(100, 35), 25, 20},  // the limit wins over the request
   };
+  // Rows as tall as an integer holds: their sum neither wraps nor passes the limit.
+  TcxComboBoxListMetrics huge = list;
+  huge.RowHeights = {INT_MAX, INT_MAX, INT_MAX};
+  huge.ListSize = TSize(100, 700);
+  for (int limit : {740, 0}) {
+    TSize size(100, 660);
+    cxComboBoxFitResize(huge, size, limit, 0);
+    EXPECT_EQ(size.cy, limit > 0 ? limit : INT_MAX) << "huge rows within " << limit;
+  }
   for (const Case& c : cases) {
     TSize size = c.Asked;
     cxComboBoxFitResize(list, size, c.MaxHeight, 0);
@@ -958,4 +995,66 @@ TEST(cxComboBox, OnlyTheFreelyTypedListIsSpellChecked) {
     combo->Properties()->SetDropDownListStyle(style);
     EXPECT_EQ(combo->SupportsSpelling(), style == lsEditList) << static_cast<int>(style);
   }
+}
+
+namespace {
+BOOL CALLBACK CountShownSizeFrames(HWND AWnd, LPARAM ACount) {
+  wchar_t name[64] = {};
+  GetClassNameW(AWnd, name, 64);
+  if (IsWindowVisible(AWnd) && std::wstring(name) == L"TcxSizeFrame") ++*reinterpret_cast<int*>(ACount);
+  return TRUE;
+}
+int ShownSizeFrames() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), &CountShownSizeFrames, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+}  // namespace
+
+// A press on the list's size grip or close button, then a modal form shown or
+// another window taking the mouse before the release: the sizing ends with no
+// size frame left on the screen and the popup's size kept, the close button
+// comes up, and the popup answers the mouse as before.
+TEST(cxComboBox, APressOnTheGripOrCloseButtonEndsWhenTheMouseIsTakenAway) {
+  enum TPart { Grip, CloseButton };
+  enum TTaking { CancelMode, OtherWindow };
+  for (TPart part : {Grip, CloseButton})
+    for (TTaking taking : {CancelMode, OtherWindow}) {
+      SCOPED_TRACE(std::string(part == Grip ? "grip" : "close button") +
+                   (taking == CancelMode ? ", cancelled mode" : ", another window takes the mouse"));
+      TComboOnForm t;
+      for (int i = 0; i < 14; ++i) t.Combo->Properties()->Items()->Add(L"more " + std::to_wstring(i));
+      t.Combo->Properties()->SetDropDownSizeable(true);
+      t.Combo->Style()->SetPopupCloseButton(true);
+      t.Press(VK_F4);
+      ASSERT_TRUE(t.WaitOpen());
+      TcxCustomEditPopupWindow* popup = t.Combo->PopupWindow();
+      const TRect bounds = popup->BoundsRect();
+      const TRect r = part == Grip ? popup->ViewInfo()->SizeGripSizingRect : popup->ViewInfo()->CloseButtonRect;
+      ASSERT_FALSE(r.IsEmpty());
+      const TPoint at = popup->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+      ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(at), RealMouseButtonInput(MOUSEEVENTF_LEFTDOWN)}));
+      ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(TPoint(at.X + 6, at.Y + 9))}));
+      ASSERT_EQ(ShownSizeFrames(), part == Grip ? 1 : 0);
+      ASSERT_EQ(GetCapture(), popup->Handle());
+      Owned<TForm> taker;
+      if (taking == CancelMode) {
+        SendMessageW(GetCapture(), WM_CANCELMODE, 0, 0);
+      } else {
+        taker.reset(Make<TForm>(nullptr, 0));
+        SetCapture(taker->Handle());
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(ShownSizeFrames(), 0);
+      EXPECT_NE(popup->ViewInfo()->CloseButtonState, cxbsPressed);
+      ReleaseCapture();
+      ASSERT_TRUE(SendRealMouse({RealMouseButtonInput(MOUSEEVENTF_LEFTUP)}));
+      ASSERT_TRUE(t.Combo->DroppedDown());
+      EXPECT_EQ(popup->BoundsRect(), bounds);
+      // The mouse over the popup again, no button held: nothing is sized.
+      const TPoint inside = popup->ClientToScreen(TPoint(popup->Width() / 2, popup->Height() - 2));
+      ASSERT_TRUE(SendRealMouse({RealMouseMoveInput(inside), RealMouseMoveInput(TPoint(inside.X + 20, inside.Y + 30))}));
+      EXPECT_EQ(popup->BoundsRect(), bounds);
+      t.Combo->SetDroppedDown(false);
+    }
 }
