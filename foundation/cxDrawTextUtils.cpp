@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <iterator>
 
@@ -364,21 +365,29 @@ int cxArrangeTextRows(HDC /*ADC*/, const TRect& ATextRect, TcxTextParams& AParam
       remainder = spare % (ACount - 1);
     }
   }
-  int y;
+  // Positions are worked out in 64 bits: many rows far apart reach beyond
+  // the int range, and such rows are placed at its edge instead, where no
+  // device shows them.
+  const long long rowStep = AParams.FullRowHeight;
+  long long y;
   switch (AParams.TextAlignY) {
     case taCenterY:
-      y = ATextRect.Top + (height - ACount * AParams.FullRowHeight) / 2;
+      y = ATextRect.Top + (height - ACount * rowStep) / 2;
       break;
     case taBottom:
-      y = ATextRect.Bottom - ACount * AParams.FullRowHeight + AParams.tmExternalLeading;
+      y = ATextRect.Bottom - ACount * rowStep + AParams.tmExternalLeading;
       break;
     default:
       y = ATextRect.Top;
       break;
   }
-  if (AParams.PreventTopExceed) y = std::max(y, ATextRect.Top);
+  if (AParams.PreventTopExceed) y = std::max<long long>(y, ATextRect.Top);
+  const auto placed = [](long long position) {
+    return static_cast<int>(
+        std::clamp<long long>(position, INT_MIN + cxMaxFullRowHeight, INT_MAX - cxMaxFullRowHeight));
+  };
 
-  int lastTop = y;
+  long long lastTop = y;
   for (int i = 0; i < ACount; ++i) {
     TcxTextRow& row = *cxGetTextRow(ARows, i);
     int x;
@@ -395,14 +404,16 @@ int cxArrangeTextRows(HDC /*ADC*/, const TRect& ATextRect, TcxTextParams& AParam
     }
     if (AParams.PreventLeftExceed) x = std::max(x, ATextRect.Left);
     row.TextOriginX = x;
-    row.TextOriginY = lastTop = y;
-    y += AParams.FullRowHeight;
+    lastTop = y;
+    row.TextOriginY = placed(y);
+    y += rowStep;
     if (remainder > 0) {
       ++y;
       --remainder;
     }
   }
-  return lastTop + AParams.RowHeight - ATextRect.Top;
+  return static_cast<int>(
+      std::clamp<long long>(lastTop + AParams.RowHeight - ATextRect.Top, INT_MIN, INT_MAX));
 }
 
 TRect cxApplyTextIndents(const TRect& R, const TcxTextParams& AParams, int ALeftIndent, int ARightIndent) {

@@ -106,6 +106,13 @@ const TcxTextRow* cxGetTextRow(const TcxTextRows& ARows, int AIndex);
 using TcxMeasureRowExtentProc = void (*)(HDC ADC, const wchar_t* AText, int ALength, SIZE& ASize,
                                          void* AUserData, bool AExpandTabs);
 
+// The largest distance between rows: beyond what a device context can
+// address (27 bits). Row positions stay this far inside the int range, so
+// that a row's bottom, or a small offset, is an int as well.
+inline constexpr int cxMaxFullRowHeight = 1 << 28;
+
+// A row spacing that is not a finite positive number counts as single
+// spacing; the distance between rows it gives is at most cxMaxFullRowHeight.
 void cxInitTextParamsFromDC(HDC ADC, int AFormat, TcxTextParams& AParams, double ARowSpacing = 1.0);
 // Makes the canvas's handle and font valid first.
 void cxInitTextParamsFromCanvas(TCanvas* ACanvas, int AFormat, TcxTextParams& AParams,

@@ -300,8 +300,13 @@ void cxInitTextParamsFromDC(HDC ADC, int AFormat, TcxTextParams& AParams, double
 
   AParams.tmExternalLeading = AParams.ExternalLeading ? tm.tmExternalLeading : 0;
   AParams.OnePixel = std::max(1, LogicalPixels(ADC, 1, 1, false));
+  // NaN, an infinity or a huge factor would give no int at all (the rows
+  // would pile up or run backwards); such a spacing is single spacing or the
+  // farthest distance.
+  if (!std::isfinite(ARowSpacing) || ARowSpacing <= 0) ARowSpacing = 1.0;
+  const double fullRowHeight = std::nearbyint((AParams.RowHeight + AParams.tmExternalLeading) * ARowSpacing);
   AParams.FullRowHeight =
-      static_cast<int>(std::nearbyint((AParams.RowHeight + AParams.tmExternalLeading) * ARowSpacing));
+      fullRowHeight >= cxMaxFullRowHeight ? cxMaxFullRowHeight : static_cast<int>(fullRowHeight);
   if (AParams.PatternedText) AParams.PatternedText = AParams.RowHeight < LogicalPixels(ADC, 0, 6, true);
   if (AParams.EndEllipsis) AParams.EndEllipsisWidth = TextExtent(ADC, kEllipsis, kEllipsisLength).cx;
 }

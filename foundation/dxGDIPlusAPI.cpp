@@ -546,7 +546,13 @@ bool dxIsUnitsLoadingDeferred() {
 
 void dxGDIPlusAPIInitialize() {
   if (gApiInitCount++ > 0) return;
-  dxGetDeferredUnitsLoader()->AddUnit(&dxGpUnitStartup, &dxGpReleaseLibrary);
+  try {
+    dxGetDeferredUnitsLoader()->AddUnit(&dxGpUnitStartup, &dxGpReleaseLibrary);
+  } catch (...) {
+    // A start-up that failed counts as not started: a later one tries again.
+    --gApiInitCount;
+    throw;
+  }
 }
 
 void dxGDIPlusAPIFinalize() {

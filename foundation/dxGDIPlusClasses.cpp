@@ -555,8 +555,24 @@ void dxWithdrawPngFormat() {
 
 void dxGDIPlusClassesInitialize() {
   if (gClassesInitCount++ > 0) return;
-  dxGDIPlusAPIInitialize();
-  dxGetDeferredUnitsLoader()->AddUnit(&dxGpImageUnitStartup, &dxGpImageUnitShutdown);
+  bool apiStarted = false;
+  try {
+    dxGDIPlusAPIInitialize();
+    apiStarted = true;
+    dxGetDeferredUnitsLoader()->AddUnit(&dxGpImageUnitStartup, &dxGpImageUnitShutdown);
+  } catch (...) {
+    // The module list shuts down only the steps that started, so a start-up
+    // that stopped half way undoes itself here: the image class, the PNG
+    // format and the start-failure handler go back, both counters return,
+    // and a later start-up starts afresh. The first error is the one reported.
+    --gClassesInitCount;
+    try {
+      dxGpImageUnitShutdown();
+      if (apiStarted) dxGDIPlusAPIFinalize();
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 void dxGDIPlusClassesFinalize() {

@@ -8,6 +8,7 @@
 #include "platform/gui/GdiAccounting.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 IMPLEMENT_CLASS(TdxSkinCanvas, TObject, nullptr)
@@ -243,13 +244,45 @@ void TdxSkinCanvas::StretchPart(TdxPNGImage* AImage, const TRect& ADest, const T
   if (!FGraphics) throw TGdiFallback();
   GpImage* image = AImage->Handle() ? AImage->Handle()->Handle() : nullptr;
   int sw = ASource.Width(), sh = ASource.Height();
-  const int dw = ADest.Width(), dh = ADest.Height();
-  if (!image || sw < 1 || sh < 1 || dw < 1 || dh < 1 || !dxGpIsRectVisible(FGraphics, ADest)) return;
+  // In 64 bits: a destination wider or taller than the int range counts
+  // (the background of a whole scrolled area) has no int width.
+  const Int64 dw = Int64(ADest.Right) - ADest.Left, dh = Int64(ADest.Bottom) - ADest.Top;
+  if (!image || sw < 1 || sh < 1 || dw < 1 || dh < 1) return;
   // As the picture class draws: stretching up would blend in the pixels beyond the source.
   if (sw < dw && sw > 1) --sw;
   if (sh < dh && sh > 1) --sh;
-  CheckStatus(GdipDrawImageRectRectI(FGraphics, image, ADest.Left, ADest.Top, dw, dh, ASource.Left, ASource.Top, sw,
-                                     sh, UnitPixel, nullptr, nullptr, nullptr));
+  if (dw <= INT_MAX && dh <= INT_MAX) {
+    if (!dxGpIsRectVisible(FGraphics, ADest)) return;
+    CheckStatus(GdipDrawImageRectRectI(FGraphics, image, ADest.Left, ADest.Top, int(dw), int(dh), ASource.Left,
+                                       ASource.Top, sw, sh, UnitPixel, nullptr, nullptr, nullptr));
+    return;
+  }
+  // Only the piece that can show is drawn, from the source piece that
+  // stretches onto it: the DC's clip box, or else as much as an int spans.
+  TRect visible(std::max(ADest.Left, -(INT_MAX / 2)), std::max(ADest.Top, -(INT_MAX / 2)),
+                std::min(ADest.Right, INT_MAX / 2), std::min(ADest.Bottom, INT_MAX / 2));
+  RECT clip;
+  if (FDC) {
+    const int region = GetClipBox(FDC, &clip);
+    if (region == NULLREGION) return;
+    if (region != ERROR)
+      visible = TRect(std::max<int>(visible.Left, clip.left), std::max<int>(visible.Top, clip.top),
+                      std::min<int>(visible.Right, clip.right), std::min<int>(visible.Bottom, clip.bottom));
+  }
+  if (visible.IsEmpty() || !dxGpIsRectVisible(FGraphics, visible)) return;
+  // The source piece is widened to whole pixels: a piece much thinner than a
+  // pixel is drawn as nothing. Its destination reaches beyond the visible
+  // piece and is cut there by the clipping.
+  const double scaleX = double(dw) / sw, scaleY = double(dh) / sh;
+  const double u0 = std::floor((double(visible.Left) - ADest.Left) / scaleX);
+  const double v0 = std::floor((double(visible.Top) - ADest.Top) / scaleY);
+  const double u1 = std::min<double>(sw, std::ceil((double(visible.Right) - ADest.Left) / scaleX));
+  const double v1 = std::min<double>(sh, std::ceil((double(visible.Bottom) - ADest.Top) / scaleY));
+  if (u1 <= u0 || v1 <= v0) return;
+  CheckStatus(GdipDrawImageRectRect(FGraphics, image, REAL(ADest.Left + u0 * scaleX), REAL(ADest.Top + v0 * scaleY),
+                                    REAL((u1 - u0) * scaleX), REAL((v1 - v0) * scaleY), REAL(ASource.Left + u0),
+                                    REAL(ASource.Top + v0), REAL(u1 - u0), REAL(v1 - v0), UnitPixel, nullptr, nullptr,
+                                    nullptr));
 }
 
 void TdxSkinCanvas::TilePart(TdxPNGImage* AImage, const TRect& D, const TRect& S) {

@@ -861,9 +861,15 @@ void FormsInitialize() {
   PreviousCallbackHandler() = SetCallbackExceptionHandler(&ApplicationHandleException);
   RegisterClasses({TForm::StaticClass(), THintWindow::StaticClass()});
   HintWindowClass = THintWindow::StaticClass();
-  Mouse = Make<TMouse>();
-  Screen = Make<TScreen>(nullptr);
-  Application = Make<TApplication>(nullptr);
+  try {
+    Mouse = Make<TMouse>();
+    Screen = Make<TScreen>(nullptr);   // raises when the system's fonts cannot be made
+    Application = Make<TApplication>(nullptr);
+  } catch (...) {
+    // Nothing half made stays behind: a later start-up starts afresh.
+    FormsFinalize();
+    throw;
+  }
   TControlsHooks& hooks = ControlsHooks();
   hooks.CursorHandle = &HookCursorHandle;
   hooks.ScreenCursor = &HookScreenCursor;

@@ -504,6 +504,8 @@ class TScreen : public TComponent {
   void GetMonitors();
   TMonitor* FindMonitor(HMONITOR handle);
   void ClearMonitors();
+  // Reads the three fonts; false when one of them could not be made.
+  bool ReadSystemFonts();
 
   std::vector<TCustomForm*> customForms_;
   std::vector<TCustomForm*> saveFocusedList_;

@@ -222,8 +222,9 @@ class TFont : public TGraphicsObject {
 };
 
 // Gives the font a new handle made from the logical font, as the system describes
-// its own fonts (non-client metrics, icon titles); nothing changes when it cannot be made.
-void AssignLogFont(TFont* font, const LOGFONTW& lf);
+// its own fonts (non-client metrics, icon titles); nothing changes when it cannot be
+// made, and the result is false.
+bool AssignLogFont(TFont* font, const LOGFONTW& lf);
 
 class TPen : public TGraphicsObject {
   DECLARE_CLASS(TPen, TGraphicsObject)

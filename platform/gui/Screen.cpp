@@ -96,7 +96,15 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
   hintFont_ = Make<TFont>();
   menuFont_ = Make<TFont>();
   iconFont_ = Make<TFont>();
-  ResetFonts();
+  if (!ReadSystemFonts()) {
+    // Without them every hint, menu and icon title of the run would be drawn
+    // with no font at all: the screen is not made, and the start-up that
+    // asked for it fails whole.
+    TObject::Free(iconFont_);
+    TObject::Free(menuFont_);
+    TObject::Free(hintFont_);
+    throw EOutOfResources(L"Out of system resources");
+  }
 }
 
 TScreen::~TScreen() {
@@ -319,19 +327,25 @@ TRect TScreen::WorkAreaRect() const {
 
 // ---- fonts -----------------------------------------------------------------
 
-void AssignLogFont(TFont* font, const LOGFONTW& lf) {
+bool AssignLogFont(TFont* font, const LOGFONTW& lf) {
   HFONT handle = GdiCreateFont(lf);
-  if (!handle) return;
+  if (!handle) return false;
   GdiDisown(handle);   // the font takes it over and counts it again
   font->SetHandle(handle);
+  return true;
 }
 
-void TScreen::ResetFonts() {
+// A font the system's settings changed to but that cannot be made keeps the
+// one it had: the screen goes on drawing with that.
+void TScreen::ResetFonts() { ReadSystemFonts(); }
+
+bool TScreen::ReadSystemFonts() {
+  bool made = true;
   NONCLIENTMETRICSW ncm{};
   ncm.cbSize = sizeof(ncm);
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0)) {
-    AssignLogFont(hintFont_, ncm.lfStatusFont);
-    AssignLogFont(menuFont_, ncm.lfMenuFont);
+    made = AssignLogFont(hintFont_, ncm.lfStatusFont) && made;
+    made = AssignLogFont(menuFont_, ncm.lfMenuFont) && made;
   } else {
     hintFont_->SetSize(8);
     menuFont_->SetSize(8);
@@ -340,10 +354,11 @@ void TScreen::ResetFonts() {
   menuFont_->SetColor(clMenuText);
   LOGFONTW icon{};
   if (SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(icon), &icon, 0))
-    AssignLogFont(iconFont_, icon);
+    made = AssignLogFont(iconFont_, icon) && made;
   else
     iconFont_->SetSize(8);
   iconFont_->SetColor(clWindowText);
+  return made;
 }
 
 TStrings* TScreen::Fonts() {

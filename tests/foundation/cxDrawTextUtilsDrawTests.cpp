@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,60 @@ TEST_F(cxDrawTextUtilsDC, ReadsTheFormatWordAndTheFontMetrics) {
   cxInitTextParamsFromDC(dib.DC, PatternedText, p);
   EXPECT_TRUE(p.PatternedText);
   EXPECT_TRUE(p.Bold);
+}
+
+// A spacing that is no number, or one whose rows leave the int range, must
+// neither pile the rows up nor run them backwards.
+TEST_F(cxDrawTextUtilsDC, ARowSpacingThatIsNoFinitePositiveNumberOrHugeKeepsTheRowsInOrder) {
+  TTextDib single(60, 60), dib(60, 60);
+  single.SetFont(kLatinFace, 13);
+  dib.SetFont(kLatinFace, 13);
+  TRect r(0, 0, 60, 60);
+  cxRenderTextBlock(single.DC, L"ab\ncd", r, 0);
+  TcxTextParams p;
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double spacing : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, -1.5}) {
+    SCOPED_TRACE(spacing);
+    cxInitTextParamsFromDC(dib.DC, 0, p, spacing);
+    EXPECT_EQ(p.FullRowHeight, 13);
+    dib.Clear();
+    r = TRect(0, 0, 60, 60);
+    EXPECT_EQ(cxRenderTextBlock(dib.DC, L"ab\ncd", r, 0, 0, 0, nullptr, clNone, clNone, 0, 0, 0, clDefault, spacing),
+              26);
+    EXPECT_TRUE(dib.SamePixels(single));
+  }
+
+  // Huge: far apart and in order, the first row where single spacing puts it.
+  TTextDib firstRow(60, 60);
+  firstRow.SetFont(kLatinFace, 13);
+  r = TRect(0, 0, 60, 60);
+  cxRenderTextBlock(firstRow.DC, L"ab", r, 0);
+  const std::wstring text = L"ab\ncd\nef\ngh\nij\nkl\nmn\nop\nqr\nst";
+  for (double spacing : {1E8, 1E12, 1E300}) {
+    SCOPED_TRACE(spacing);
+    cxInitTextParamsFromDC(dib.DC, 0, p, spacing);
+    EXPECT_GT(p.FullRowHeight, 13 * 1000);
+    for (int alignY : {taTop, taCenterY, taBottom}) {
+      SCOPED_TRACE(alignY);
+      cxInitTextParamsFromDC(dib.DC, alignY << 4, p, spacing);
+      TcxTextRows rows;
+      int count = 0;
+      const TRect bounds(0, 0, 60, 60);
+      cxBreakTextIntoRows(dib.DC, text.c_str(), static_cast<int>(text.size()), &cxMeasureRowExtent, nullptr, 0,
+                          count, rows, p, bounds);
+      ASSERT_EQ(count, alignY == taTop ? 1 : 10);
+      cxArrangeTextRows(dib.DC, bounds, p, count, rows);
+      if (alignY == taTop) {
+        EXPECT_EQ(cxGetTextRow(rows, 0)->TextOriginY, 0);
+      }
+      for (int i = 1; i < count; ++i)
+        EXPECT_GE(cxGetTextRow(rows, i)->TextOriginY, cxGetTextRow(rows, i - 1)->TextOriginY) << "row " << i;
+    }
+    dib.Clear();
+    r = TRect(0, 0, 60, 60);
+    cxRenderTextBlock(dib.DC, text, r, 0, 0, 0, nullptr, clNone, clNone, 0, 0, 0, clDefault, spacing);
+    EXPECT_TRUE(dib.SamePixels(firstRow));
+  }
 }
 
 TEST_F(cxDrawTextUtilsDC, CanvasParametersComeFromItsFont) {

@@ -527,6 +527,30 @@ TEST_F(dxPNGImage, RegisteredAsThePngPictureFormat) {
   EXPECT_EQ(AsDword(bits[3]), AsDword(kPremultiplied[3]));
 }
 
+// The module list shuts down only the steps that started: a start-up that
+// raises half way undoes itself, and a later one starts afresh.
+TEST(dxPNGStartUp, AStartUpThatRaisesUndoesItselfAndCanRunAgain) {
+  REQUIRE_GDIPLUS();
+  ASSERT_TRUE(dxPngFormatRegistered());
+  ASSERT_EQ(GetClass(L"TdxGPNullImage"), nullptr);
+  dxGDIPlusClassesFinalize();   // the test program's own start
+  ASSERT_FALSE(dxPngFormatRegistered());
+  // Another class under the PNG picture's name stops the start-up where it
+  // registers the picture class, after it took GDI+ images on.
+  RegisterClassAlias(TdxGPNullImage::StaticClass(), L"TdxPNGImage");
+  EXPECT_THROW(dxGDIPlusClassesInitialize(), EFilerError);
+  UnRegisterClass(TdxGPNullImage::StaticClass());
+  EXPECT_EQ(dxGpImageClass, TdxGPNullImage::StaticClass());
+  EXPECT_EQ(dxSetGdiPlusStartFailedHandler(nullptr), nullptr);
+  EXPECT_FALSE(dxPngFormatRegistered());
+
+  dxGDIPlusClassesInitialize();
+  EXPECT_TRUE(dxPngFormatRegistered());
+  EXPECT_EQ(dxGpImageClass, TdxGPImage::StaticClass());
+  EXPECT_EQ(GetClass(L"TdxPNGImage"), TdxPNGImage::StaticClass());
+  EXPECT_NE(GraphicFilter(TdxPNGImage::StaticClass()).find(L"*.png"), String::npos);
+}
+
 // ---------------------------------------------------------------------------
 // Without GDI+ (EXTRA_WINEDLLOVERRIDES="gdiplus=d")
 // ---------------------------------------------------------------------------

@@ -178,6 +178,33 @@ TEST(dxSkinElementDrawing, AHugeTiledDestinationIsTiledWhereItShows) {
     }
 }
 
+// A stretched destination wider than the int range (its width no int at all)
+// shows the piece of the picture that stretches onto what is visible.
+TEST(dxSkinElementDrawing, AHugeStretchedDestinationShowsItsVisiblePiece) {
+  REQUIRE_SKIN_ENGINE();
+  auto skin = NewDrawSkin();
+  TdxSkinElement* e = skin->AddGroup(L"G")->AddElement(L"E");
+  e->Image()->SetStretch(smStretch);
+  // A 4 x 4 texture: left half red, right half blue. Stretched up, its first
+  // three columns cover the destination, each a third of it.
+  SetTexture(e->Image(), 4, 4, [](int x, int) { return x < 2 ? Rgb(255, 0, 0) : Rgb(0, 0, 255); });
+  const struct {
+    TRect Dest;
+    DWORD Colour;   // of the source column at x = 0: 1.0 and 2.75 columns in
+  } cases[] = {
+      {TRect(-716000000, -5, 1432000000, 40000), Rgb(255, 0, 0)},
+      {TRect(-1980000000, -5, 180000000, 40000), Rgb(0, 0, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Dest.Left);
+    TSkinDib dib(12, 6);
+    dib.Fill(0);
+    e->Draw(dib.DC(), c.Dest);
+    for (int x = 0; x < 12; x += 11)
+      for (int y = 0; y < 6; y += 5) EXPECT_EQ(dib.At(x, y), c.Colour) << x << ", " << y;
+  }
+}
+
 TEST(dxSkinElementDrawing, AnEmptyImageWithAGradientFillsOnlyTheCentre) {
   REQUIRE_SKIN_ENGINE();
   auto skin = NewDrawSkin();

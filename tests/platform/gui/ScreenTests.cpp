@@ -138,6 +138,34 @@ TEST_F(ScreenTest, FontsComeFromTheSystem) {
   EXPECT_EQ(Screen->Fonts(), fonts);   // read once
 }
 
+// Without its three fonts the screen would draw every hint, menu and icon
+// title with no font: the start-up fails, leaves nothing behind and can be
+// run again.
+TEST_F(ScreenTest, StartUpFailsWholeWhenTheSystemFontsCannotBeMade) {
+  FormsFinalize();
+  for (long font : {0L, 1L, 2L}) {
+    SCOPED_TRACE("font " + std::to_string(font) + " failing");
+    const long fontsBefore = GdiAccounting::Live(gokFont);
+    GdiAccounting::FailCreations(font, 1);
+    EXPECT_THROW(FormsInitialize(), EOutOfResources);
+    EXPECT_EQ(GdiAccounting::InjectedFailures(), 1);
+    GdiAccounting::ResetFailures();
+    EXPECT_EQ(Screen, nullptr);
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_EQ(Mouse, nullptr);
+    EXPECT_EQ(GetClass(L"TForm"), nullptr);
+    EXPECT_EQ(GdiAccounting::Live(gokFont), fontsBefore);
+  }
+  FormsInitialize();
+  ASSERT_NE(Screen, nullptr);
+  ASSERT_NE(Application, nullptr);
+  EXPECT_NE(GetClass(L"TForm"), nullptr);
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof(ncm);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0));
+  EXPECT_EQ(Screen->MenuFont()->Name(), String(ncm.lfMenuFont.lfFaceName));
+}
+
 TEST_F(ScreenTest, MouseSettings) {
   EXPECT_EQ(Mouse->DragThreshold(), 5);
   EXPECT_TRUE(Mouse->DragImmediate());
