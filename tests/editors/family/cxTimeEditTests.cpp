@@ -69,6 +69,10 @@ TEST(cxTimeEdit, StepsChangeThePartUnderTheCaret) {
       {"a step of two days and more wraps as often as it holds a day", true, true, 0, 0, sebForward, true,
        L"01:00:00", 1, 49},
       {"and backward", true, true, 0, 0, sebBackward, true, L"23:00:00", 1, 49},
+      // 1e305 hours are more seconds than a number holds: no step, not midnight.
+      {"a step of more seconds than a number holds does nothing", true, true, 0.5, 0, sebForward, false,
+       L"12:00:00", 1, 1e305},
+      {"and backward", true, true, 0.5, 0, sebBackward, false, L"12:00:00", 1, 1e305},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
