@@ -396,3 +396,20 @@ TEST(cxTimeEdit, NewDesignatorsReshapeTheTwelveHourMaskAtOnce) {
   properties->SetTimeFormat(tfHour);
   EXPECT_EQ(properties->EditMask(), L"00 cccc;1;0");
 }
+
+// A time or a number of seconds that is no number is no time of day: set from
+// code it leaves the value as it was (the time raises the conversion error,
+// the value is passed over as the spin editor passes over a value it cannot
+// take), never an edit value that is no number.
+TEST(cxTimeEdit, ATimeThatIsNoNumberLeavesTheValue) {
+  for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(testing::Message() << v);
+    TTimeEdOnForm t;
+    t.Edit->SetTime(0.25);
+    EXPECT_THROW(t.Edit->SetTime(v), EConvertError);
+    t.Edit->SetValue(Variant(v));
+    EXPECT_EQ(t.InnerText(), L"06:00:00");
+    EXPECT_DOUBLE_EQ(VarAsType(t.Edit->EditValue(), varDouble).AsDouble(), 0.25);
+  }
+}
