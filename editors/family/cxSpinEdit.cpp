@@ -642,6 +642,10 @@ bool TcxCustomSpinEdit::AddStepWithinRange(Variant& AValue, const Variant& AStep
       // other end, the lowest value's predecessor is the highest.
       if (isFloat) {
         const double lower = minV.AsDouble(), upper = maxV.AsDouble(), delta = step.AsDouble();
+        // A step past every number (a time item's increment times its
+        // seconds) has no place to come round to: no step, not a value that
+        // is no number.
+        if (!std::isfinite(delta)) return false;
         double v = delta < lo.AsDouble() ? upper + delta + 1 - lo.AsDouble() : lower + delta - 1 - hi.AsDouble();
         const auto whole = [](double x) { return std::isfinite(x) && std::trunc(x) == x; };
         const double period = upper - lower + 1;

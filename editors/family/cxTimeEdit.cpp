@@ -348,6 +348,9 @@ TTime TcxCustomTimeEdit::Time() {
 }
 
 void TcxCustomTimeEdit::SetTime(TTime Value) {
+  // A time that is no number has no time of day: the edit value would be no
+  // number either, and bound data would take it.
+  if (!std::isfinite(Value)) throw EConvertError(cxLookUpResourceString(&cxSEditTimeConvertError));
   const double a = std::fabs(Value);
   SetInternalEditValue(VarFromDateTime(WithSavedDate(a - std::trunc(a))));
 }
@@ -396,7 +399,10 @@ void TcxCustomTimeEdit::ValueToDisplayText(const Variant& AValue, String& AText)
 
 void TcxCustomTimeEdit::SetValue(const Variant& Value) {
   if (!VarIsNumeric(Value)) return;
-  SetTime(Value.AsDouble() * 1000 / 86400000);
+  // Passed over as the spin editor passes over a value it cannot take.
+  const double seconds = VarAsType(Value, varDouble).AsDouble();
+  if (!std::isfinite(seconds)) return;
+  SetTime(seconds * 1000 / 86400000);
 }
 
 bool TcxCustomTimeEdit::Increment(TcxSpinEditButton AButton) {

@@ -69,6 +69,10 @@ TEST(cxTimeEdit, StepsChangeThePartUnderTheCaret) {
       {"a step of two days and more wraps as often as it holds a day", true, true, 0, 0, sebForward, true,
        L"01:00:00", 1, 49},
       {"and backward", true, true, 0, 0, sebBackward, true, L"23:00:00", 1, 49},
+      // 1e305 hours are more seconds than a number holds: no step, not midnight.
+      {"a step of more seconds than a number holds does nothing", true, true, 0.5, 0, sebForward, false,
+       L"12:00:00", 1, 1e305},
+      {"and backward", true, true, 0.5, 0, sebBackward, false, L"12:00:00", 1, 1e305},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -391,4 +395,21 @@ TEST(cxTimeEdit, NewDesignatorsReshapeTheTwelveHourMaskAtOnce) {
   EXPECT_EQ(properties->EditMask(), L"00:00:00 cccc;1;0");
   properties->SetTimeFormat(tfHour);
   EXPECT_EQ(properties->EditMask(), L"00 cccc;1;0");
+}
+
+// A time or a number of seconds that is no number is no time of day: set from
+// code it leaves the value as it was (the time raises the conversion error,
+// the value is passed over as the spin editor passes over a value it cannot
+// take), never an edit value that is no number.
+TEST(cxTimeEdit, ATimeThatIsNoNumberLeavesTheValue) {
+  for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(testing::Message() << v);
+    TTimeEdOnForm t;
+    t.Edit->SetTime(0.25);
+    EXPECT_THROW(t.Edit->SetTime(v), EConvertError);
+    t.Edit->SetValue(Variant(v));
+    EXPECT_EQ(t.InnerText(), L"06:00:00");
+    EXPECT_DOUBLE_EQ(VarAsType(t.Edit->EditValue(), varDouble).AsDouble(), 0.25);
+  }
 }
