@@ -927,7 +927,14 @@ bool TcxMaskEditRegExprExMode::PressBackSpace() {
     BeepOnError();
     return false;
   }
-  ReplaceRange(std::max(0, start - FDeleteNumber - units), start, String(), false);
+  // The literals forced before the caret go with their character, taken
+  // from the layout: a character of two code units is one step of the
+  // expression, which the automaton's own step back does not know (it would
+  // take its second half for a forced literal, or leave its first half).
+  int position = start;
+  while (position > leading && forced[static_cast<size_t>(position - 1)]) --position;
+  const int characterUnits = MaskModeIsPairAt(text, position - 2) ? 2 : 1;
+  ReplaceRange(std::max(0, position - characterUnits), start, String(), false);
   return false;
 }
 

@@ -611,6 +611,20 @@ TEST(cxMaskEditRegExpr, ACharacterOfTwoCodeUnitsSpelledOutByTheMaskIsTaken) {
   }
 }
 
+// Backspace after a character of two code units and the literal it forced
+// takes the character whole with the literal: its first half left behind
+// would be a broken character in the text and the value.
+TEST(cxMaskEditRegExprEx, BackspaceTakesACharacterOfTwoCodeUnitsWithItsLiterals) {
+  const String smile = L"\xD83D\xDE00";
+  TMaskEdOnForm t(L"'<'.{3}'>'", emkRegExprEx);
+  t.Type(L"a" + smile);
+  ASSERT_EQ(t.InnerText(), L"<a" + smile + L">");
+  t.Press(VK_END);
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"<a");
+  EXPECT_EQ(VarToStr(t.Edit->Text()), L"<a");
+}
+
 TEST(cxMaskEditRegExpr, EditingInTheMiddleKeepsOrDropsTheRest) {
   TMaskEdOnForm t(L"a\\d+|b[a-z]+", emkRegExpr);
   t.Type(L"a123");
