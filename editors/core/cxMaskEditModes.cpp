@@ -473,6 +473,7 @@ bool TcxMaskEditRegExprMode::IsFullValidText(const String& AText) {
 }
 
 void TcxMaskEditRegExprMode::Resynchronize() {
+  FPendingHigh = 0;
   if (!FRegExpr->IsCompiled()) return;
   const String text = EditText();
   const int start = std::min(SelStart(), static_cast<int>(text.size()));
@@ -535,33 +536,50 @@ void TcxMaskEditRegExprMode::RestoreSelection() {
 }
 
 bool TcxMaskEditRegExprMode::PressSymbol(Char& ASymbol) {
+  // A character of two code units comes as its two halves, one key each.
+  // The first waits for the second: only the pair says whether the
+  // expression takes the character (a mask may spell it out), and half of
+  // one alone is no character.
+  const Char high = FPendingHigh;
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
-  CutSelection();
-  Char symbol = ASymbol;
-  // A character of two code units comes as its two halves: the first only
-  // where the expression has room for the second after it, the second only
-  // right after the first. Half of one alone is no character.
-  const bool low = IsLowSurrogate(symbol);
-  bool refused = low && (FHead.empty() || !IsHighSurrogate(FHead.back()));
-  if (!refused && !FRegExpr->Next(symbol)) refused = true;
-  if (!refused && IsHighSurrogate(symbol)) {
-    Char second = 0xDC00;
-    if (FRegExpr->Next(second)) FRegExpr->Prev();
-    else {
-      FRegExpr->Prev();
-      refused = true;
-    }
+  if (IsHighSurrogate(ASymbol)) {
+    FPendingHigh = ASymbol;
+    return false;
   }
-  if (refused) {
+  const bool low = IsLowSurrogate(ASymbol);
+  if (low && high == 0) {
+    BeepOnError();
+    return false;
+  }
+  CutSelection();
+  Char first = high, symbol = ASymbol;
+  bool accepted = true;
+  if (low) {
+    accepted = FRegExpr->Next(first);
+    if (accepted && !FRegExpr->Next(symbol)) {
+      FRegExpr->Prev();
+      accepted = false;
+    }
+  } else {
+    accepted = FRegExpr->Next(symbol);
+  }
+  if (!accepted) {
     RestoreSelection();
     BeepOnError();
     return false;
   }
-  ASymbol = symbol;
-  FHead += symbol;
   FSelect.clear();
-  return KeepTailOrDropIt();
+  if (!low) {
+    ASymbol = symbol;
+    FHead += symbol;
+    return KeepTailOrDropIt();
+  }
+  // The inner edit would put in one code unit: the pair is written here.
+  FHead += first;
+  FHead += symbol;
+  if (KeepTailOrDropIt()) ApplyText(FHead + FTail, static_cast<int>(FHead.size()));
+  return false;
 }
 
 // Backspace and Delete on a selection: it goes, and so does the tail when it
@@ -731,27 +749,28 @@ String TcxMaskEditRegExprExMode::Layout(const String& AText, std::vector<bool>& 
     }
     Char token = c;
     FUpdate.clear();
-    if (!FRegExpr->Next(token)) {
+    // A character of two code units goes in whole or not at all: its first
+    // half alone would be a broken character. Fed with updates off, the
+    // second half is not taken for a literal the first one forced (a mask
+    // may spell the character out); the literals forced after the pair
+    // come when updates are switched on again.
+    const bool pair = MaskModeIsPairAt(AText, static_cast<int>(i));
+    if (pair) FRegExpr->SetUpdateOn(false);
+    bool accepted = FRegExpr->Next(token);
+    String unit(1, token);
+    if (pair) {
+      Char second = AText[++i];
+      if (accepted && !FRegExpr->Next(second)) {
+        FRegExpr->Prev();
+        accepted = false;
+      }
+      unit += second;
+      FRegExpr->SetUpdateOn(true);
+      if (!accepted) FUpdate.clear();
+    }
+    if (!accepted) {
       if (ASkipRejected) continue;
       break;
-    }
-    String unit(1, token);
-    if (MaskModeIsPairAt(AText, static_cast<int>(i))) {
-      // A character of two code units goes in whole or not at all: its
-      // first half alone would be a broken character. The literals the
-      // first half forced belong after the second.
-      Char second = AText[i + 1];
-      const String forcedByFirst = FUpdate;
-      FUpdate.clear();
-      if (!FRegExpr->Next(second)) {
-        FRegExpr->Prev();
-        ++i;
-        if (ASkipRejected) continue;
-        break;
-      }
-      FUpdate = forcedByFirst + FUpdate;
-      unit += second;
-      ++i;
     }
     result += unit;
     AForced.insert(AForced.end(), unit.size(), false);
@@ -792,6 +811,7 @@ bool TcxMaskEditRegExprExMode::IsOwnLayout(const String& AText, std::vector<bool
 // are brought in line here.
 void TcxMaskEditRegExprExMode::Resynchronize() {
   FMouseAction = false;
+  FPendingHigh = 0;
   if (!FRegExpr->IsCompiled() || !HasWindow()) return;
   const String text = EditText();
   const int size = static_cast<int>(text.size());
@@ -853,8 +873,20 @@ bool TcxMaskEditRegExprExMode::StepBack(const String& AText, int APosition) {
 }
 
 bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
+  // The first half of a character of two code units waits for the second:
+  // the pair goes in whole or not at all.
+  const Char high = FPendingHigh;
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
+  if (IsHighSurrogate(ASymbol)) {
+    FPendingHigh = ASymbol;
+    return false;
+  }
+  const bool low = IsLowSurrogate(ASymbol);
+  if (low && high == 0) {
+    BeepOnError();
+    return false;
+  }
   const int leading = static_cast<int>(LeadingLiterals().size());
   int start = SelStart();
   int end = start + SelLength();
@@ -864,26 +896,7 @@ bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
     start = leading;
     end = std::max(end, leading);
   }
-  // A character of two code units: its first half only where the expression
-  // has room for the second after it, the second only right after the first.
-  const String text = EditText();
-  if (IsLowSurrogate(ASymbol) &&
-      (start <= 0 || start > static_cast<int>(text.size()) || !IsHighSurrogate(text[static_cast<size_t>(start - 1)]))) {
-    BeepOnError();
-    return false;
-  }
-  if (IsHighSurrogate(ASymbol)) {
-    const String head = text.substr(0, static_cast<size_t>(std::min(start, static_cast<int>(text.size())))) + ASymbol +
-                        Char(0xDC00);
-    std::vector<bool> forced;
-    int taken = 0;
-    Layout(head, forced, taken);
-    if (taken < static_cast<int>(head.size())) {
-      BeepOnError();
-      return false;
-    }
-  }
-  ReplaceRange(start, end, String(1, ASymbol), true);
+  ReplaceRange(start, end, low ? String{high, ASymbol} : String(1, ASymbol), true);
   return false;
 }
 
@@ -914,7 +927,14 @@ bool TcxMaskEditRegExprExMode::PressBackSpace() {
     BeepOnError();
     return false;
   }
-  ReplaceRange(std::max(0, start - FDeleteNumber - units), start, String(), false);
+  // The literals forced before the caret go with their character, taken
+  // from the layout: a character of two code units is one step of the
+  // expression, which the automaton's own step back does not know (it would
+  // take its second half for a forced literal, or leave its first half).
+  int position = start;
+  while (position > leading && forced[static_cast<size_t>(position - 1)]) --position;
+  const int characterUnits = MaskModeIsPairAt(text, position - 2) ? 2 : 1;
+  ReplaceRange(std::max(0, position - characterUnits), start, String(), false);
   return false;
 }
 

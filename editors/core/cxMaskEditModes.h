@@ -191,6 +191,10 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   String FSelect;
   String FTail;
   bool FMouseAction = false;
+  // The first half of a character of two code units, held back until its
+  // second half comes: only the two together say whether the expression
+  // takes the character. Any other key forgets it (Resynchronize).
+  Char FPendingHigh = 0;
 };
 
 // Also types the literals the expression forces and removes them with the

@@ -581,6 +581,50 @@ TEST(cxMaskEditRegExpr, ACharacterOfTwoCodeUnitsWithRoomForHalfOfItIsRefusedWhol
   }
 }
 
+// A mask that spells a character of two code units out takes that character
+// typed, set from code or pasted; another character with the same first half
+// is refused whole, and so is a second half on its own.
+TEST(cxMaskEditRegExpr, ACharacterOfTwoCodeUnitsSpelledOutByTheMaskIsTaken) {
+  const String smile = L"\xD83D\xDE00", grin = L"\xD83D\xDE01";
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+    SCOPED_TRACE(kind == emkRegExpr ? "expression" : "extended expression");
+    TMaskEdBeeps beeps;
+    TMaskEdOnForm t(L"(\xD83D\xDE00|x)\\d", kind);
+    t.Edit->ActiveProperties()->SetBeepOnError(true);
+    t.Type(smile + L"5");
+    EXPECT_EQ(t.InnerText(), smile + L"5");
+    EXPECT_EQ(VarToStr(t.Edit->Text()), smile + L"5");
+    t.Press(VK_BACK);
+    t.Press(VK_BACK);
+    EXPECT_EQ(t.InnerText(), L"");
+    TMaskEdBeeps::Count = 0;
+    t.Type(grin + String(L"\xDE00") + L"x5");
+    EXPECT_EQ(t.InnerText(), L"x5");
+    EXPECT_GE(TMaskEdBeeps::Count, 2);
+    t.Edit->SetText(smile + L"7");
+    EXPECT_EQ(t.InnerText(), smile + L"7");
+    EXPECT_EQ(VarToStr(t.Edit->EditValue()), smile + L"7");
+    Clipboard()->SetAsText(smile + L"8");
+    t.Edit->SetInternalSelection(0, static_cast<int>(t.InnerText().size()));
+    t.Press('V', {VK_CONTROL});
+    EXPECT_EQ(t.InnerText(), smile + L"8");
+  }
+}
+
+// Backspace after a character of two code units and the literal it forced
+// takes the character whole with the literal: its first half left behind
+// would be a broken character in the text and the value.
+TEST(cxMaskEditRegExprEx, BackspaceTakesACharacterOfTwoCodeUnitsWithItsLiterals) {
+  const String smile = L"\xD83D\xDE00";
+  TMaskEdOnForm t(L"'<'.{3}'>'", emkRegExprEx);
+  t.Type(L"a" + smile);
+  ASSERT_EQ(t.InnerText(), L"<a" + smile + L">");
+  t.Press(VK_END);
+  t.Press(VK_BACK);
+  EXPECT_EQ(t.InnerText(), L"<a");
+  EXPECT_EQ(VarToStr(t.Edit->Text()), L"<a");
+}
+
 TEST(cxMaskEditRegExpr, EditingInTheMiddleKeepsOrDropsTheRest) {
   TMaskEdOnForm t(L"a\\d+|b[a-z]+", emkRegExpr);
   t.Type(L"a123");
