@@ -488,6 +488,10 @@ void TcxCustomTextEdit::SynchronizeDisplayWithViewStyle() {
     if (!ModifiedAfterEnter()) DataBinding()->UpdateDisplayValue();
     return;
   }
+  if (FListTextCheckDeferCount > 0) {
+    FListTextCheckPending = true;
+    return;
+  }
   if ((ModifiedAfterEnter() && !IsEditValidated()) || IsOutsideDataStorage()) {
     Variant text(GetInnerEditText());
     if (!properties->IsDisplayValueValid(text, true)) {

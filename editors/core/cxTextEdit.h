@@ -183,6 +183,12 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   // The first half of a character of two code units typed into a list
   // style: the search waits for the second half.
   Char FPendingHighSurrogate = 0;
+  // While a typed key is searched, a list style's check of the text against
+  // changed items waits for the key to finish: an application that refills
+  // its suggestions from the change handler passes through lists (an empty
+  // one after clearing) that would otherwise wipe the text just typed.
+  int FListTextCheckDeferCount = 0;
+  bool FListTextCheckPending = false;
 
  private:
   friend class TcxCustomInnerTextEdit;

@@ -191,9 +191,11 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
   // The incremental search changes the text, whose handlers may free the editor.
   TcxObjectLinkScope link(this);
   LockClick(true);
+  ++FListTextCheckDeferCount;
   {
     TFinally done{[&] {
       if (!link.Alive()) return;
+      --FListTextCheckDeferCount;
       LockClick(false);
       FKeyboardAction = false;
     }};
@@ -271,6 +273,21 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
         if (style == esFixedList && ActiveProperties()->FixedListSelection() && findSelectionBefore)
           SetFindSelection(true);
       }
+    }
+  }
+  if (FListTextCheckPending && FListTextCheckDeferCount == 0) {
+    // The items changed while the key was searched: the text is checked once
+    // against the list the handlers left. Its fallback text fires the change
+    // handlers, which may free the editor; the completion it replaced is no
+    // longer shown.
+    FListTextCheckPending = false;
+    const String searched = GetInnerEditText();
+    SynchronizeDisplayWithViewStyle();
+    if (link.Alive() && GetInnerEditText() != searched) ResetFindSelection();
+    if (link.Alive()) RecalculateDisplayText();
+    if (!link.Alive()) {
+      Key = 0;
+      return;
     }
   }
   if (FLookupData && !cxVariantsSameTypeAndValue(keyBefore, FLookupData->GetCurrentKey())) {

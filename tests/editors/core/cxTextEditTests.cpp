@@ -463,6 +463,91 @@ TEST(cxTextEdit, IncrementalSearchCompletesTypedTextAndBackspaceShortensIt) {
   }
 }
 
+namespace {
+
+// An application's change handler that refills the suggestions as the user
+// types: once, in one of the ways an application changes the items.
+enum class TRefillWay { ItemByItem, Assign, InPropertiesUpdate };
+
+struct TSuggestionRefill : TObject {
+  TcxCustomTextEdit* Edit = nullptr;
+  TRefillWay Way = TRefillWay::ItemByItem;
+  std::vector<const wchar_t*> Items;
+  int Calls = 0;
+  void Refill(TObject*) {
+    if (Calls++) return;
+    TcxCustomEditProperties* properties = Edit->Properties();
+    TStrings* items = Edit->ActiveProperties()->LookupItems();
+    switch (Way) {
+      case TRefillWay::ItemByItem:
+        items->Clear();
+        for (const wchar_t* item : Items) items->Add(item);
+        break;
+      case TRefillWay::Assign: {
+        Owned<TStringList> list = MakeOwned<TStringList>();
+        for (const wchar_t* item : Items) list->Add(item);
+        Edit->ActiveProperties()->SetLookupItems(list.get());
+        break;
+      }
+      case TRefillWay::InPropertiesUpdate:
+        properties->BeginUpdate();
+        items->Clear();
+        for (const wchar_t* item : Items) items->Add(item);
+        properties->EndUpdate();
+        break;
+    }
+  }
+};
+
+}  // namespace
+
+// Refilling the items from the change handler while the user types keeps the
+// typed text and the completion the search selected: the lists the refill
+// passes through (an empty one after clearing) do not wipe it. A list that
+// ends without the text leaves a list style empty, as a character that starts
+// no item would; items changed from code later still make the text follow.
+TEST(cxTextEdit, ItemsRefilledWhileTypingKeepTheTypedText) {
+  const struct {
+    TcxEditEditingStyle style;
+    TRefillWay way;
+    std::vector<const wchar_t*> items;
+    const wchar_t* text;
+    int selLength;
+  } cases[] = {
+      {esEditList, TRefillWay::ItemByItem, {L"Banana", L"Apple", L"Cherry"}, L"Apple", 4},
+      {esEditList, TRefillWay::Assign, {L"Banana", L"Apple", L"Cherry"}, L"Apple", 4},
+      {esEditList, TRefillWay::InPropertiesUpdate, {L"Banana", L"Apple", L"Cherry"}, L"Apple", 4},
+      {esFixedList, TRefillWay::ItemByItem, {L"Banana", L"Apple", L"Cherry"}, L"Apple", 4},
+      {esEdit, TRefillWay::ItemByItem, {L"Banana", L"Apple", L"Cherry"}, L"apple", 4},
+      // The final list lacks the typed prefix.
+      {esEditList, TRefillWay::ItemByItem, {L"Banana", L"Cherry"}, L"", 0},
+      {esEditList, TRefillWay::Assign, {L"Banana", L"Cherry"}, L"", 0},
+      {esEdit, TRefillWay::ItemByItem, {L"Banana", L"Cherry"}, L"apple", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(c.style) << " way " << static_cast<int>(c.way)
+                                    << " items " << c.items.size());
+    TTextEdOnForm t(c.style, true);
+    t.AddItems({L"Apple", L"Apricot"});
+    TSuggestionRefill refill;
+    refill.Edit = t.Edit;
+    refill.Way = c.way;
+    refill.Items = c.items;
+    t.Edit->Properties()->OnChange = TNotifyEvent::Bind<&TSuggestionRefill::Refill>(&refill);
+    t.Type(L"a");
+    ASSERT_GE(refill.Calls, 1);
+    EXPECT_EQ(t.InnerText(), c.text);
+    EXPECT_EQ(t.Edit->Text(), c.text);
+    EXPECT_EQ(t.Edit->SelStart(), c.selLength ? 1 : 0);
+    EXPECT_EQ(t.Edit->SelLength(), c.selLength);
+    EXPECT_EQ(t.Edit->FindSelection(), c.selLength > 0);
+    if (c.style == esEdit || !c.selLength) continue;
+    // Out of typing the display follows the items at once.
+    t.Edit->ActiveProperties()->LookupItems()->Clear();
+    EXPECT_EQ(t.InnerText(), L"");
+  }
+}
+
 TEST(cxTextEdit, SearchRunsOnlyWhereTheStyleAllowsIt) {
   {
     // Typing in the middle of free text does not search.
