@@ -977,6 +977,14 @@ bool TcxMaskEditRegExprExMode::PressLeft() {
   const bool stepped = StepBack(text, caret);
   // Forced leading literals alone: the key itself goes over the last of them.
   int literals = stepped ? FDeleteNumber : std::max(0, FDeleteNumber - 1);
+  if (stepped) {
+    // The literals before the caret and the character before them, taken
+    // from the layout: a character of two code units is one step, whose
+    // halves the caret never stands between.
+    int position = caret;
+    while (position > 0 && forced[static_cast<size_t>(position - 1)]) --position;
+    literals = caret - position + (MaskModeIsPairAt(text, position - 2) ? 1 : 0);
+  }
   literals = std::min(literals, caret - 1);
   for (int i = 0; i < literals; ++i) SendKeyDown(VK_LEFT);
   return true;
@@ -993,9 +1001,11 @@ bool TcxMaskEditRegExprExMode::PressRight() {
   const int size = static_cast<int>(text.size());
   const int caret = std::min(shift ? CaretPosition() : SelStart(), size);
   if (caret >= size) return true;
-  // The literals the next character forces come after it.
-  int literals = 0;
-  while (caret + 1 + literals < size && forced[static_cast<size_t>(caret + 1 + literals)]) ++literals;
+  // The literals the next character forces come after it; a character of
+  // two code units is passed whole.
+  const int units = MaskModeIsPairAt(text, caret) ? 2 : 1;
+  int literals = units - 1;
+  for (int next = caret + units; next < size && forced[static_cast<size_t>(next)]; ++next) ++literals;
   for (int i = 0; i < literals; ++i) SendKeyDown(VK_RIGHT);
   return true;
 }

@@ -619,6 +619,13 @@ TEST(cxMaskEditRegExprEx, BackspaceTakesACharacterOfTwoCodeUnitsWithItsLiterals)
   TMaskEdOnForm t(L"'<'.{3}'>'", emkRegExprEx);
   t.Type(L"a" + smile);
   ASSERT_EQ(t.InnerText(), L"<a" + smile + L">");
+  // Left from the end steps over the mask's literal and the whole character,
+  // and Right back over both: the caret never stands between its halves.
+  t.Press(VK_END);
+  t.Press(VK_LEFT);
+  EXPECT_EQ(t.Edit->SelStart(), 2);
+  t.Press(VK_RIGHT);
+  EXPECT_EQ(t.Edit->SelStart(), 5);
   t.Press(VK_END);
   t.Press(VK_BACK);
   EXPECT_EQ(t.InnerText(), L"<a");
