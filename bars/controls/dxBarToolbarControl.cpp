@@ -904,6 +904,10 @@ void TdxBarControl::SwitchMovingMode(bool AMoving) {
       if (unused && unused != WindowHandle() && IsWindow(unused)) DestroyWindow(unused);
       StorePosition();
     }
+    // The window made for the other style showed the shadow of a floating bar
+    // while it lived bound to the control; hidden and set aside, it no longer
+    // tells the shadow so. The shadow follows the window now bound instead.
+    if (self) ShadowFollowWindow(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   } catch (...) {
     FMovingChanging = false;
     throw;

@@ -227,9 +227,10 @@ int Run(const String& output) {
       }
       y += kPainterGap;
     }
+    // Each name fits its 44-pixel column: a longer one runs into the next name.
     static const wchar_t* const stateNames[dxSkinElementStateCount] = {
         L"normal", L"hot", L"pressed", L"disabled", L"active", L"focused", L"dropped", L"checked",
-        L"hotcheck", L"actdis", L"chkpress"};
+        L"hotchk", L"actdis", L"chkpress"};
     for (const auto& [painter, rows] : skins) {
       c->Brush()->SetStyle(bsSolid);
       c->Brush()->SetColor(TColor(0xEEDDCC));

@@ -238,6 +238,26 @@ TEST_F(TBarShadowTest, DockedToolbarMakesNoShadow) {
   EXPECT_EQ(0, control->Shadow()->PartCount());
 }
 
+// A press on a docked toolbar's gripper makes its floating window beside the
+// docked one and keeps it hidden until the drag leaves the dock: that hidden
+// window's shadow stayed on the screen as a band across the docked toolbar.
+TEST_F(TBarShadowTest, DragStartOfADockedToolbarShowsNoShadow) {
+  Manager->SetStyle(bmsFlat);
+  if (!Form->Visible()) Form->Show();
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  TdxBarControl* control = ControlOf(bar);
+  ASSERT_NE(control, nullptr);
+  PumpQueuedMessages();
+  control->SwitchMovingMode(true);
+  PumpQueuedMessages();
+  EXPECT_EQ(dsTop, control->DockingStyle());
+  EXPECT_FALSE(control->IsShadowVisible());
+  EXPECT_EQ(std::vector<TRect>(), PartWindows(control->Shadow()));
+  control->SwitchMovingMode(false);
+  PumpQueuedMessages();
+  EXPECT_EQ(std::vector<TRect>(), PartWindows(control->Shadow()));
+}
+
 // A menu window never docks: in the looks whose arrows are flat it casts a
 // shadow as a floating toolbar does; the standard look gives none.
 TEST_F(TBarShadowTest, PopupMenusCastAShadowInTheFlatLooks) {
