@@ -535,23 +535,32 @@ void TcxMaskEditRegExprMode::RestoreSelection() {
   FSelect.clear();
 }
 
-bool TcxMaskEditRegExprMode::PressSymbol(Char& ASymbol) {
-  // A character of two code units comes as its two halves, one key each.
-  // The first waits for the second: only the pair says whether the
-  // expression takes the character (a mask may spell it out), and half of
-  // one alone is no character.
-  const Char high = FPendingHigh;
+TcxMaskEditRegExprMode::TKeyStart TcxMaskEditRegExprMode::StartSymbolKey(Char ASymbol, Char& AHigh) {
+  // Taken before the bringing in line, which forgets it.
+  AHigh = FPendingHigh;
   Resynchronize();
-  if (!FRegExpr->IsCompiled()) return true;
+  if (!FRegExpr->IsCompiled()) return TKeyStart::NoExpression;
   if (IsHighSurrogate(ASymbol)) {
     FPendingHigh = ASymbol;
-    return false;
+    return TKeyStart::Ended;
+  }
+  if (IsLowSurrogate(ASymbol) && AHigh == 0) {
+    BeepOnError();
+    return TKeyStart::Ended;
+  }
+  return TKeyStart::Go;
+}
+
+bool TcxMaskEditRegExprMode::PressSymbol(Char& ASymbol) {
+  // A mask may spell a character of two code units out: it is taken or
+  // refused as the pair, half of one alone being no character.
+  Char high = 0;
+  switch (StartSymbolKey(ASymbol, high)) {
+    case TKeyStart::NoExpression: return true;
+    case TKeyStart::Ended: return false;
+    case TKeyStart::Go: break;
   }
   const bool low = IsLowSurrogate(ASymbol);
-  if (low && high == 0) {
-    BeepOnError();
-    return false;
-  }
   CutSelection();
   Char first = high, symbol = ASymbol;
   bool accepted = true;
@@ -873,20 +882,14 @@ bool TcxMaskEditRegExprExMode::StepBack(const String& AText, int APosition) {
 }
 
 bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
-  // The first half of a character of two code units waits for the second:
-  // the pair goes in whole or not at all.
-  const Char high = FPendingHigh;
-  Resynchronize();
-  if (!FRegExpr->IsCompiled()) return true;
-  if (IsHighSurrogate(ASymbol)) {
-    FPendingHigh = ASymbol;
-    return false;
+  // A character of two code units goes in whole or not at all.
+  Char high = 0;
+  switch (StartSymbolKey(ASymbol, high)) {
+    case TKeyStart::NoExpression: return true;
+    case TKeyStart::Ended: return false;
+    case TKeyStart::Go: break;
   }
   const bool low = IsLowSurrogate(ASymbol);
-  if (low && high == 0) {
-    BeepOnError();
-    return false;
-  }
   const int leading = static_cast<int>(LeadingLiterals().size());
   int start = SelStart();
   int end = start + SelLength();

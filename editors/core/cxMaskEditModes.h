@@ -169,6 +169,14 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   // Head and tail follow the inner edit: the text before the selection,
   // consumed by the automaton, and the text after it.
   virtual void Resynchronize();
+  // The start of a typed key, brought in line first. A character of two code
+  // units comes as its two halves, one key each: the first half is held back
+  // until the second comes (only the pair says whether the expression takes
+  // the character), and a second half without a first is refused with the
+  // error beep; both end the key. AHigh is the held first half the key
+  // completes, 0 for a whole character.
+  enum class TKeyStart { Go, Ended, NoExpression };
+  TKeyStart StartSymbolKey(Char ASymbol, Char& AHigh);
   // Whether every tail character is accepted after the head; the automaton
   // ends where it started.
   bool TailFits();
