@@ -75,6 +75,20 @@ class TEditItemsBarTest : public TBarWindowTest {
   TdxBarComboControl* ComboControl() const {
     return dynamic_cast<TdxBarComboControl*>(Bar->ItemLinks()->Items(2)->Control());
   }
+  // A new edit, or a combo of three lines, at the toolbar's end; its control.
+  TdxBarCustomEditControl* AddFieldItem(bool ACombo, TdxBarWindowItem*& AItem) {
+    const int links = Bar->ItemLinks()->Count();
+    if (ACombo) {
+      auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+      for (const wchar_t* line : {L"橡木", L"胡桃木", L"松木"}) combo->Items()->Add(line);
+      AItem = combo;
+    } else {
+      AItem = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
+    }
+    Bar->ItemLinks()->Add(AItem);
+    PumpQueuedMessages();
+    return dynamic_cast<TdxBarCustomEditControl*>(Bar->ItemLinks()->Items(links)->Control());
+  }
   TPoint PartCenter(TdxBarItemControl* AControl, int APart) const {
     const TRect r = AControl->Parts().at(APart);
     return AControl->Parent()->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
@@ -481,16 +495,7 @@ TEST_F(TEditItemsBarTest, AHandlerThatFreesItsItemEndsTheWorkOfTheItemAndItsCont
     SCOPED_TRACE(c.what);
     const int links = Bar->ItemLinks()->Count();
     TdxBarWindowItem* item = nullptr;
-    if (c.kind == kCombo) {
-      auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
-      for (const wchar_t* line : {L"橡木", L"胡桃木", L"松木"}) combo->Items()->Add(line);
-      item = combo;
-    } else {
-      item = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
-    }
-    Bar->ItemLinks()->Add(item);
-    PumpQueuedMessages();
-    auto* control = dynamic_cast<TdxBarCustomEditControl*>(Bar->ItemLinks()->Items(links)->Control());
+    TdxBarCustomEditControl* control = AddFieldItem(c.kind == kCombo, item);
     ASSERT_NE(control, nullptr);
     LastEditControl = dynamic_cast<TdxBarWinControl*>(control);
     const bool opensList = c.comboEvent == &TCustomdxBarCombo::OnCloseUp;
@@ -540,16 +545,7 @@ TEST_F(TEditItemsBarTest, AnOnCurChangeThatFreesItsItemAsTheUserTypesOrWheelsEnd
     SCOPED_TRACE(c.what);
     const int links = Bar->ItemLinks()->Count();
     TdxBarWindowItem* item = nullptr;
-    if (c.combo) {
-      auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
-      for (const wchar_t* line : {L"橡木", L"胡桃木", L"松木"}) combo->Items()->Add(line);
-      item = combo;
-    } else {
-      item = static_cast<TdxBarEdit*>(Manager->AddItem(TdxBarEdit::StaticClass()));
-    }
-    Bar->ItemLinks()->Add(item);
-    PumpQueuedMessages();
-    auto* control = dynamic_cast<TdxBarCustomEditControl*>(Bar->ItemLinks()->Items(links)->Control());
+    TdxBarCustomEditControl* control = AddFieldItem(c.combo, item);
     ASSERT_NE(control, nullptr);
     ClickField(control);
     TEditItemFreer freer;
