@@ -60,6 +60,14 @@ TEST_F(dxBarOwnerMessagesTest, WorkAreaChangeBringsFloatingToolbarsBack) {
   TdxBar* docked = manager->AddToolBar();
   docked->SetDockingStyle(dsTop);
   docked->SetFloatLeft(-5000);
+  // Stored as wide and tall as an int holds: moved, not wrapped, so that its
+  // top-left corner is what stays on the work area.
+  TdxBar* huge = manager->AddToolBar();
+  huge->SetDockingStyle(dsNone);
+  huge->SetFloatClientWidth(INT_MAX);
+  huge->SetFloatClientHeight(INT_MAX);
+  huge->SetFloatLeft(300);
+  huge->SetFloatTop(200);
   SendMessageW(form->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
   MONITORINFO info{};
   info.cbSize = sizeof(info);
@@ -67,22 +75,8 @@ TEST_F(dxBarOwnerMessagesTest, WorkAreaChangeBringsFloatingToolbarsBack) {
   EXPECT_EQ(floating->FloatLeft(), info.rcWork.left);
   EXPECT_EQ(floating->FloatTop(), info.rcWork.top);
   EXPECT_EQ(docked->FloatLeft(), -5000);
-}
-
-TEST_F(dxBarOwnerMessagesTest, AFloatingToolbarStoredAsWideAsCanBeIsKeptWhereItsLeftEdgeShows) {
-  TdxBar* floating = manager->AddToolBar();
-  floating->SetDockingStyle(dsNone);
-  floating->SetFloatClientWidth(INT_MAX);
-  floating->SetFloatClientHeight(INT_MAX);
-  floating->SetFloatLeft(300);
-  floating->SetFloatTop(200);
-  SendMessageW(form->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  GetMonitorInfoW(MonitorFromPoint(POINT{300, 250}, MONITOR_DEFAULTTONEAREST), &info);
-  // Wider and taller than the work area: its top-left corner is what stays on it.
-  EXPECT_EQ(floating->FloatLeft(), info.rcWork.left);
-  EXPECT_EQ(floating->FloatTop(), info.rcWork.top);
+  EXPECT_EQ(huge->FloatLeft(), info.rcWork.left);
+  EXPECT_EQ(huge->FloatTop(), info.rcWork.top);
 }
 
 TEST_F(dxBarOwnerMessagesTest, ActivationOfTheForm) {
