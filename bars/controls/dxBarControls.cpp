@@ -559,6 +559,11 @@ void TCustomdxBarControl::RecalcBar(bool ARebuildControls) {
     manager->StoreSelectedItem(designerLink->Control());
 }
 
+void TCustomdxBarControl::RepaintUnchangedBar() {
+  if (IsDestroying() || !HandleAllocated() || !::IsWindowVisible(WindowHandle())) return;
+  RedrawWindow(WindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void TCustomdxBarControl::RecalcLayout(bool ARebuildControls) {
   if (ARebuildControls) RebuildItemControls();
 }

@@ -168,6 +168,9 @@ class TCustomdxBarControl : public TCustomControl,
   // Every item selected along the chain of bars opened from this one may be left.
   bool CanHideFloatingWindow() override { return ChainAllowsHiding(); }
   void RefreshBarBackground() override;
+  // Keeps its item controls, layout and frame: only what its frozen dock
+  // dropped is painted again.
+  void RepaintUnchangedBar() override;
   void RecalcBarLayout() override { RecalcBar(false); }
   // The view of a hint the bar shows for one of its parts (a screen tip when
   // one is given), and the top-left screen point of that hint window, of that

@@ -175,7 +175,7 @@ class TdxDockControl : public TCustomControl, public IdxBarDockControl {
   // came or went, a toolbar changed, the row moved across the dock, the
   // dock's length changed), then the dock takes its size: a toolbar shown in
   // a dock of many re-places the rows it affects, not all of them.
-  void UpdateChangedRows();
+  void UpdateChangedRows() override;
   // The toolbar's row is to be arranged again (its window's content changed).
   void InvalidateRowOf(TdxBarControl* AControl);
   TRect DockingZoneScreenRect();

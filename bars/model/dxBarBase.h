@@ -119,6 +119,9 @@ class IdxBarControl {
   virtual void RecalcBarLayout() {}
   // Applies a change of the frame (the non-client area) and repaints.
   virtual void ApplyBarFrameChange() { RepaintBar(); }
+  // Nothing changed on the bar in an update of links elsewhere: it repaints
+  // what its frozen dock dropped.
+  virtual void RepaintUnchangedBar() { ApplyBarFrameChange(); }
   // No item control stays selected.
   virtual void DeselectItemControl() {}
   // The mouse left the window: the hot item goes.
@@ -245,6 +248,10 @@ class IdxBarDockControl {
   virtual void SetDockSize(int AValue) = 0;
   virtual bool CanDockBar(TdxBar* ABar) = 0;
   virtual void UpdateDock() = 0;
+  // Arranges only the rows that changed since they were last arranged (a
+  // toolbar in them laid out again, shown, hidden or moved), then takes its
+  // size: the end of the manager's update, where one toolbar of many changed.
+  virtual void UpdateChangedRows() { UpdateDock(); }
   // Whether the dock is enabled and shown (a dragged toolbar skips it otherwise).
   virtual bool CanReceiveFocus() = 0;
   // Whether a screen point lies in the dock's docking zone: its bounds

@@ -715,12 +715,14 @@ void TdxBarItem::ShortCutChanged() {
   if (self) NotifyListsOfChange(false);
 }
 
-void TdxBarItem::VisibilityChanged() {
+void TdxBarItem::VisibilityChanged() { ApplyLinksVisibility(false); }
+
+void TdxBarItem::ApplyLinksVisibility(bool ALinksOnly) {
   // A link's control going, and the rebuild the bracket ends with, may run a focused edit's
   // OnExit, which may free links, this item, the manager or the form.
   TdxBarManager* manager = FBarManager;
   TObjectWatch self(this), managerAlive(manager);
-  if (manager) manager->BeginUpdate();
+  if (manager) ALinksOnly ? manager->BeginLinksUpdate() : manager->BeginUpdate();
   try {
     for (TdxBarItemLink* link : TWatchedObjects<TdxBarItemLink>(FLinks.Snapshot())) {
       if (!self) break;

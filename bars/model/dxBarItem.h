@@ -244,6 +244,10 @@ class TdxBarItem : public TdxBarComponent {
   TNotifyEvent OnDestroy;
 
  protected:
+  // The links follow the item's visibility inside the manager's update;
+  // ALinksOnly when nothing but this item's links changed (see
+  // TdxBarManager::BeginLinksUpdate).
+  void ApplyLinksVisibility(bool ALinksOnly);
   virtual void BarManagerAssigned() {}
   void SetBarManager(TdxBarManager* AManager);
   TdxBarItemStylesData* EnsureStylesData();

@@ -499,6 +499,9 @@ void TdxBarManager::CheckBrokenLinks() {
 // off hides a window from IsWindowVisible, so the bracket remembers the
 // windows it froze and thaws exactly those.
 void TdxBarManager::BeginUpdate() {
+  // Whatever opens a bracket inside a links-only one may change what every
+  // toolbar shows: the end rebuilds them all again.
+  FLinksOnlyUpdate = false;
   if (FLockUpdateCount++ > 0) return;
   for (IdxBarDockControl* dock : FDockControls)
     if (HWND wnd = dock->DockWindow(); wnd && IsWindowVisible(wnd)) {
@@ -530,20 +533,28 @@ bool TdxBarManager::IsDockWindowFrozen(HWND AWnd) {
          DockOfWindowShown(AWnd);
 }
 
+void TdxBarManager::BeginLinksUpdate() {
+  const bool outermost = FLockUpdateCount == 0;
+  BeginUpdate();
+  FLinksOnlyUpdate = outermost;
+}
+
 void TdxBarManager::EndUpdate(bool ACheckBarsChanges) {
   if (FLockUpdateCount == 0) return;
   if (--FLockUpdateCount > 0) return;
+  const bool linksOnly = std::exchange(FLinksOnlyUpdate, false);
   // A manager going away thaws too: a dock may outlive it.
   ThawDockWindows();
   // Rebuilding the toolbars' controls may run a focused edit's OnExit, which may free the form.
   TObjectWatch self(this);
-  if (!IsDestroying()) RunUpdateStateStep(ACheckBarsChanges, true);
+  if (!IsDestroying()) RunUpdateStateStep(ACheckBarsChanges, true, linksOnly && ACheckBarsChanges);
   if (self && FLoadPending) FinishLoading();
 }
 
 void TdxBarManager::EndUpdateWithoutRedraw(bool ARelayout) {
   if (FLockUpdateCount == 0) return;
   if (--FLockUpdateCount > 0) return;
+  FLinksOnlyUpdate = false;
   ThawDockWindows();
   if (IsDestroying()) return;
   TObjectWatch self(this);
@@ -555,7 +566,10 @@ void TdxBarManager::EndUpdateWithoutRedraw(bool ARelayout) {
   if (self && FLoadPending) FinishLoading();
 }
 
-void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
+void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild, bool ALinksOnly) {
+  // A step run inside a links-only bracket (a setter called by a handler) is
+  // not one of links alone.
+  FLinksOnlyUpdate = false;
   // The side docks are made while the bars collection is: on a shown form the
   // bottom dock's move brackets an update before the collection exists.
   if (!FBars) return;
@@ -596,16 +610,29 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild) {
     if (std::find(FDockControls.begin(), FDockControls.end(), dock) == FDockControls.end()) continue;
     dock->FreeEmptyRows();
     if (HWND wnd = dock->DockWindow(); wnd && IsWindowVisible(wnd)) {
-      dock->UpdateDock();
+      // After a change of links alone, only the rows of the toolbars laid
+      // out again were marked: the others stand as they were arranged.
+      if (ALinksOnly)
+        dock->UpdateChangedRows();
+      else
+        dock->UpdateDock();
       if (!self) return;
       SendMessageW(wnd, WM_NCPAINT, 1, 0);
       if (!self) return;
     } else {
+      // A hidden dock is not arranged on showing again: the rows of the
+      // toolbars laid out for new links are arranged now, as the full
+      // relayout of their neighbours used to do.
+      if (ALinksOnly) {
+        dock->UpdateChangedRows();
+        if (!self) return;
+        if (std::find(FDockControls.begin(), FDockControls.end(), dock) == FDockControls.end()) continue;
+      }
       dock->InvalidateArrangement();
     }
   }
   for (size_t i = 0; self && i < others.size(); ++i)
-    if (othersAlive[i]) others[i]->ApplyBarFrameChange();
+    if (othersAlive[i]) ALinksOnly ? others[i]->RepaintUnchangedBar() : others[i]->ApplyBarFrameChange();
   if (!self) return;
   for (int i = 0; i < FBars->Count(); ++i) FBars->Items(i)->ClearChanged();
 }

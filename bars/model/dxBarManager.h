@@ -321,6 +321,11 @@ class TdxBarManager : public TComponent {
   // Update bracket: nested pairs relayout once, at the outermost EndUpdate.
   void BeginUpdate();
   void EndUpdate(bool ACheckBarsChanges = true);
+  // Opens the bracket for a change of some items' links alone (a list item's
+  // lines): when it is the outermost bracket and no other opens inside it,
+  // its end rebuilds only the toolbars marked changed and arranges only the
+  // rows they stand in; the other toolbars keep their controls and layout.
+  void BeginLinksUpdate();
   bool IsUpdateLocked() const { return FLockUpdateCount > 0; }
   // While the end of an update lays out the toolbars that changed in it, the docks wait to
   // arrange their rows once, after the last of them.
@@ -878,7 +883,7 @@ class TdxBarManager : public TComponent {
   template <class F>
   void TrackLayoutRead(TdxBarStoringKind AKind, const String& APath, F&& ARead);
   void LayoutStoreWritten(TdxBarStoringKind AKind, const String& APath);
-  void RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild);
+  void RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild, bool ALinksOnly = false);
   void RebuildPainter();
   void FreePainter();
   void RefreshBarsDrawing();
@@ -956,6 +961,7 @@ class TdxBarManager : public TComponent {
   bool FLoadPending = false;
   int FLockDesignerModifiedCount = 0;
   int FLockUpdateCount = 0;
+  bool FLinksOnlyUpdate = false;
   int FDockUpdatesHeld = 0;
   int FReadStateCount = 0;
   TdxBar* FMainMenuBar = nullptr;

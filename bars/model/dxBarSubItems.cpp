@@ -323,7 +323,14 @@ void TCustomdxBarContainerItem::ClearGeneratedItems() { FNeedClearItemList = fal
 void TCustomdxBarContainerItem::RequestRebuild() {
   if (FInOnGetData) return;
   if (TdxBarManager* manager = BarManager(); manager && manager->IsResettingToolbar()) return;
-  VisibilityChanged();
+  // New content changes this item's links alone: the other toolbars keep
+  // their controls and layout. A link on an open menu (or a quick
+  // customizing window) is left to the full update, which closes it rather
+  // than leave it showing the old content.
+  bool toolbarsOnly = true;
+  for (int i = 0; toolbarsOnly && i < LinkCount(); ++i)
+    if (IdxBarControl* bar = LinkAt(i) ? LinkAt(i)->BarControl() : nullptr) toolbarsOnly = bar->Kind() == bkBarControl;
+  ApplyLinksVisibility(toolbarsOnly);
 }
 
 bool TCustomdxBarContainerItem::HasDisplayableContent() { return static_cast<bool>(OnGetData); }

@@ -670,3 +670,51 @@ TEST_F(dxBarListLineUpdateTest, AFloatingToolbarTakesTheSizeALineGivesIt) {
   EXPECT_EQ(after.right - after.left, before.right - before.left);
   EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
 }
+
+// A line changes the list's toolbar alone: the other toolbars keep the item
+// controls they had (a rebuild of every toolbar for each line made adding
+// many lines one by one cost far more than the lines themselves) and stay
+// where they were.
+TEST_F(dxBarListLineUpdateTest, ALineLeavesTheOtherToolbarsAlone) {
+  TdxBar* sameRow = AddToolbar({L"材料库"});
+  TdxBar* listBar = AddToolbar({L"订单查询"});
+  auto* list = AddToBar<TdxBarListItem>(listBar, L"最近");
+  TdxBar* otherRow = AddToolbar({L"工艺设置"});
+  otherRow->SetRow(1);
+  PumpQueuedMessages();
+  ASSERT_EQ(ControlOf(sameRow)->Top(), ControlOf(listBar)->Top());
+  ASSERT_GT(ControlOf(otherRow)->Top(), ControlOf(listBar)->Top());
+  TdxBarItemControlBase* sameRowControl = sameRow->ItemLinks()->Items(0)->Control();
+  TdxBarItemControlBase* otherRowControl = otherRow->ItemLinks()->Items(0)->Control();
+  ASSERT_TRUE(sameRowControl && otherRowControl);
+  TObjectWatch sameRowAlive(sameRowControl), otherRowAlive(otherRowControl);
+  const TRect otherBounds = ControlOf(otherRow)->BoundsRect();
+  for (int i = 0; i < 5; ++i) list->Items()->Add(L"行" + String(1, static_cast<wchar_t>(L'0' + i)));
+  PumpQueuedMessages();
+  EXPECT_TRUE(sameRowAlive.Alive());
+  EXPECT_TRUE(otherRowAlive.Alive());
+  EXPECT_EQ(sameRow->ItemLinks()->Items(0)->Control(), sameRowControl);
+  EXPECT_EQ(otherRow->ItemLinks()->Items(0)->Control(), otherRowControl);
+  EXPECT_EQ(ControlOf(otherRow)->BoundsRect(), otherBounds);
+  // The list's own toolbar did grow, and pushed its neighbour on.
+  EXPECT_EQ(ControlOf(sameRow)->Left(), ControlOf(listBar)->BoundsRect().Right);
+}
+
+// A line added while the dock is hidden still moves the neighbours of the
+// toolbar it resizes once the dock shows again.
+TEST_F(dxBarListLineUpdateTest, ALineAddedWhileTheDockIsHiddenShowsWhenItIsShownAgain) {
+  TdxBar* neighbour = AddToolbar({L"材料库"});
+  TdxBar* listBar = AddToolbar({L"订单查询"});
+  auto* list = AddToBar<TdxBarListItem>(listBar, L"最近");
+  PumpQueuedMessages();
+  ASSERT_EQ(ControlOf(neighbour)->Top(), ControlOf(listBar)->Top());
+  const int width = ControlOf(listBar)->Width();
+  TdxDockControl* top = Dock(dsTop);
+  top->SetVisible(false);
+  PumpQueuedMessages();
+  list->Items()->Add(L"一");
+  top->SetVisible(true);
+  PumpQueuedMessages();
+  EXPECT_GT(ControlOf(listBar)->Width(), width);
+  EXPECT_EQ(ControlOf(neighbour)->Left(), ControlOf(listBar)->BoundsRect().Right);
+}

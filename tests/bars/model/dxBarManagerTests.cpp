@@ -780,6 +780,7 @@ class TWindowedDock : public TCustomControl, public IdxBarDockControl {
   void SetDockSize(int) override {}
   bool CanDockBar(TdxBar*) override { return true; }
   void UpdateDock() override { Log.push_back(L"update"); }
+  void UpdateChangedRows() override { Log.push_back(L"changed rows"); }
   bool CanReceiveFocus() override { return true; }
   bool DockingZoneContains(const TPoint&) override { return false; }
   HWND DockWindow() override { return HandleAllocated() ? Handle() : nullptr; }
@@ -803,6 +804,7 @@ struct TRecordingBarControl : TFakeBarControl {
   void RebuildItemControls() override { Log->push_back(L"rebuild"); }
   void RecalcBarLayout() override { Log->push_back(L"recalc"); }
   void ApplyBarFrameChange() override { Log->push_back(L"frame"); }
+  void RepaintUnchangedBar() override { Log->push_back(L"unchanged"); }
   void ManagerStyleChanged() override { Log->push_back(L"style"); }
   void RefreshBarBackground() override { Log->push_back(L"bar background"); }
   void RepaintBar() override { Log->push_back(L"repaint"); }
@@ -873,6 +875,45 @@ TEST_F(dxBarManagerWindowsTest, NestedUpdatesFreezeTheDocksOnceAndRelayoutOnce) 
   manager->SetLockUpdate(false);
   EXPECT_EQ(log, (std::vector<String>{L"frame", L"frame"}));
   EXPECT_FALSE(changed->ChangedFlag());
+}
+
+// A bracket of links alone (a list item's new lines) rebuilds the toolbar it
+// marked and arranges only the rows marked; the other toolbars only repaint.
+// Any other bracket or step inside it may change every toolbar: its end is
+// the full one.
+TEST_F(dxBarManagerWindowsTest, ALinksOnlyUpdateLeavesTheOtherToolbarsAlone) {
+  const struct {
+    const char* what;
+    std::function<void(TdxBarManager*)> inside;
+    bool outerBracket;
+    std::vector<String> dockLog, barLog;
+  } cases[] = {
+      {"links alone", [](TdxBarManager*) {}, false, {L"rows", L"changed rows", L"ncpaint"},
+       {L"rebuild", L"recalc", L"unchanged"}},
+      {"a bracket inside", [](TdxBarManager* m) { dxBarInManagerUpdate(m, [] {}); }, false,
+       {L"rows", L"update", L"ncpaint"}, {L"rebuild", L"recalc", L"frame"}},
+      {"a setter's step inside", [](TdxBarManager* m) { m->SetAutoAlignBars(!m->AutoAlignBars()); }, false,
+       {L"rows", L"update", L"ncpaint"}, {L"rebuild", L"recalc", L"frame"}},
+      {"inside another bracket", [](TdxBarManager*) {}, true, {L"rows", L"update", L"ncpaint"},
+       {L"rebuild", L"recalc", L"frame"}},
+  };
+  for (const auto& c : cases) {
+    if (c.outerBracket) manager->BeginUpdate();
+    manager->BeginLinksUpdate();
+    c.inside(manager);
+    changed->MarkChanged();
+    // What a setter's own step did is not what is looked at.
+    dock->Log.clear();
+    log.clear();
+    manager->EndUpdate();
+    if (c.outerBracket) manager->EndUpdate();
+    std::vector<String> dockLog;
+    for (const String& entry : dock->Log)
+      if (entry != L"redraw off" && entry != L"redraw on") dockLog.push_back(entry);
+    EXPECT_EQ(dockLog, c.dockLog) << c.what;
+    EXPECT_EQ(log, c.barLog) << c.what;
+    EXPECT_FALSE(changed->ChangedFlag()) << c.what;
+  }
 }
 
 TEST_F(dxBarManagerWindowsTest, SettersReachTheDocksAndToolbars) {
