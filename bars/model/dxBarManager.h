@@ -334,7 +334,12 @@ class TdxBarManager : public TComponent {
   void SetLockUpdate(bool AValue);
   // The bracket of the MDI state check: it never switches the docks'
   // redrawing; its closing runs the relayout only when asked.
-  void BeginUpdateWithoutRedraw() { ++FLockUpdateCount; }
+  // Like BeginUpdate, it may change what every toolbar shows: a links-only
+  // bracket around it ends with the full rebuild.
+  void BeginUpdateWithoutRedraw() {
+    FLinksOnlyUpdate = false;
+    ++FLockUpdateCount;
+  }
   void EndUpdateWithoutRedraw(bool ARelayout);
   // Whether the open update froze the dock window, which is still to be shown.
   bool IsDockWindowFrozen(HWND AWnd);
