@@ -286,10 +286,10 @@ TEST_F(TOffice11PainterTest, ItemFaceByState) {
 // the palette's plain frame whatever the face.
 TEST_F(TOffice11PainterTest, OnlyAHeldDownButtonTakesTheContrastFrameOfABlackFace) {
   TdxBar* bar = AddToolbar({L"封边"});
-  TdxBarButtonControl* control = ButtonControl(bar, 0);
-  auto* button = static_cast<TdxBarButton*>(control->Item());
+  auto* button = static_cast<TdxBarButton*>(ButtonControl(bar, 0)->Item());
   button->SetButtonStyle(bsChecked);
-  const TRect bounds = control->ItemBounds();
+  PumpQueuedMessages();
+  const TRect bounds = ButtonControl(bar, 0)->ItemBounds();
   const int w = bounds.Width(), h = bounds.Height();
   fndtest::TSysColorsOverride colors({{COLOR_BTNFACE, RGB(0, 0, 0)}, {COLOR_BTNTEXT, RGB(255, 255, 255)},
                                       {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)}});
@@ -302,6 +302,10 @@ TEST_F(TOffice11PainterTest, OnlyAHeldDownButtonTakesTheContrastFrameOfABlackFac
   for (bool down : {true, false}) {
     SCOPED_TRACE(down ? "held down" : "pressed, not held down");
     button->SetDown(down);
+    // The toolbar's update may make its controls anew: the control is asked
+    // for once the change is through.
+    PumpQueuedMessages();
+    TdxBarButtonControl* control = ButtonControl(bar, 0);
     TPaintDib dib(w, h);
     Painter()->FrameGlyphArea(control, dib.DC(), ControlOf(bar)->GetToolbarBrush(), true, TRect(0, 0, w, h), ptHorz,
                               false, false, true, false, false, false);
