@@ -535,31 +535,27 @@ void TcxMaskEditRegExprMode::RestoreSelection() {
   FSelect.clear();
 }
 
-TcxMaskEditRegExprMode::TKeyStart TcxMaskEditRegExprMode::StartSymbolKey(Char ASymbol, Char& AHigh) {
+std::optional<bool> TcxMaskEditRegExprMode::StartSymbolKey(Char ASymbol, Char& AHigh) {
   // Taken before the bringing in line, which forgets it.
   AHigh = FPendingHigh;
   Resynchronize();
-  if (!FRegExpr->IsCompiled()) return TKeyStart::NoExpression;
+  if (!FRegExpr->IsCompiled()) return true;
   if (IsHighSurrogate(ASymbol)) {
     FPendingHigh = ASymbol;
-    return TKeyStart::Ended;
+    return false;
   }
   if (IsLowSurrogate(ASymbol) && AHigh == 0) {
     BeepOnError();
-    return TKeyStart::Ended;
+    return false;
   }
-  return TKeyStart::Go;
+  return std::nullopt;
 }
 
 bool TcxMaskEditRegExprMode::PressSymbol(Char& ASymbol) {
   // A mask may spell a character of two code units out: it is taken or
   // refused as the pair, half of one alone being no character.
   Char high = 0;
-  switch (StartSymbolKey(ASymbol, high)) {
-    case TKeyStart::NoExpression: return true;
-    case TKeyStart::Ended: return false;
-    case TKeyStart::Go: break;
-  }
+  if (const std::optional<bool> answer = StartSymbolKey(ASymbol, high)) return *answer;
   const bool low = IsLowSurrogate(ASymbol);
   CutSelection();
   Char first = high, symbol = ASymbol;
@@ -884,11 +880,7 @@ bool TcxMaskEditRegExprExMode::StepBack(const String& AText, int APosition) {
 bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
   // A character of two code units goes in whole or not at all.
   Char high = 0;
-  switch (StartSymbolKey(ASymbol, high)) {
-    case TKeyStart::NoExpression: return true;
-    case TKeyStart::Ended: return false;
-    case TKeyStart::Go: break;
-  }
+  if (const std::optional<bool> answer = StartSymbolKey(ASymbol, high)) return *answer;
   const bool low = IsLowSurrogate(ASymbol);
   const int leading = static_cast<int>(LeadingLiterals().size());
   int start = SelStart();

@@ -10,6 +10,8 @@
 #include "editors/core/cxStandardMask.h"
 #include "editors/core/cxTextEditProperties.h"
 
+#include <optional>
+
 #include <memory>
 #include <vector>
 
@@ -173,10 +175,10 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   // units comes as its two halves, one key each: the first half is held back
   // until the second comes (only the pair says whether the expression takes
   // the character), and a second half without a first is refused with the
-  // error beep; both end the key. AHigh is the held first half the key
+  // error beep; both end the key. The answer PressSymbol gives when the key
+  // ends here, none when it goes on; AHigh is the held first half the key
   // completes, 0 for a whole character.
-  enum class TKeyStart { Go, Ended, NoExpression };
-  TKeyStart StartSymbolKey(Char ASymbol, Char& AHigh);
+  std::optional<bool> StartSymbolKey(Char ASymbol, Char& AHigh);
   // Whether every tail character is accepted after the head; the automaton
   // ends where it started.
   bool TailFits();
