@@ -1266,14 +1266,22 @@ void TdxBarItemLinks::DestroyBarControl() {
 void TdxBarItemLinks::UpdateActionLinks() {
   // An update handler may free these links (their toolbar, the manager, the
   // form): the walk ends there. It may free its own item or others, taking
-  // their links along: the links are taken first, so none is skipped as the
-  // rest move up, and a gone one is passed over.
+  // their links along: the walk goes on after the link just updated, where
+  // it stands now, or at its place when it went (the next moved up into it).
+  // Run on every idle pass: one watch at a time, no list of them.
   TObjectWatch self(this);
-  TWatchedObjects<TdxBarItemLink> links;
-  for (int i = 0; i < Count(); ++i) links.Add(Items(i));
-  for (TdxBarItemLink* link : links) {
+  for (int i = 0; self && i < Count();) {
+    TdxBarItemLink* link = Items(i);
+    TObjectWatch alive(link);
+    link->UpdateItemFromAction();
     if (!self) return;
-    if (link && link->Collection() == this) link->UpdateItemFromAction();
+    if (!alive) continue;
+    if (i < Count() && Items(i) == link) {
+      ++i;
+    } else {
+      const int at = IndexOf(link);
+      i = at >= 0 ? at + 1 : i + 1;
+    }
   }
 }
 
