@@ -955,18 +955,7 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
         ReadWindowText(text);
       else
         text = FText;
-      const int size = static_cast<int>(Message.WParam);
-      auto* buffer = reinterpret_cast<wchar_t*>(Message.LParam);
-      if (size < 1 || !buffer) {
-        Message.Result = 0;
-        return;
-      }
-      int count = std::min(static_cast<int>(text.size()), size - 1);
-      // Never hand out half a surrogate pair.
-      if (count > 0 && count < static_cast<int>(text.size()) && IsHighSurrogate(text[count - 1])) --count;
-      std::copy_n(text.data(), count, buffer);
-      buffer[count] = L'\0';
-      Message.Result = count;
+      Message.Result = AnswerGetText(text, Message.WParam, Message.LParam);
       return;
     }
     case WM_GETTEXTLENGTH: {

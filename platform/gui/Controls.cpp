@@ -235,19 +235,9 @@ void TControl::WndProc(TMessage& Message) {
 void TControl::DefaultHandler(void* Message) {
   TMessage& m = *static_cast<TMessage*>(Message);
   switch (m.Msg) {
-    case WM_GETTEXT: {
-      auto* buf = reinterpret_cast<Char*>(m.LParam);
-      const int size = static_cast<int>(m.WParam);
-      if (!buf || size <= 0) {
-        m.Result = 0;
-        break;
-      }
-      const int n = std::min(size - 1, static_cast<int>(text_.size()));
-      text_.copy(buf, n);
-      buf[n] = 0;
-      m.Result = n;
+    case WM_GETTEXT:
+      m.Result = AnswerGetText(text_, m.WParam, m.LParam);
       break;
-    }
     case WM_GETTEXTLENGTH:
       m.Result = static_cast<LRESULT>(text_.size());
       break;
@@ -592,6 +582,18 @@ void TControl::SetZOrder(bool TopMost) {
 // ---------------------------------------------------------------------------
 // Text
 // ---------------------------------------------------------------------------
+
+LRESULT AnswerGetText(const String& text, WPARAM size, LPARAM buffer) {
+  auto* out = reinterpret_cast<Char*>(buffer);
+  if (size == 0 || !out) return 0;
+  // The buffer's size is a full WPARAM: on 64 bits it may exceed the int range.
+  size_t count = std::min<size_t>(text.size(), size - 1);
+  // Never hand out half a surrogate pair.
+  if (count > 0 && count < text.size() && IsHighSurrogate(text[count - 1])) --count;
+  std::copy_n(text.data(), count, out);
+  out[count] = 0;
+  return static_cast<LRESULT>(count);
+}
 
 int TControl::GetTextLen() { return static_cast<int>(Perform(WM_GETTEXTLENGTH, 0, 0)); }
 

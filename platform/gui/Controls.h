@@ -49,6 +49,11 @@ class TWinControl;
 class TDragObject;
 class TControlCanvas;
 
+// Answers WM_GETTEXT with `text`: at most size - 1 characters and the
+// terminating 0 into the buffer, never half a surrogate pair; returns the
+// characters copied.
+LRESULT AnswerGetText(const String& text, WPARAM size, LPARAM buffer);
+
 // ---------------------------------------------------------------------------
 // Enumerations, sets and simple types
 // ---------------------------------------------------------------------------

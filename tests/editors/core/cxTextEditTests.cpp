@@ -422,13 +422,16 @@ TEST(cxTextEdit, WindowTextAnswersFitTheBuffer) {
   t.Edit->SetEditValue(Variant(L"abcdef"));
   wchar_t buffer[8] = L"zzzzzzz";
   struct Case {
-    int size;
+    WPARAM size;
     LRESULT result;
     const wchar_t* text;
   };
-  for (const Case& c : {Case{4, 3, L"abc"}, Case{1, 0, L""}, Case{7, 6, L"abcdef"}}) {
-    EXPECT_EQ(SendMessageW(t.Edit->Handle(), WM_GETTEXT, c.size, reinterpret_cast<LPARAM>(buffer)), c.result);
-    EXPECT_EQ(String(buffer), c.text);
+  std::vector<Case> cases{{4, 3, L"abc"}, {1, 0, L""}, {7, 6, L"abcdef"}};
+  // On 64 bits the size is a full WPARAM: one past the int range is a size, not 4.
+  if constexpr (sizeof(WPARAM) > 4) cases.push_back({(WPARAM{1} << 32) + 4, 6, L"abcdef"});
+  for (const Case& c : cases) {
+    EXPECT_EQ(SendMessageW(t.Edit->Handle(), WM_GETTEXT, c.size, reinterpret_cast<LPARAM>(buffer)), c.result) << c.size;
+    EXPECT_EQ(String(buffer), c.text) << c.size;
   }
   EXPECT_EQ(SendMessageW(t.Edit->Handle(), WM_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer)), 0);
   EXPECT_EQ(SendMessageW(t.Edit->Handle(), WM_GETTEXTLENGTH, 0, 0), 6);

@@ -607,6 +607,17 @@ TEST_F(ControlsWindowTest, TextLivesInTheWindowOnceThereIsOne) {
   EXPECT_EQ(a->TextChanges, 1);
   a->SetText(L"before");
   EXPECT_EQ(a->TextChanges, 1) << "an unchanged text sends no CM_TEXTCHANGED";
+  {
+    // Without a window the control answers WM_GETTEXT itself: never half a
+    // surrogate pair, and on 64 bits a size past the int range is a size.
+    Char held[8];
+    a->SetText(L"ab\xD83D\xDE00");
+    EXPECT_EQ(a->GetTextBuf(held, 4), 2);
+    EXPECT_STREQ(held, L"ab");
+    if constexpr (sizeof(WPARAM) > 4)
+      EXPECT_EQ(a->Perform(WM_GETTEXT, (WPARAM{1} << 32) + 2, reinterpret_cast<LPARAM>(held)), 4);
+    a->SetText(L"before");
+  }
   MakeRoot();
   a->SetParent(root);
   Char buf[32];
