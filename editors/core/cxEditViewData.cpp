@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdint>
 #include <utility>
 
 namespace {
@@ -372,12 +371,17 @@ TRect TcxCustomEditViewData::GetClientExtent(TcxCustomEditViewInfo* AViewInfo) {
   }
   if (HScrollBar) result.Bottom += HScrollBar->Height();
   if (VScrollBar) result.Right += VScrollBar->Width();
+  // A button as wide as a stored width goes reaches further than the int
+  // range from the other edge: the extent stops at the range's end.
+  auto reach = [](int AFrom, int ATo) {
+    return static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(ATo) - AFrom, INT_MAX));
+  };
   for (const TcxEditButtonViewInfo* button : AViewInfo->ButtonsInfo) {
     if (button->Bounds.IsEmpty()) continue;
     if (button->Data.LeftAlignment)
-      result.Left = std::max(result.Left, button->Bounds.Right - Bounds.Left);
+      result.Left = std::max(result.Left, reach(Bounds.Left, button->Bounds.Right));
     else
-      result.Right = std::max(result.Right, Bounds.Right - button->Bounds.Left);
+      result.Right = std::max(result.Right, reach(button->Bounds.Left, Bounds.Right));
   }
   return result;
 }
@@ -683,7 +687,7 @@ void TcxCustomEditViewData::CheckButtonsOnly(TcxCustomEditViewInfo* AViewInfo, i
                                              int AButtonsWidth) {
   if (!ButtonsOnlyStyle || AButtonsWidth <= 0) return;
   std::vector<int> stretching;
-  int total = 0;
+  std::int64_t total = 0;   // stored widths near the int limit add up past it
   for (int i = 0; i < AViewInfo->ButtonCount(); ++i)
     if (AViewInfo->ButtonsInfo[i]->Stretchable && !IgnoreButtonWhileStretching(i)) {
       stretching.push_back(i);
@@ -691,7 +695,7 @@ void TcxCustomEditViewData::CheckButtonsOnly(TcxCustomEditViewInfo* AViewInfo, i
     }
   if (stretching.empty()) {
     for (int i = 0; i < AViewInfo->ButtonCount(); ++i) stretching.push_back(i);
-    total = APrevButtonsWidth - AButtonsWidth;
+    total = static_cast<std::int64_t>(APrevButtonsWidth) - AButtonsWidth;
   }
   if (total <= 0) return;
   int rest = AButtonsWidth;

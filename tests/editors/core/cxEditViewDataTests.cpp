@@ -153,6 +153,8 @@ TEST(cxEditViewData, AButtonAsWideAsTheIntegersKeepsItsBoundsInOrder) {
     EXPECT_EQ(left ? bounds.Left : bounds.Right, left ? 2 : 98);
     EXPECT_EQ(l.ViewInfo->ButtonsInfo[0]->VisibleBounds, TRect(2, 2, 98, 18));
     EXPECT_EQ(l.ViewInfo->HitTestButton(TPoint(50, 10)), 0);
+    // Nothing is left for the text, and the client extent does not wrap round.
+    EXPECT_LE(l.ViewInfo->ClientRect.Width(), 0) << l.ViewInfo->ClientRect.Left << " " << l.ViewInfo->ClientRect.Right;
   }
 }
 
