@@ -15,6 +15,7 @@
 #include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
+#include "tests/support/KeyInput.h"
 
 namespace {
 
@@ -573,3 +574,60 @@ TEST_F(dxBarApplicationMenuControlTest, EntriesChangedWhileOpenAreWhatThePaneSho
   EXPECT_EQ(Menu->ExtraPaneItems()->Items(1), lines->GetObject(1));
 }
 
+
+// An accelerator typed in the open menu searches copies of the menu's links,
+// the pane's and the buttons': each copy added or taken out runs the manager's
+// link handlers, and one that frees the menu, its manager or its form ends
+// the search with nothing read from what went.
+namespace {
+struct TAppMenuLinkAddFreer : TObject {
+  std::function<void()> Free;
+  bool Armed = false;
+  int Calls = 0;
+  void LinkAdd(TdxBarManager*, TdxBarItemLink*) {
+    if (Armed && ++Calls == 2 && Free) Free();
+  }
+};
+}  // namespace
+
+TEST_F(dxBarApplicationMenuControlTest, AHandlerFreeingWhatTheMenuUsesWhileItsAcceleratorIsSoughtEndsTheSearch) {
+  enum TFreed { TheMenu, TheManager, TheForm };
+  const char* names[] = {"the application menu", "the manager", "the form"};
+  for (TFreed freed : {TheMenu, TheManager, TheForm}) {
+    SCOPED_TRACE(names[freed]);
+    THeapGuard guard;
+    TearDown();
+    SetUp();
+    Exit->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
+    TAppMenuLinkAddFreer freer;
+    freer.Free = [&] {
+      switch (freed) {
+        case TheMenu: TObject::Free(std::exchange(Menu, nullptr)); break;
+        case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+        case TheForm:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          break;
+      }
+    };
+    Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TAppMenuLinkAddFreer::LinkAdd>(&freer);
+    TdxBarApplicationMenuControl* window = Open();
+    ASSERT_NE(nullptr, window);
+    freer.Armed = true;
+    cxtest::TAccessViolationCount faults;
+    {
+      TFreedMemoryKept kept;
+      // The keys go to the menu's window; once it went with what the handler
+      // freed they may reach no window at all.
+      TypeKeys({});
+      PressKeys({{WORD('X'), false}, {WORD('X'), true}});
+      PumpQueuedMessages();
+    }
+    EXPECT_GE(freer.Calls, 2);
+    EXPECT_EQ(0, cxtest::TAccessViolationCount::Count);
+    if (Form) {
+      EXPECT_TRUE(Form->Clicks.empty());
+    }
+    EXPECT_EQ(nullptr, dxBarActiveBarControl());
+  }
+}
