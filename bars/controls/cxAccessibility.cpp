@@ -439,10 +439,14 @@ HRESULT TcxAccessibilityHelper::accNavigate(LONG navDir, VARIANT varStart, VARIA
           TcxAccessibilityHelper* parent = Parent();
           if (!parent || !parent->IsOwnerObjectLive() || !parent->Supports(CHILDID_SELF, cxAccessibleLocation))
             return S_FALSE;
+          // Not among the parent's children (a toolbar's mark): no child id
+          // names it there, and id 0 would step from the parent itself.
+          const int index = parent->IndexOfChild(this);
+          if (index < 0) return S_FALSE;
           VARIANT self;
           cxVariantInit(&self);
           V_VT(&self) = VT_I4;
-          V_I4(&self) = parent->IndexOfChild(this) + 1;
+          V_I4(&self) = index + 1;
           return parent->accNavigate(navDir, self, pvarEndUpAt) == S_OK ? S_OK : S_FALSE;
         }
         if (start > ChildCount()) return E_INVALIDARG;

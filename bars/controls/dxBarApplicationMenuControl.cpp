@@ -604,20 +604,35 @@ std::vector<TdxBarItemLinks*> TdxBarApplicationMenuControl::AcceleratorLinkSourc
   return sources;
 }
 
-void TdxBarApplicationMenuControl::RebuildTotalItemLinks() {
+bool TdxBarApplicationMenuControl::RebuildTotalItemLinks() {
   if (!FTotalItemLinks) FTotalItemLinks = Make<TdxBarSubMenuControlItemLinks>(BarManager(), nullptr);
-  FTotalItemLinks->BeginUpdate();
-  TFinally done{[this] { FTotalItemLinks->EndUpdate(); }};
-  FTotalItemLinks->Clear();
-  for (TdxBarItemLinks* source : AcceleratorLinkSources())
-    for (int i = 0; i < source->Count(); ++i) {
-      TdxBarItemLink* original = source->Items(i);
+  // Each copy added or taken out runs the manager's link handlers, which may
+  // free this menu (the copies with it), a part of it whose links are copied,
+  // a link or the form: the rebuilding stops with what went, and the search
+  // is not made.
+  TdxBarItemLinks* total = FTotalItemLinks;
+  TObjectWatch self(this);
+  TObjectWatch totalAlive(total);
+  const TWatchedObjects<TdxBarItemLinks> sources(AcceleratorLinkSources());
+  total->BeginUpdate();
+  TFinally done{[&] {
+    if (totalAlive) total->EndUpdate();
+  }};
+  auto alive = [&] { return self && totalAlive; };
+  total->Clear();
+  for (std::size_t s = 0; alive() && s < sources.Count(); ++s)
+    for (int i = 0; alive() && sources[s] && i < sources[s]->Count(); ++i) {
+      TdxBarItemLink* original = sources[s]->Items(i);
       if (!original->Item()) continue;
-      TdxBarItemLink* copy = FTotalItemLinks->Add();
-      if (!copy) continue;
+      TAliveScope originalAlive{original};
+      TdxBarItemLink* copy = total->Add();
+      if (!copy || !alive() || !originalAlive) continue;
+      TAliveScope copyAlive{copy};
       copy->Assign(original);
+      if (!alive() || !copyAlive || !originalAlive) continue;
       copy->SetOriginalItemLink(original);
     }
+  return alive();
 }
 
 TdxBarItemLink* TdxBarApplicationMenuControl::FindLinkByAccel(Word AKey, TShiftState AShift, TdxBarItemLink* AAfter) {
@@ -628,7 +643,8 @@ TdxBarItemLink* TdxBarApplicationMenuControl::FindLinkByAccel(Word AKey, TShiftS
 
 TdxBarItemLink* TdxBarApplicationMenuControl::FindEnabledLinkByAccel(Word AKey, TShiftState AShift,
                                                                      TdxBarItemLink* AAfter, bool& AShared) {
-  RebuildTotalItemLinks();
+  AShared = false;
+  if (!RebuildTotalItemLinks()) return nullptr;
   TdxBarItemLink* after = nullptr;
   for (int i = 0; AAfter && i < FTotalItemLinks->Count(); ++i)
     if (FTotalItemLinks->Items(i)->OriginalItemLink() == AAfter) {

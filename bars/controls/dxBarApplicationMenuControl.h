@@ -171,8 +171,9 @@ class TdxBarApplicationMenuControl : public TdxBarSubMenuControl {
  private:
   friend class TdxBarExtraPaneControl;
   void CreateExtraPane();
-  // Fills the scratch collection with copies of every link the keyboard can reach.
-  void RebuildTotalItemLinks();
+  // Fills the scratch collection with copies of every link the keyboard can
+  // reach; false when a link handler freed this menu or the collection.
+  bool RebuildTotalItemLinks();
   // The items' links, the pane's and the buttons' one after the other.
   std::vector<TdxBarItemLinks*> AcceleratorLinkSources();
   void ArrangeButtons();

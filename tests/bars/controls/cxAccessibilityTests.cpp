@@ -335,6 +335,24 @@ TEST_F(cxAccessibilityTest, NavigationFocusAndHitTestGiveChildrenAsObjects) {
   EXPECT_EQ(acc->accHitTest(5, 5, &v), S_FALSE);
 }
 
+// An object whose parent does not list it among its children (a toolbar's
+// mark beside its items) has no siblings there: a step from it is no step
+// from the parent itself, which would hand the client the parent's neighbour.
+TEST_F(cxAccessibilityTest, AnObjectItsParentDoesNotListHasNoSiblingsToStepTo) {
+  TAccTestElement root, parent, other, loose;
+  root.Helper->Children = {parent.Helper, other.Helper};
+  parent.Helper->ParentHelper = other.Helper->ParentHelper = root.Helper;
+  loose.Helper->ParentHelper = parent.Helper;
+  root.Helper->Features = parent.Helper->Features = cxAccessibleLocation;
+  root.Helper->Moves[{0, cxAccessibleNavigateNext}] = 1;
+  VARIANT v;
+  ASSERT_EQ(parent.Client()->accNavigate(NAVDIR_NEXT, AccChildId(CHILDID_SELF), &v), S_OK) << "the fixture steps";
+  VariantClear(&v);
+  EXPECT_EQ(loose.Client()->accNavigate(NAVDIR_NEXT, AccChildId(CHILDID_SELF), &v), S_FALSE);
+  EXPECT_EQ(V_VT(&v), VT_EMPTY);
+  VariantClear(&v);
+}
+
 TEST_F(cxAccessibilityTest, AnOwnerThatWentLeavesTheClientEmptyAnswers) {
   TAccTestElement element, child;
   element.Helper->Children = {child.Helper};

@@ -15,6 +15,9 @@
 #include "tests/support/AccessViolations.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/AccessibleIds.h"
+#include "bars/controls/cxAccessibility.h"
 
 namespace {
 
@@ -573,3 +576,135 @@ TEST_F(dxBarApplicationMenuControlTest, EntriesChangedWhileOpenAreWhatThePaneSho
   EXPECT_EQ(Menu->ExtraPaneItems()->Items(1), lines->GetObject(1));
 }
 
+
+// An accelerator typed in the open menu searches copies of the menu's links,
+// the pane's and the buttons': each copy added or taken out runs the manager's
+// link handlers, and one that frees the menu, its manager or its form ends
+// the search with nothing read from what went.
+namespace {
+struct TAppMenuLinkAddFreer : TObject {
+  std::function<void()> Free;
+  bool Armed = false;
+  int Calls = 0;
+  void LinkAdd(TdxBarManager*, TdxBarItemLink*) {
+    if (Armed && ++Calls == 2 && Free) Free();
+  }
+};
+}  // namespace
+
+TEST_F(dxBarApplicationMenuControlTest, AHandlerFreeingWhatTheMenuUsesWhileItsAcceleratorIsSoughtEndsTheSearch) {
+  enum TFreed { TheMenu, TheManager, TheForm };
+  const char* names[] = {"the application menu", "the manager", "the form"};
+  for (TFreed freed : {TheMenu, TheManager, TheForm}) {
+    SCOPED_TRACE(names[freed]);
+    THeapGuard guard;
+    TearDown();
+    SetUp();
+    Exit->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
+    TAppMenuLinkAddFreer freer;
+    freer.Free = [&] {
+      switch (freed) {
+        case TheMenu: TObject::Free(std::exchange(Menu, nullptr)); break;
+        case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+        case TheForm:
+          TObject::Free(std::exchange(Form, nullptr));
+          Manager = nullptr;
+          break;
+      }
+    };
+    Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TAppMenuLinkAddFreer::LinkAdd>(&freer);
+    TdxBarApplicationMenuControl* window = Open();
+    ASSERT_NE(nullptr, window);
+    freer.Armed = true;
+    cxtest::TAccessViolationCount faults;
+    {
+      TFreedMemoryKept kept;
+      // The keys go to the menu's window; once it went with what the handler
+      // freed they may reach no window at all.
+      TypeKeys({});
+      PressKeys({{WORD('X'), false}, {WORD('X'), true}});
+      PumpQueuedMessages();
+    }
+    EXPECT_GE(freer.Calls, 2);
+    EXPECT_EQ(0, cxtest::TAccessViolationCount::Count);
+    if (Form) {
+      EXPECT_TRUE(Form->Clicks.empty());
+    }
+    EXPECT_EQ(nullptr, dxBarActiveBarControl());
+  }
+}
+
+// A client that holds the objects of the whole open menu (its items, the
+// pane's dock, toolbar and entries, the bottom buttons) while the menu, its
+// manager or its form goes: every later question answers empty, and none
+// reads what went.
+TEST_F(dxBarApplicationMenuControlTest, AClientsObjectsOfTheMenuTreeAnswerEmptyOnceTheMenuWent) {
+  enum TFreed { TheMenu, TheManager, TheForm };
+  const char* names[] = {"the application menu", "the manager", "the form"};
+  for (TFreed freed : {TheMenu, TheManager, TheForm}) {
+    SCOPED_TRACE(names[freed]);
+    THeapGuard guard;
+    TearDown();
+    SetUp();
+    TdxBarApplicationMenuControl* window = Open();
+    ASSERT_NE(nullptr, window);
+    IdxBarAccessibilityHelper* root = dxBarAccessibilityIntfOf(window->IAccessibilityHelper());
+    ASSERT_NE(nullptr, root);
+    std::vector<TComPtr<IAccessible>> objects{TComPtr<IAccessible>(root->GetHelper())};
+    for (size_t i = 0; i < objects.size() && objects.size() < 200; ++i) {
+      LONG count = 0;
+      ASSERT_EQ(S_OK, objects[i]->get_accChildCount(&count));
+      for (LONG id = 1; id <= count; ++id) {
+        IDispatch* child = nullptr;
+        if (objects[i]->get_accChild(AccChildId(id), &child) != S_OK || !child) continue;
+        IAccessible* acc = nullptr;
+        child->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&acc));
+        child->Release();
+        if (acc) objects.emplace_back(acc), acc->Release();
+      }
+    }
+    // The menu's items, the pane's dock, its toolbar, its header and entry, and the buttons.
+    ASSERT_GE(objects.size(), 8u);
+    switch (freed) {
+      case TheMenu: TObject::Free(std::exchange(Menu, nullptr)); break;
+      case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+      case TheForm:
+        TObject::Free(std::exchange(Form, nullptr));
+        Manager = nullptr;
+        break;
+    }
+    PumpQueuedMessages();
+    cxtest::TAccessViolationCount faults;
+    {
+      TFreedMemoryKept kept;
+      for (const TComPtr<IAccessible>& object : objects) {
+        LONG count = 5;
+        EXPECT_EQ(S_OK, object->get_accChildCount(&count));
+        IDispatch* dispatch = nullptr;
+        EXPECT_EQ(S_OK, object->get_accParent(&dispatch));
+        EXPECT_EQ(nullptr, dispatch);
+        EXPECT_EQ(S_OK, object->get_accChild(AccChildId(1), &dispatch));
+        EXPECT_EQ(nullptr, dispatch);
+        BSTR text = nullptr;
+        EXPECT_EQ(S_OK, object->get_accName(AccChildId(CHILDID_SELF), &text));
+        EXPECT_EQ(L"", AccTakeText(text));
+        VARIANT v;
+        EXPECT_EQ(S_OK, object->get_accState(AccChildId(CHILDID_SELF), &v));
+        EXPECT_EQ(VT_EMPTY, V_VT(&v));
+        for (LONG direction : {NAVDIR_NEXT, NAVDIR_PREVIOUS, NAVDIR_DOWN, NAVDIR_FIRSTCHILD}) {
+          EXPECT_EQ(S_OK, object->accNavigate(direction, AccChildId(CHILDID_SELF), &v));
+          EXPECT_EQ(VT_EMPTY, V_VT(&v));
+        }
+        EXPECT_EQ(S_OK, object->accHitTest(150, 150, &v));
+        EXPECT_EQ(VT_EMPTY, V_VT(&v));
+        LONG x = 1, y = 1, w = 1, h = 1;
+        EXPECT_EQ(S_OK, object->accLocation(&x, &y, &w, &h, AccChildId(CHILDID_SELF)));
+        EXPECT_EQ(0, w);
+        EXPECT_EQ(S_OK, object->accDoDefaultAction(AccChildId(CHILDID_SELF)));
+      }
+      PumpQueuedMessages();
+    }
+    EXPECT_EQ(0, cxtest::TAccessViolationCount::Count);
+    objects.clear();
+  }
+}
