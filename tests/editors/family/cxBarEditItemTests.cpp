@@ -2810,3 +2810,38 @@ TEST(cxBarEditItemOnAToolbar, ANewEditorKindStartsWithoutTheKeptStateOfTheOldOne
   t.ControlOf(0)->BecomeInactive(false);
   PumpQueuedMessages();
 }
+
+// A stored link width may be as large as its type: the dialog still fits the
+// screen, with its editor and both buttons in sight.
+TEST(cxBarEditItem, TheValueDialogOfAnUnboundedlyWideLinkFitsTheScreen) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  for (int width : {2147483647, 2147483647 - 7, 100000}) {
+    SCOPED_TRACE(width);
+    TBarEditHost t(false, {L"TcxSpinEditProperties"});
+    TdxBarItemLink* link = t.Links()->Items(0);
+    link->SetUserWidth(width);
+    PumpQueuedMessages();
+    TBarEditDialogDriver driver;
+    driver.Result = mrCancel;
+    driver.Inspect = [&](TForm* dialog) {
+      auto* edit = BarEditDialogChild<TcxCustomEdit>(dialog);
+      std::vector<TcxButton*> buttons;
+      for (int i = 0; i < dialog->ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TcxButton*>(dialog->Controls(i))) buttons.push_back(b);
+      ASSERT_TRUE(edit && buttons.size() == 2u);
+      RECT window{};
+      GetWindowRect(dialog->Handle(), &window);
+      const TRect area = Screen->WorkAreaRect();
+      EXPECT_GE(window.left, area.Left);
+      EXPECT_LE(window.right, area.Right);
+      const int a = buttons[0]->Height() / 4;
+      EXPECT_EQ(edit->BoundsRect(), TRect(a, a, dialog->ClientWidth() - a, a + edit->Height()));
+      for (TcxButton* button : buttons) {
+        EXPECT_GE(button->Left(), a);
+        EXPECT_LE(button->Left() + button->Width(), dialog->ClientWidth() - a);
+      }
+    };
+    EXPECT_FALSE(cxBarEditItemShowValueDialog(t.Items[0], link));
+    EXPECT_TRUE(driver.Ran);
+  }
+}
