@@ -2845,3 +2845,36 @@ TEST(cxBarEditItem, TheValueDialogOfAnUnboundedlyWideLinkFitsTheScreen) {
     EXPECT_TRUE(driver.Ran);
   }
 }
+
+// A stored minimal height may be as large as its type: the toolbar or menu
+// still shows, with the field laid out inside it, and the item keeps the
+// height it was given.
+TEST(cxBarEditItemOnAToolbar, AnItemStoredAsTallAsItsTypeLeavesItsBarShown) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  for (bool inMenu : {false, true})
+    for (int height : {2147483647, 2147483647 - 3}) {
+      SCOPED_TRACE(inMenu ? "menu" : "toolbar");
+      SCOPED_TRACE(height);
+      TBarEditHost t(inMenu, {L"TcxTextEditProperties", L"TcxComboBoxProperties"});
+      t.Items[0]->SetHeight(height);
+      t.Show();
+      PumpQueuedMessages();
+      EXPECT_EQ(t.Items[0]->Height(), height);
+      HWND host = t.HostWindow();
+      ASSERT_NE(host, nullptr);
+      RECT client{};
+      GetClientRect(host, &client);
+      EXPECT_GT(client.bottom, 0);
+      // A menu is no taller than the screen: there the tall field begins
+      // inside it; on a toolbar both fields lie wholly inside.
+      for (int i = 0; i < (inMenu ? 1 : 2); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(t.ControlOf(i), nullptr);
+        const TRect field = t.ControlOf(i)->GetContentRect();
+        EXPECT_LT(field.Top, field.Bottom);
+        EXPECT_GE(field.Top, 0);
+        EXPECT_LT(field.Top, client.bottom);
+        if (!inMenu) EXPECT_LE(field.Bottom, client.bottom);
+      }
+    }
+}
