@@ -227,7 +227,11 @@ int TcxBarEditItemControl::ControlAreaWidth() {
 
 int TcxBarEditItemControl::CalcHeight() {
   TcxCustomBarEditItem* item = EditItem();
-  return std::max({TdxBarCustomEditControl::CalcHeight(), CalcEditorMinSize().cy, item ? item->Height() : 0});
+  // A stored minimal height is kept as read, but the control is laid out no
+  // taller than a window can be: added to its bar's borders, a larger one
+  // would wrap round and leave the bar, with all its items, no height at all.
+  const int stored = item ? std::min(item->Height(), dxBarMaxWindowExtent) : 0;
+  return std::max({TdxBarCustomEditControl::CalcHeight(), CalcEditorMinSize().cy, stored});
 }
 
 bool TcxBarEditItemControl::OwnsWindow(HWND AWnd) {

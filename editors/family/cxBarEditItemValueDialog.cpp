@@ -15,6 +15,9 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 // Every event the settings publish is cleared, so that none of the item's
@@ -136,7 +139,12 @@ bool cxBarEditItemShowValueDialog(TcxCustomBarEditItem* AItem, TdxBarItemLink* A
   const int a = h / 4;
   const int bw = 12 * w;
   const int d = 2 * a + 2 * bw;
-  form->SetClientWidth(std::max(W, d) + 2 * a);
+  // A stored link width may be as large as its type: the dialog is no wider
+  // than the screen it is centred on, so the editor and the buttons under it
+  // stay in sight (and the sum of the margins cannot overflow).
+  const int frame = form->Width() - form->ClientWidth();
+  const int64_t widest = std::max<int64_t>(d, int64_t{Screen->WorkAreaWidth()} - frame - 2 * a);
+  form->SetClientWidth(static_cast<int>(std::min<int64_t>(std::max(W, d), widest) + 2 * a));
   form->SetClientHeight(H + 4 * a + h + 2);
   form->SetPosition(poScreenCenter);
   const int cw = form->ClientWidth();

@@ -2810,3 +2810,71 @@ TEST(cxBarEditItemOnAToolbar, ANewEditorKindStartsWithoutTheKeptStateOfTheOldOne
   t.ControlOf(0)->BecomeInactive(false);
   PumpQueuedMessages();
 }
+
+// A stored link width may be as large as its type: the dialog still fits the
+// screen, with its editor and both buttons in sight.
+TEST(cxBarEditItem, TheValueDialogOfAnUnboundedlyWideLinkFitsTheScreen) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  for (int width : {2147483647, 2147483647 - 7, 100000}) {
+    SCOPED_TRACE(width);
+    TBarEditHost t(false, {L"TcxSpinEditProperties"});
+    TdxBarItemLink* link = t.Links()->Items(0);
+    link->SetUserWidth(width);
+    PumpQueuedMessages();
+    TBarEditDialogDriver driver;
+    driver.Result = mrCancel;
+    driver.Inspect = [&](TForm* dialog) {
+      auto* edit = BarEditDialogChild<TcxCustomEdit>(dialog);
+      std::vector<TcxButton*> buttons;
+      for (int i = 0; i < dialog->ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TcxButton*>(dialog->Controls(i))) buttons.push_back(b);
+      ASSERT_TRUE(edit && buttons.size() == 2u);
+      RECT window{};
+      GetWindowRect(dialog->Handle(), &window);
+      const TRect area = Screen->WorkAreaRect();
+      EXPECT_GE(window.left, area.Left);
+      EXPECT_LE(window.right, area.Right);
+      const int a = buttons[0]->Height() / 4;
+      EXPECT_EQ(edit->BoundsRect(), TRect(a, a, dialog->ClientWidth() - a, a + edit->Height()));
+      for (TcxButton* button : buttons) {
+        EXPECT_GE(button->Left(), a);
+        EXPECT_LE(button->Left() + button->Width(), dialog->ClientWidth() - a);
+      }
+    };
+    EXPECT_FALSE(cxBarEditItemShowValueDialog(t.Items[0], link));
+    EXPECT_TRUE(driver.Ran);
+  }
+}
+
+// A stored minimal height may be as large as its type: the toolbar or menu
+// still shows, with the field laid out inside it, and the item keeps the
+// height it was given.
+TEST(cxBarEditItemOnAToolbar, AnItemStoredAsTallAsItsTypeLeavesItsBarShown) {
+  KeepsResourcesOnPurpose("the items' shared edit style keeps its font until the module's shutdown");
+  for (bool inMenu : {false, true})
+    for (int height : {2147483647, 2147483647 - 3}) {
+      SCOPED_TRACE(inMenu ? "menu" : "toolbar");
+      SCOPED_TRACE(height);
+      TBarEditHost t(inMenu, {L"TcxTextEditProperties", L"TcxComboBoxProperties"});
+      t.Items[0]->SetHeight(height);
+      t.Show();
+      PumpQueuedMessages();
+      EXPECT_EQ(t.Items[0]->Height(), height);
+      HWND host = t.HostWindow();
+      ASSERT_NE(host, nullptr);
+      RECT client{};
+      GetClientRect(host, &client);
+      EXPECT_GT(client.bottom, 0);
+      // A menu is no taller than the screen: there the tall field begins
+      // inside it; on a toolbar both fields lie wholly inside.
+      for (int i = 0; i < (inMenu ? 1 : 2); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(t.ControlOf(i), nullptr);
+        const TRect field = t.ControlOf(i)->GetContentRect();
+        EXPECT_LT(field.Top, field.Bottom);
+        EXPECT_GE(field.Top, 0);
+        EXPECT_LT(field.Top, client.bottom);
+        if (!inMenu) EXPECT_LE(field.Bottom, client.bottom);
+      }
+    }
+}
