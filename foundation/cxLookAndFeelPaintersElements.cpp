@@ -1065,15 +1065,20 @@ void TcxCustomLookAndFeelPainter::DrawSplitter(TcxCanvas* ACanvas, const TRect& 
   const int m = (start + end) / 2;
   const int gaps[] = {m - 5, m - 2, m + 1, m + 4};
   ACanvas->Brush()->SetStyle(bsSolid);
+  // The second line, moved by a pixel, is cut at the rectangle: a horizontal
+  // first line runs to the right side, and a splitter one pixel thick has no
+  // room beside its first line; what lies next to it stays as it is.
+  const int limit = AHorizontal ? ARect.Right : ARect.Bottom;
+  const int side = AHorizontal ? ARect.Bottom : ARect.Right;
   auto line = [&](int AOffset, TColor AColor) {
     // Segments between the one-pixel gaps, [from, to) along the line.
     int from = start;
     auto segment = [&](int to) {
-      if (to > from) {
-        const int a = across + AOffset;
-        ACanvas->FillRect(AHorizontal ? TRect(from + AOffset, a, to + AOffset, a + 1)
-                                      : TRect(a, from + AOffset, a + 1, to + AOffset),
-                          AColor);
+      const int first = from + AOffset;
+      const int last = static_cast<int>(std::min<long long>(static_cast<long long>(to) + AOffset, limit));
+      const int a = across + AOffset;
+      if (last > first && a < side) {
+        ACanvas->FillRect(AHorizontal ? TRect(first, a, last, a + 1) : TRect(a, first, a + 1, last), AColor);
       }
     };
     for (int gap : gaps) {

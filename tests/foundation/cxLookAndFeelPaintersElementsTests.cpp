@@ -699,6 +699,11 @@ TEST(cxLookAndFeelPainterElements, SplitterGripIsABrokenLineTable) {
        false},
       {"vertical, odd width", false, {0, 0}, TRect(3, 2, 10, 33), 6, 2, 32, {12, 15, 18, 21},
        true},
+      // No room beside the first line: the second one is not drawn over the neighbour.
+      {"horizontal, one pixel high", true, {0, 0}, TRect(0, 3, 40, 4), 3, 0, 40, {15, 18, 21, 24},
+       false},
+      {"vertical, one pixel wide", false, {0, 0}, TRect(3, 0, 4, 40), 3, 0, 39, {14, 17, 20, 23},
+       false},
   };
   const TColor outer = Base()->GetSplitterOuterColor(false);
   const TColor inner = Base()->GetSplitterInnerColor(false);
@@ -722,7 +727,8 @@ TEST(cxLookAndFeelPainterElements, SplitterGripIsABrokenLineTable) {
       const TPoint p = at(along, c.Across);
       EXPECT_EQ(Is(bmp, p.X, p.Y, outer), !gap(along, 0)) << "outer " << along;
       expectedOuter += gap(along, 0) ? 0 : 1;
-      if (c.Second) {
+      // The second line is moved by a pixel and cut at the rectangle's end.
+      if (c.Second && along + 1 < (c.Horizontal ? c.Rect.Right : c.Rect.Bottom)) {
         const TPoint q = at(along + 1, c.Across + 1);
         EXPECT_EQ(Is(bmp, q.X, q.Y, inner), !gap(along + 1, 1)) << "inner " << along + 1;
         expectedInner += gap(along + 1, 1) ? 0 : 1;
@@ -730,6 +736,7 @@ TEST(cxLookAndFeelPainterElements, SplitterGripIsABrokenLineTable) {
     }
     EXPECT_EQ(CountOf(bmp, outer), expectedOuter);
     EXPECT_EQ(CountOf(bmp, inner), expectedInner);
+    EXPECT_TRUE(Contains(c.Rect, PaintedWithin(bmp)));
   }
 }
 
