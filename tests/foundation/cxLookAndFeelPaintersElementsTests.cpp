@@ -928,6 +928,14 @@ TEST(cxLookAndFeelPainterElements, EveryLookDrawsNothingInARectangleWithoutAnIns
          params.Color = clRed;
          p->DrawSchedulerSplitterBorder(c, r, params, true);
        }},
+      {"top tab border", [](auto p, auto* c, const TRect& r) { p->DrawTabBorder(c, r, bTop, cxBordersAll, false); }},
+      {"left border of a vertical tab",
+       [](auto p, auto* c, const TRect& r) { p->DrawTabBorder(c, r, bLeft, cxBordersAll, true); }},
+      {"date navigator header",
+       [](auto p, auto* c, const TRect& r) {
+         TRect header = r;
+         p->DrawDateNavigatorDateHeader(c, header);
+       }},
   };
   const std::pair<const char*, TcxCustomLookAndFeelPainterClass> looks[] = {
       {"standard", cxLookAndFeelStylePainter(lfsStandard)}, {"flat", cxLookAndFeelStylePainter(lfsFlat)},
@@ -1129,3 +1137,4 @@ TEST(cxLookAndFeelPainterElements, AButtonCaptionKeepsWithinAShortButton) {
           ExpectClipRestored(bmp);
         }
 }
+
