@@ -487,10 +487,13 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas* ACan
   TPoint origin;
   if (!cxCenterSizeInRect(R, TSize(0, 9), origin)) return;
   const int top = origin.Y;
+  // The mark is nine rows high and its dots stand at a fixed indent: in a
+  // smaller cell they are cut at its sides instead of drawn over the neighbours.
   for (int i = 0; i < 5; ++i) {
     const int y = top + 2 * i;
-    ACanvas->FillRect(TRect(R.Left + 5, y, R.Right - 3, y + 1), AColor);
-    if (i % 2 == 0) ACanvas->FillRect(TRect(R.Left + 3, y, R.Left + 4, y + 1), AColor);
+    if (y < R.Top || y >= R.Bottom) continue;
+    if (R.Left + 5 < R.Right - 3) ACanvas->FillRect(TRect(R.Left + 5, y, R.Right - 3, y + 1), AColor);
+    if (i % 2 == 0 && R.Left + 3 < R.Right) ACanvas->FillRect(TRect(R.Left + 3, y, R.Left + 4, y + 1), AColor);
   }
 }
 
@@ -501,7 +504,17 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorImage(TcxCanvas* ACanvas, const T
   if (!images) return;
   TPoint origin;
   if (!cxCenterSizeInRect(R, TSize(images->Width(), images->Height()), origin)) return;
-  ACanvas->DrawImage(images, origin.X, origin.Y, static_cast<int>(AKind) - 1);
+  // A cell smaller than the glyph (a short row) shows the glyph's middle, not
+  // the rows of the cells above and below.
+  ACanvas->SaveClipRegion();
+  try {
+    ACanvas->IntersectClipRect(R);
+    ACanvas->DrawImage(images, origin.X, origin.Y, static_cast<int>(AKind) - 1);
+  } catch (...) {
+    ACanvas->RestoreClipRegion();
+    throw;
+  }
+  ACanvas->RestoreClipRegion();
 }
 
 void TcxCustomLookAndFeelPainter::DrawIndicatorItem(

@@ -215,6 +215,29 @@ TEST(cxLookAndFeelPainterElements, IndicatorCustomizationMarkIsFiveLinesWithThre
   EXPECT_EQ(CountOf(bmp, clRed) + CountOf(bmp, kBack), 400);
 }
 
+// A row shorter than the glyphs (or an indicator column narrower than the
+// mark's indent) shows what fits and leaves the neighbouring cells alone.
+TEST(cxLookAndFeelPainterElements, IndicatorGlyphsOfACellSmallerThanThemStayInIt) {
+  const std::pair<const char*, std::function<void(TcxCanvas*, const TRect&)>> operations[] = {
+      {"mark", [](TcxCanvas* c, const TRect& r) { Base()->DrawIndicatorCustomizationMark(c, r, clRed); }},
+      {"arrow", [](TcxCanvas* c, const TRect& r) { Base()->DrawIndicatorImage(c, r, ikArrow); }},
+      {"filter", [](TcxCanvas* c, const TRect& r) { Base()->DrawIndicatorImage(c, r, ikFilter); }},
+      {"item", [](TcxCanvas* c, const TRect& r) { Base()->DrawIndicatorItem(c, r, ikEdit, clYellow, {}); }},
+  };
+  for (const auto& [name, operation] : operations)
+    for (const TRect& r : {TRect(20, 20, 32, 24), TRect(20, 20, 23, 32), TRect(20, 20, 22, 22)}) {
+      TCanvasBitmap bmp(50, 50);
+      operation(bmp.Canvas(), r);
+      const TRect painted = PaintedWithin(bmp);
+      EXPECT_TRUE(painted.IsEmpty() || Contains(r, painted)) << name << " in " << r.Width() << " x " << r.Height();
+      ExpectClipRestored(bmp);
+    }
+  // The part that fits is still drawn.
+  TCanvasBitmap bmp(50, 50);
+  Base()->DrawIndicatorImage(bmp.Canvas(), TRect(20, 20, 32, 24), ikArrow);
+  EXPECT_NE(PaintedWithin(bmp), TRect());
+}
+
 TEST(cxLookAndFeelPainterElements, IndicatorItemFillsItsBoundsInTheColour) {
   for (bool ex : {false, true}) {
     TCanvasBitmap bmp(20, 20);
