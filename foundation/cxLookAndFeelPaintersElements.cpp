@@ -487,10 +487,13 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas* ACan
   TPoint origin;
   if (!cxCenterSizeInRect(R, TSize(0, 9), origin)) return;
   const int top = origin.Y;
+  // The mark is nine rows high and its dots stand at a fixed indent: in a
+  // smaller cell they are cut at its sides instead of drawn over the neighbours.
   for (int i = 0; i < 5; ++i) {
     const int y = top + 2 * i;
-    ACanvas->FillRect(TRect(R.Left + 5, y, R.Right - 3, y + 1), AColor);
-    if (i % 2 == 0) ACanvas->FillRect(TRect(R.Left + 3, y, R.Left + 4, y + 1), AColor);
+    if (y < R.Top || y >= R.Bottom) continue;
+    if (R.Left + 5 < R.Right - 3) ACanvas->FillRect(TRect(R.Left + 5, y, R.Right - 3, y + 1), AColor);
+    if (i % 2 == 0 && R.Left + 3 < R.Right) ACanvas->FillRect(TRect(R.Left + 3, y, R.Left + 4, y + 1), AColor);
   }
 }
 
@@ -501,7 +504,17 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorImage(TcxCanvas* ACanvas, const T
   if (!images) return;
   TPoint origin;
   if (!cxCenterSizeInRect(R, TSize(images->Width(), images->Height()), origin)) return;
-  ACanvas->DrawImage(images, origin.X, origin.Y, static_cast<int>(AKind) - 1);
+  // A cell smaller than the glyph (a short row) shows the glyph's middle, not
+  // the rows of the cells above and below.
+  ACanvas->SaveClipRegion();
+  try {
+    ACanvas->IntersectClipRect(R);
+    ACanvas->DrawImage(images, origin.X, origin.Y, static_cast<int>(AKind) - 1);
+  } catch (...) {
+    ACanvas->RestoreClipRegion();
+    throw;
+  }
+  ACanvas->RestoreClipRegion();
 }
 
 void TcxCustomLookAndFeelPainter::DrawIndicatorItem(
@@ -1065,15 +1078,20 @@ void TcxCustomLookAndFeelPainter::DrawSplitter(TcxCanvas* ACanvas, const TRect& 
   const int m = (start + end) / 2;
   const int gaps[] = {m - 5, m - 2, m + 1, m + 4};
   ACanvas->Brush()->SetStyle(bsSolid);
+  // The second line, moved by a pixel, is cut at the rectangle: a horizontal
+  // first line runs to the right side, and a splitter one pixel thick has no
+  // room beside its first line; what lies next to it stays as it is.
+  const int limit = AHorizontal ? ARect.Right : ARect.Bottom;
+  const int side = AHorizontal ? ARect.Bottom : ARect.Right;
   auto line = [&](int AOffset, TColor AColor) {
     // Segments between the one-pixel gaps, [from, to) along the line.
     int from = start;
     auto segment = [&](int to) {
-      if (to > from) {
-        const int a = across + AOffset;
-        ACanvas->FillRect(AHorizontal ? TRect(from + AOffset, a, to + AOffset, a + 1)
-                                      : TRect(a, from + AOffset, a + 1, to + AOffset),
-                          AColor);
+      const int first = from + AOffset;
+      const int last = static_cast<int>(std::min<long long>(static_cast<long long>(to) + AOffset, limit));
+      const int a = across + AOffset;
+      if (last > first && a < side) {
+        ACanvas->FillRect(AHorizontal ? TRect(first, a, last, a + 1) : TRect(a, first, a + 1, last), AColor);
       }
     };
     for (int gap : gaps) {

@@ -64,6 +64,9 @@ void cxPainterShared::FillScrollBarTrack(TcxCanvas* ACanvas, const TRect& R, boo
 
 void cxPainterShared::DrawClassicTabBorder(TcxCanvas* ACanvas, const TRect& R, TcxBorder ABorder,
                                            TcxBorders ABorders, bool AVertical) {
+  // The rounded corners lie beside the strip: a strip with no inside (a tab
+  // squeezed to nothing) would leave only them, loose on its neighbours.
+  if (R.IsEmpty()) return;
   TRect r = R;
   TColor color = clBtnHighlight;
   if (!AVertical) {
@@ -272,8 +275,11 @@ void TcxFlatLookAndFeelPainter::DrawSchedulerSplitterBorder(TcxCanvas* ACanvas, 
 }
 
 void TcxFlatLookAndFeelPainter::DrawDateNavigatorDateHeader(TcxCanvas* ACanvas, TRect& R) const {
-  Fill(ACanvas, R, DefaultDateNavigatorHeaderColor());
-  Fill(ACanvas, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), clBtnFace);
+  // The bottom row of a header with no inside would be the row above it.
+  if (!R.IsEmpty()) {
+    Fill(ACanvas, R, DefaultDateNavigatorHeaderColor());
+    Fill(ACanvas, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), clBtnFace);
+  }
   --R.Bottom;
 }
 

@@ -215,6 +215,29 @@ TEST(cxLookAndFeelPainterElements, IndicatorCustomizationMarkIsFiveLinesWithThre
   EXPECT_EQ(CountOf(bmp, clRed) + CountOf(bmp, kBack), 400);
 }
 
+// A row shorter than the glyphs (or an indicator column narrower than the
+// mark's indent) shows what fits and leaves the neighbouring cells alone.
+TEST(cxLookAndFeelPainterElements, IndicatorGlyphsOfACellSmallerThanThemStayInIt) {
+  const std::pair<const char*, std::function<void(TcxCanvas*, const TRect&)>> operations[] = {
+      {"mark", [](TcxCanvas* c, const TRect& r) { Base()->DrawIndicatorCustomizationMark(c, r, clRed); }},
+      {"arrow", [](TcxCanvas* c, const TRect& r) { Base()->DrawIndicatorImage(c, r, ikArrow); }},
+      {"filter", [](TcxCanvas* c, const TRect& r) { Base()->DrawIndicatorImage(c, r, ikFilter); }},
+      {"item", [](TcxCanvas* c, const TRect& r) { Base()->DrawIndicatorItem(c, r, ikEdit, clYellow, {}); }},
+  };
+  for (const auto& [name, operation] : operations)
+    for (const TRect& r : {TRect(20, 20, 32, 24), TRect(20, 20, 23, 32), TRect(20, 20, 22, 22)}) {
+      TCanvasBitmap bmp(50, 50);
+      operation(bmp.Canvas(), r);
+      const TRect painted = PaintedWithin(bmp);
+      EXPECT_TRUE(painted.IsEmpty() || Contains(r, painted)) << name << " in " << r.Width() << " x " << r.Height();
+      ExpectClipRestored(bmp);
+    }
+  // The part that fits is still drawn.
+  TCanvasBitmap bmp(50, 50);
+  Base()->DrawIndicatorImage(bmp.Canvas(), TRect(20, 20, 32, 24), ikArrow);
+  EXPECT_NE(PaintedWithin(bmp), TRect());
+}
+
 TEST(cxLookAndFeelPainterElements, IndicatorItemFillsItsBoundsInTheColour) {
   for (bool ex : {false, true}) {
     TCanvasBitmap bmp(20, 20);
@@ -699,6 +722,11 @@ TEST(cxLookAndFeelPainterElements, SplitterGripIsABrokenLineTable) {
        false},
       {"vertical, odd width", false, {0, 0}, TRect(3, 2, 10, 33), 6, 2, 32, {12, 15, 18, 21},
        true},
+      // No room beside the first line: the second one is not drawn over the neighbour.
+      {"horizontal, one pixel high", true, {0, 0}, TRect(0, 3, 40, 4), 3, 0, 40, {15, 18, 21, 24},
+       false},
+      {"vertical, one pixel wide", false, {0, 0}, TRect(3, 0, 4, 40), 3, 0, 39, {14, 17, 20, 23},
+       false},
   };
   const TColor outer = Base()->GetSplitterOuterColor(false);
   const TColor inner = Base()->GetSplitterInnerColor(false);
@@ -722,7 +750,8 @@ TEST(cxLookAndFeelPainterElements, SplitterGripIsABrokenLineTable) {
       const TPoint p = at(along, c.Across);
       EXPECT_EQ(Is(bmp, p.X, p.Y, outer), !gap(along, 0)) << "outer " << along;
       expectedOuter += gap(along, 0) ? 0 : 1;
-      if (c.Second) {
+      // The second line is moved by a pixel and cut at the rectangle's end.
+      if (c.Second && along + 1 < (c.Horizontal ? c.Rect.Right : c.Rect.Bottom)) {
         const TPoint q = at(along + 1, c.Across + 1);
         EXPECT_EQ(Is(bmp, q.X, q.Y, inner), !gap(along + 1, 1)) << "inner " << along + 1;
         expectedInner += gap(along + 1, 1) ? 0 : 1;
@@ -730,6 +759,7 @@ TEST(cxLookAndFeelPainterElements, SplitterGripIsABrokenLineTable) {
     }
     EXPECT_EQ(CountOf(bmp, outer), expectedOuter);
     EXPECT_EQ(CountOf(bmp, inner), expectedInner);
+    EXPECT_TRUE(Contains(c.Rect, PaintedWithin(bmp)));
   }
 }
 
@@ -920,6 +950,14 @@ TEST(cxLookAndFeelPainterElements, EveryLookDrawsNothingInARectangleWithoutAnIns
          TcxViewParams params;
          params.Color = clRed;
          p->DrawSchedulerSplitterBorder(c, r, params, true);
+       }},
+      {"top tab border", [](auto p, auto* c, const TRect& r) { p->DrawTabBorder(c, r, bTop, cxBordersAll, false); }},
+      {"left border of a vertical tab",
+       [](auto p, auto* c, const TRect& r) { p->DrawTabBorder(c, r, bLeft, cxBordersAll, true); }},
+      {"date navigator header",
+       [](auto p, auto* c, const TRect& r) {
+         TRect header = r;
+         p->DrawDateNavigatorDateHeader(c, header);
        }},
   };
   const std::pair<const char*, TcxCustomLookAndFeelPainterClass> looks[] = {
@@ -1122,3 +1160,4 @@ TEST(cxLookAndFeelPainterElements, AButtonCaptionKeepsWithinAShortButton) {
           ExpectClipRestored(bmp);
         }
 }
+
