@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -957,4 +958,21 @@ TEST(cxCalendarLayout, AResizeHandlerFreeingTheCalendarAsItsWindowIsMadeLeavesTh
   EXPECT_EQ(freer.Calls, 1);
   EXPECT_EQ(form->ControlCount(), 1);
   EXPECT_TRUE(other->HandleAllocated() && IsWindowVisible(other->WindowHandle()));
+}
+
+// A stored clock whose time is no number (a damaged form) keeps the time it
+// had: taken, the face could not be painted at all.
+TEST(cxCalendarClock, ATimeThatIsNoNumberIsIgnoredAndTheFaceStillPaints) {
+  TCalendarForm form;
+  Owned<TcxClock> clock{Make<TcxClock>(nullptr)};
+  clock->SetParent(form.Form.get());
+  clock->SetBounds(300, 10, 40, 40);
+  clock->SetTime(EncodeTime(3, 0, 0, 0));
+  for (double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+    clock->SetTime(value);
+    EXPECT_EQ(clock->Time(), EncodeTime(3, 0, 0, 0)) << value;
+    TCalendarPixels dib(40, 40);
+    EXPECT_NO_THROW(clock->PaintTo(dib.DC(), 0, 0)) << value;
+  }
 }
