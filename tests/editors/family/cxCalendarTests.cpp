@@ -360,6 +360,13 @@ TEST(cxCalendarInput, DayClickCommitsInTheDateKindAndOnlySelectsInTheDateTimeKin
   EXPECT_EQ(c->Commits, 1);
   EXPECT_EQ(c->Closes, 1);
   EXPECT_EQ(std::trunc(c->SelectDate()), EncodeDate(2024, 6, 11));
+  // A double click on a day of the next month commits that day, though the
+  // first click's release has turned the page under the cursor.
+  c->Commits = c->Closes = 0;
+  form.DoubleClick(form.CellCentre(6, 5));   // 6 July
+  EXPECT_EQ(c->Commits, 1);
+  EXPECT_EQ(std::trunc(c->SelectDate()), EncodeDate(2024, 7, 6));
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 7, 1));
 
   // The cells before the earliest supported day are blank: a double click
   // there commits nothing, and a click closes as one on the day-name row.
