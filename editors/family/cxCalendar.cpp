@@ -431,9 +431,15 @@ void TcxCustomCalendar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
   if (Button != mbLeft) return;
   const TDateTime date = GetDateAtPoint(X, Y);
   if (date != NullDate) {
+    // The double click has committed the day its first press chose; the
+    // page may have turned to that day's month since, putting another day
+    // under this second press.
+    if (FKind == ckDateTime && Shift.Contains(ssDouble)) return;
+    FLastPressDate = IsDayCellAt(X, Y) ? date : NullDate;
     InternalSetSelectDate(date, false);
     return;
   }
+  FLastPressDate = NullDate;
   const int arrow = ArrowAt(TPoint{X, Y});
   if (arrow >= 0) {
     StepArrow(TcxCalendarArrow(arrow));
@@ -479,8 +485,10 @@ void TcxCustomCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
 void TcxCustomCalendar::DblClick() {
   if (!CallUserCode({this}, [&] { TcxControl::DblClick(); })) return;
   if (FKind != ckDateTime) return;
-  if (!IsDayCellAt(FLastPressPoint.X, FLastPressPoint.Y)) return;
-  const TDateTime date = GetDateAtPoint(FLastPressPoint.X, FLastPressPoint.Y);
+  // The day the first press chose: its release turns the page to a day of
+  // the month before or after, and the same point then shows another day.
+  const TDateTime date = FLastPressDate;
+  if (date == NullDate) return;
   InternalSetSelectDate(date, true);
   if (!DoDateTimeChanged()) return;
   HidePopup(crEnter);

@@ -294,6 +294,8 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   bool FInCalculateLayout = false;
   // Where the last press was: a double click follows a press at its point.
   TPoint FLastPressPoint;
+  // The day under the last press, as the page showed it then.
+  TDateTime FLastPressDate = NullDate;
 };
 
 // The module step of the calendar.

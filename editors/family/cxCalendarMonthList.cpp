@@ -34,6 +34,9 @@ void TcxClock::SetMinuteDotColor(TColor AValue) {
 }
 
 void TcxClock::SetTime(TDateTime AValue) {
+  // A value that is no number (a damaged stored form) holds no time of day:
+  // taken, it would fail every paint of the face.
+  if (!std::isfinite(AValue)) return;
   const TDateTime time = std::fabs(AValue - std::trunc(AValue));
   if (FTime == time) return;
   FTime = time;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -359,6 +360,13 @@ TEST(cxCalendarInput, DayClickCommitsInTheDateKindAndOnlySelectsInTheDateTimeKin
   EXPECT_EQ(c->Commits, 1);
   EXPECT_EQ(c->Closes, 1);
   EXPECT_EQ(std::trunc(c->SelectDate()), EncodeDate(2024, 6, 11));
+  // A double click on a day of the next month commits that day, though the
+  // first click's release has turned the page under the cursor.
+  c->Commits = c->Closes = 0;
+  form.DoubleClick(form.CellCentre(6, 5));   // 6 July
+  EXPECT_EQ(c->Commits, 1);
+  EXPECT_EQ(std::trunc(c->SelectDate()), EncodeDate(2024, 7, 6));
+  EXPECT_EQ(c->FirstDate(), EncodeDate(2024, 7, 1));
 
   // The cells before the earliest supported day are blank: a double click
   // there commits nothing, and a click closes as one on the day-name row.
@@ -957,4 +965,21 @@ TEST(cxCalendarLayout, AResizeHandlerFreeingTheCalendarAsItsWindowIsMadeLeavesTh
   EXPECT_EQ(freer.Calls, 1);
   EXPECT_EQ(form->ControlCount(), 1);
   EXPECT_TRUE(other->HandleAllocated() && IsWindowVisible(other->WindowHandle()));
+}
+
+// A stored clock whose time is no number (a damaged form) keeps the time it
+// had: taken, the face could not be painted at all.
+TEST(cxCalendarClock, ATimeThatIsNoNumberIsIgnoredAndTheFaceStillPaints) {
+  TCalendarForm form;
+  Owned<TcxClock> clock{Make<TcxClock>(nullptr)};
+  clock->SetParent(form.Form.get());
+  clock->SetBounds(300, 10, 40, 40);
+  clock->SetTime(EncodeTime(3, 0, 0, 0));
+  for (double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+    clock->SetTime(value);
+    EXPECT_EQ(clock->Time(), EncodeTime(3, 0, 0, 0)) << value;
+    TCalendarPixels dib(40, 40);
+    EXPECT_NO_THROW(clock->PaintTo(dib.DC(), 0, 0)) << value;
+  }
 }
