@@ -2053,43 +2053,46 @@ TEST(cxControls, AControlFreedWhileItsDragAndDropRunsGivesTheCursorBack) {
 // form meanwhile): the next move makes the window again, without an owner
 // of its own making, and the image, or the frame with its ring, shows on.
 TEST(cxControlsDragDrop, AnImageWhoseOwnerFormIsFreedMidDragShowsAgainOnTheNextMove) {
-  for (const bool sizeFrame : {false, true}) {
-    SCOPED_TRACE(sizeFrame ? "size frame" : "drag image");
-    THeapGuard guard;
-    const long faults = FaultsRaised();
-    TForm* owner = Make<TForm>(nullptr, 0);
-    owner->SetBounds(50, 50, 300, 200);
-    owner->Show();
-    SetForegroundWindow(owner->Handle());
-    PumpQueuedMessages();
-    TcxSizeFrame* frame = sizeFrame ? Make<TcxSizeFrame>(2) : nullptr;
-    Owned<TcxCustomDragImage> image(frame ? frame : Make<TcxCustomDragImage>());
-    const auto moveTo = [&](int X, int Y) {
-      if (frame)
-        frame->DrawSizeFrame(TRect(X, Y, X + 60, Y + 40));
-      else
-        image->MoveTo(TPoint(X, Y));
-    };
-    image->Init(TRect(0, 0, 60, 40), TPoint(0, 0));
-    moveTo(300, 300);
-    image->SetVisible(true);
-    ASSERT_EQ(GetWindow(image->Handle(), GW_OWNER), owner->Handle());
-    {
-      TFreedMemoryKept kept;
-      TObject::Free(owner);
+  for (const bool sizeFrame : {false, true})
+    for (const bool popupParent : {false, true}) {
+      SCOPED_TRACE(sizeFrame ? "size frame" : "drag image");
+      SCOPED_TRACE(popupParent ? "owned by its popup parent" : "owned by the active form");
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      TForm* owner = Make<TForm>(nullptr, 0);
+      owner->SetBounds(50, 50, 300, 200);
+      owner->Show();
+      SetForegroundWindow(owner->Handle());
       PumpQueuedMessages();
-      moveTo(320, 320);
+      TcxSizeFrame* frame = sizeFrame ? Make<TcxSizeFrame>(2) : nullptr;
+      Owned<TcxCustomDragImage> image(frame ? frame : Make<TcxCustomDragImage>());
+      const auto moveTo = [&](int X, int Y) {
+        if (frame)
+          frame->DrawSizeFrame(TRect(X, Y, X + 60, Y + 40));
+        else
+          image->MoveTo(TPoint(X, Y));
+      };
+      if (popupParent) image->SetPopupParent(owner);
+      image->Init(TRect(0, 0, 60, 40), TPoint(0, 0));
+      moveTo(300, 300);
       image->SetVisible(true);
+      ASSERT_EQ(GetWindow(image->Handle(), GW_OWNER), owner->Handle());
+      {
+        TFreedMemoryKept kept;
+        TObject::Free(owner);
+        PumpQueuedMessages();
+        moveTo(320, 320);
+        image->SetVisible(true);
+      }
+      EXPECT_TRUE(image->Visible());
+      EXPECT_EQ(image->Left(), 320);
+      if (frame) {
+        HRGN ring = RingRegion(60, 40, 2);
+        EXPECT_TRUE(WindowRegionEquals(image->Handle(), ring));
+        DeleteObject(ring);
+      }
+      image->Hide();
+      image.reset();
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
     }
-    EXPECT_TRUE(image->Visible());
-    EXPECT_EQ(image->Left(), 320);
-    if (frame) {
-      HRGN ring = RingRegion(60, 40, 2);
-      EXPECT_TRUE(WindowRegionEquals(image->Handle(), ring));
-      DeleteObject(ring);
-    }
-    image->Hide();
-    image.reset();
-    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
-  }
 }
