@@ -215,14 +215,18 @@ void TcxControl::CalcSizeGripBounds(TRect& R) {
 
 void TcxControl::PlaceScrollBars() {
   if (!FSizeGrip) return;
+  // Each new size runs the bar's (or grip's) OnResize, which may free the control.
+  TcxObjectLinkScope alive(this);
   TRect r;
   if (FHScrollBar->Visible()) {
     CalcHScrollBarBounds(r);
     FHScrollBar->SetBoundsRect(r);
+    if (!alive) return;
   }
   if (FVScrollBar->Visible()) {
     CalcVScrollBarBounds(r);
     FVScrollBar->SetBoundsRect(r);
+    if (!alive) return;
   }
   if (FSizeGrip->Visible()) {
     CalcSizeGripBounds(r);
@@ -359,6 +363,7 @@ void TcxControl::RecalcScrollBars() {
     else {
       FSizeGrip->SetVisible(FHScrollBar->Visible() && FVScrollBar->Visible());
       PlaceScrollBars();
+      if (!alive) return;
       if (KeepsScrollBarsInFront()) BringInternalControlsToFront();
     }
   } catch (...) {

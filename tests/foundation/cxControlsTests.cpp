@@ -1463,6 +1463,40 @@ TEST(cxControls, ASettingsNoticeWhoseCodeFreesTheFormEndsThere) {
   }
 }
 
+// A new size of the control places the bars anew: the OnResize of each may
+// free the form. The placing ends there, touching nothing of the control.
+TEST(cxControls, ABarWhoseResizeFreesTheFormEndsThePlacing) {
+  struct TFreer : TObject {
+    std::function<void()> Free;
+    void Resized(TObject*) {
+      if (Free) std::exchange(Free, nullptr)();
+    }
+  };
+  const std::pair<const char*, TControl* (*)(TTestControl&)> parts[] = {
+      {"horizontal bar", [](TTestControl& c) -> TControl* { return c.HScrollBar(); }},
+      {"vertical bar", [](TTestControl& c) -> TControl* { return c.VScrollBar(); }},
+  };
+  for (const auto& [name, part] : parts) {
+    SCOPED_TRACE(name);
+    THeapGuard guard;
+    const long faults = FaultsRaised();
+    ControlFixture f;
+    f.control->Params = [](TTestControl& c) { ControlFixture::Content(c, 1000, 1000); };
+    f.control->RecalcScrollBars();
+    ASSERT_TRUE(part(*f.control)->Visible());
+    TFreer freer;
+    freer.Free = [&] { TObject::Free(f.form.release()); };
+    part(*f.control)->OnResize = TNotifyEvent::Bind<&TFreer::Resized>(&freer);
+    const HWND wnd = f.Wnd();
+    {
+      TFreedMemoryKept kept;
+      f.control->SetBounds(0, 0, 150, 120);
+    }
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  }
+}
+
 TEST(cxControls, ANestedRecalculationThatWouldUndoTheOuterOneKeepsTheBarDisabled) {
   // Each fresh decision flips: the first shows the vertical bar, the one its
   // resize runs hides it again, and so on.
