@@ -154,7 +154,9 @@ void TcxBaseHintWindow::Animate() {
   TcxAnimateWindowProc animateWindow = cxGetAnimateWindowProc();
   if (!animateWindow) return;
   if (!dxIsWindowsXPOrLater) ClearWindowRegion();
-  animateWindow(Handle(), static_cast<DWORD>(FAnimationDelay), cxGetHintAnimationFlags(style));
+  // The system's time is unsigned and the animation holds the thread for all of
+  // it: a negative delay would be weeks. It animates in no time instead.
+  animateWindow(Handle(), static_cast<DWORD>(std::max(FAnimationDelay, 0)), cxGetHintAnimationFlags(style));
 }
 
 void TcxBaseHintWindow::SetHintAreaBounds(const TRect& ABounds) { FHintAreaBounds = ABounds; }

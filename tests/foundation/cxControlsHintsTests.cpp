@@ -163,6 +163,15 @@ TEST(cxBaseHintWindow, ActivateHintAnimatesShortHintsOnly) {
   EXPECT_EQ(gAnimateCalls[0].Flags, DWORD(AW_BLEND | AW_SLIDE));
   EXPECT_TRUE(IsWindowVisible(hint->WindowHandle()));
 
+  // A negative delay, taken as the system's unsigned time, would hold the
+  // program in the animation for weeks: it animates in no time instead.
+  gAnimateCalls.clear();
+  hint->SetAnimationDelay(-1);
+  hint->ActivateHint(TRect(100, 100, 300, 120), text99);
+  ASSERT_EQ(gAnimateCalls.size(), 1u);
+  EXPECT_EQ(gAnimateCalls[0].Time, 0u);
+  hint->SetAnimationDelay(150);
+
   gAnimateCalls.clear();
   hint->ActivateHint(TRect(100, 100, 300, 120), text100);
   EXPECT_TRUE(gAnimateCalls.empty());
