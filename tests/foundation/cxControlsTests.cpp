@@ -510,6 +510,9 @@ TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
          ReleaseCapture();
        },
        false, 0},
+      // Other code lets the mouse go (or the system, as another program takes
+      // the input): the release names no window.
+      {"capture let go", [](ControlFixture&) { ReleaseCapture(); }, false, 0},
   };
   for (const Case& c : cases) {
     ControlFixture f;
