@@ -79,6 +79,8 @@ BEGIN_CLASS(TcxBaseHintWindow, THintWindow, (ConstructWith<TcxBaseHintWindow, TC
   DefaultValue(b.DeclareProp(L"AnimationDelay", &TcxBaseHintWindow::GetAnimationDelay,
                              &TcxBaseHintWindow::SetAnimationDelay),
                100);
+  DefaultValue(b.DeclareProp(L"BorderStyle", &TcxBaseHintWindow::BorderStyle, &TcxBaseHintWindow::SetBorderStyle),
+               bsNone);
   DefaultValue(b.DeclareProp(L"NeedEraseBackground", &TcxBaseHintWindow::GetNeedEraseBackground,
                              &TcxBaseHintWindow::SetNeedEraseBackground),
                false);

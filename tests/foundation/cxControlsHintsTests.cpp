@@ -514,6 +514,7 @@ TEST(cxPopupWindow, PropertiesAreReachableByName) {
       {popup.get(), L"FrameColor", clWindowText, clRed},
       {hint.get(), L"AnimationStyle", cxhaAuto, cxhaFadeIn},
       {hint.get(), L"AnimationDelay", 100, 250},
+      {hint.get(), L"BorderStyle", bsNone, bsSingle},
       {hint.get(), L"NeedEraseBackground", 0, 1},
       {hint.get(), L"StandardHint", 0, 1},
   };
