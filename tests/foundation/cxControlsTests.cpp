@@ -1653,6 +1653,15 @@ TEST(cxControls, RedundantPairOfBarsIsDroppedWhenTheDescendantAllows) {
     control->RecalcScrollBars();
     EXPECT_TRUE(control->HScrollBar()->Visible()) << canDrop;
     EXPECT_TRUE(control->VScrollBar()->Visible()) << canDrop;
+    // A range of 2^31 whose page falls short of it by less than the other bar:
+    // the enlarged page is past the largest integer, and the pair drops all the same.
+    control->Params = [vw, hh](TTestControl& c) {
+      c.SetScrollBarInfo(sbHorizontal, 0, INT_MAX, 1, INT_MAX - vw + 2, 0, true, true);
+      c.SetScrollBarInfo(sbVertical, 0, 149, 1, 150 - hh + 1, 0, true, true);
+    };
+    control->RecalcScrollBars();
+    EXPECT_EQ(control->HScrollBar()->Visible(), !canDrop) << canDrop;
+    EXPECT_EQ(control->VScrollBar()->Visible(), !canDrop) << canDrop;
   }
 }
 
