@@ -474,6 +474,11 @@ void TcxControl::WndProc(TMessage& Message) {
     }
     if (!bypass) {
       if (Message.Msg == WM_RBUTTONUP) FMouseRightButtonReleased = true;
+      const bool wasReleasing = FReleasingCapture;
+      if (Message.Msg == WM_LBUTTONUP) FReleasingCapture = true;
+      TFinally released{[&] {
+        if (link->Ref) FReleasingCapture = wasReleasing;
+      }};
       TCustomControl::WndProc(Message);
     }
     if (alive()) {
@@ -624,8 +629,16 @@ void TcxControl::SetMouseCaptureObject(TObject* AValue) {
 
 void TcxControl::WMCancelMode(TWMNoParams& Message) {
   TcxObjectLinkScope alive(this);
-  DispatchInherited(TcxControl::StaticClass(), &Message);
+  const bool wasReleasing = FReleasingCapture;
+  FReleasingCapture = true;
+  try {
+    DispatchInherited(TcxControl::StaticClass(), &Message);
+  } catch (...) {
+    if (alive.Alive()) FReleasingCapture = wasReleasing;
+    throw;
+  }
   if (!alive.Alive()) return;
+  FReleasingCapture = wasReleasing;
   FinishDragAndDrop(false);
   if (alive.Alive()) ResetMouseState();
 }
@@ -633,19 +646,23 @@ void TcxControl::WMCancelMode(TWMNoParams& Message) {
 // Another window that takes the mouse (a popup, a control's own capture) ends
 // a drag and drop that is starting or running, as a cancelled mode does: it
 // would otherwise stay on, the cursor with it, until a release that may never
-// come here. A plain release (the control's own, as a button comes up) names
-// no window and leaves the drag and drop to the button-up.
+// come here. So does a release that names no window (other code's, or the
+// system's as another program takes the input), except the control's own as
+// its left button comes up or its mode is cancelled, which leaves the drag and
+// drop to the button-up or to the cancelled mode.
 //
 // The capture holder hears of it too, once, and is let go (the cancelled mode
 // lets it go already). The mouse stays with the window that took it.
 void TcxControl::WMCaptureChanged(TWMCaptureChanged& Message) {
   TcxObjectLinkScope alive(this);
   DispatchInherited(TcxControl::StaticClass(), &Message);
-  if (!alive.Alive() || !Message.CaptureWnd || (HandleAllocated() && Message.CaptureWnd == WindowHandle())) return;
+  if (!alive.Alive() || (HandleAllocated() && Message.CaptureWnd == WindowHandle())) return;
+  if (!Message.CaptureWnd && FReleasingCapture) return;
   if (FDragAndDropState != ddsNone && !FFinishingDragAndDrop) {
     Perform(WM_CANCELMODE, 0, 0);
     if (!alive.Alive()) return;
   }
+  if (!Message.CaptureWnd) return;
   // The holder's cancel may free the control: nothing follows it here.
   if (MouseCaptureObject()) SetMouseCaptureObject(nullptr);
 }

@@ -342,6 +342,9 @@ class TcxControl : public TCustomControl, public IdxLocalizerListener, public Ic
   TcxDragAndDropState FDragAndDropState = ddsNone;
   TcxDragImageList* FDragImages = nullptr;
   bool FFinishingDragAndDrop = false;
+  // True while the control lets the mouse go itself: its left button comes up, or its mode is
+  // cancelled (each ends a drag and drop its own way).
+  bool FReleasingCapture = false;
   bool FFocusOnClick = true;
   std::vector<IcxFontListener*> FFontListenerList;
   TcxControlScrollBar* FHScrollBar = nullptr;

@@ -103,10 +103,13 @@ TcxCustomDragImage::~TcxCustomDragImage() { SetPopupMode(pmNone); }
 
 void TcxCustomDragImage::CreateParams(TCreateParams& Params) {
   TcxPopupWindow::CreateParams(Params);
+  // The image itself may be the active form: its owner freed while it
+  // showed, the system gave it the activation. Asking its own window here
+  // would make that window again, without end.
   if (PopupParent())
     Params.WndParent = PopupParent()->Handle();
-  else if (Screen && Screen->ActiveForm())
-    Params.WndParent = Screen->ActiveForm()->Handle();
+  else if (TForm* active = Screen ? Screen->ActiveForm() : nullptr; active && active != this)
+    Params.WndParent = active->Handle();
   Params.WindowClass.style |= CS_SAVEBITS;
 }
 
@@ -202,7 +205,19 @@ void TcxSizeFrame::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   // OnResize may free the frame (the drag it showed ended).
   TObjectWatch alive(this);
   TcxCustomDragImage::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (!alive || !FRegion || !HandleAllocated() || 2 * FFrameWidth >= AWidth || 2 * FFrameWidth >= AHeight) return;
+  if (alive) ApplyFrameRegion(AWidth, AHeight);
+}
+
+void TcxSizeFrame::CreateWnd() {
+  TcxCustomDragImage::CreateWnd();
+  // A window made again (the system took the old one with its owner form, or
+  // the form recreated it) comes without the region: the frame would show as
+  // a filled rectangle over what it outlines.
+  ApplyFrameRegion(Width(), Height());
+}
+
+void TcxSizeFrame::ApplyFrameRegion(int AWidth, int AHeight) {
+  if (!FRegion || !HandleAllocated() || 2LL * FFrameWidth >= AWidth || 2LL * FFrameWidth >= AHeight) return;
   if (!FFillSelection) MakeFrameRegion();
   HRGN current = GdiCreateRectRgn(0, 0, 0, 0);
   const bool has = current && GetWindowRgn(WindowHandle(), current) != ERROR;

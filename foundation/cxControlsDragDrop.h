@@ -103,9 +103,11 @@ class TcxSizeFrame : public TcxCustomDragImage {
   int FrameWidth() const { return FFrameWidth; }
 
  protected:
+  void CreateWnd() override;
   void Paint() override;
 
  private:
+  void ApplyFrameRegion(int AWidth, int AHeight);
   void MakeFrameRegion();
   bool FFillSelection = false;
   int FFrameWidth;

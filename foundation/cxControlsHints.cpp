@@ -79,6 +79,8 @@ BEGIN_CLASS(TcxBaseHintWindow, THintWindow, (ConstructWith<TcxBaseHintWindow, TC
   DefaultValue(b.DeclareProp(L"AnimationDelay", &TcxBaseHintWindow::GetAnimationDelay,
                              &TcxBaseHintWindow::SetAnimationDelay),
                100);
+  DefaultValue(b.DeclareProp(L"BorderStyle", &TcxBaseHintWindow::BorderStyle, &TcxBaseHintWindow::SetBorderStyle),
+               bsNone);
   DefaultValue(b.DeclareProp(L"NeedEraseBackground", &TcxBaseHintWindow::GetNeedEraseBackground,
                              &TcxBaseHintWindow::SetNeedEraseBackground),
                false);
@@ -154,7 +156,9 @@ void TcxBaseHintWindow::Animate() {
   TcxAnimateWindowProc animateWindow = cxGetAnimateWindowProc();
   if (!animateWindow) return;
   if (!dxIsWindowsXPOrLater) ClearWindowRegion();
-  animateWindow(Handle(), static_cast<DWORD>(FAnimationDelay), cxGetHintAnimationFlags(style));
+  // The system's time is unsigned and the animation holds the thread for all of
+  // it: a negative delay would be weeks. It animates in no time instead.
+  animateWindow(Handle(), static_cast<DWORD>(std::max(FAnimationDelay, 0)), cxGetHintAnimationFlags(style));
 }
 
 void TcxBaseHintWindow::SetHintAreaBounds(const TRect& ABounds) { FHintAreaBounds = ABounds; }

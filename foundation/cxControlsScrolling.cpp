@@ -215,14 +215,18 @@ void TcxControl::CalcSizeGripBounds(TRect& R) {
 
 void TcxControl::PlaceScrollBars() {
   if (!FSizeGrip) return;
+  // Each new size runs the bar's (or grip's) OnResize, which may free the control.
+  TcxObjectLinkScope alive(this);
   TRect r;
   if (FHScrollBar->Visible()) {
     CalcHScrollBarBounds(r);
     FHScrollBar->SetBoundsRect(r);
+    if (!alive) return;
   }
   if (FVScrollBar->Visible()) {
     CalcVScrollBarBounds(r);
     FVScrollBar->SetBoundsRect(r);
+    if (!alive) return;
   }
   if (FSizeGrip->Visible()) {
     CalcSizeGripBounds(r);
@@ -289,8 +293,7 @@ void TcxControl::CalcScrollBarsParamsLoop() {
     const TcxScrollBarData hd = FHScrollBar->Data;
     const TcxScrollBarData vd = FVScrollBar->Data;
     if (hd.Visible && hd.Enabled && hd.AllowHide && vd.Visible && vd.Enabled && vd.AllowHide) {
-      // In 64 bits, as in SetScrollBarInfo; the enlarged page only has to cover the range,
-      // so it stops at the largest integer.
+      // In 64 bits, as in SetScrollBarInfo.
       const Int64 hPage = Int64(hd.PageSize) + FVScrollBar->Width();
       const Int64 vPage = Int64(vd.PageSize) + FHScrollBar->Height();
       const bool hMarked = CanDropRedundantScrollBar(sbHorizontal) && hPage >= Int64(hd.Max) - hd.Min + 1;
@@ -301,6 +304,10 @@ void TcxControl::CalcScrollBarsParamsLoop() {
                          hd.AllowHide);
         SetScrollBarInfo(sbVertical, vd.Min, vd.Max, vd.SmallChange, page(vPage), vd.Position, vd.AllowShow,
                          vd.AllowHide);
+        // A range of 2^31 or more is covered only by a page past the largest
+        // integer, which cannot be handed on: such a bar drops all the same.
+        if (hPage > INT_MAX) FHScrollBar->Data.Visible = false;
+        if (vPage > INT_MAX) FVScrollBar->Data.Visible = false;
       }
     }
   } catch (...) {
@@ -359,6 +366,7 @@ void TcxControl::RecalcScrollBars() {
     else {
       FSizeGrip->SetVisible(FHScrollBar->Visible() && FVScrollBar->Visible());
       PlaceScrollBars();
+      if (!alive) return;
       if (KeepsScrollBarsInFront()) BringInternalControlsToFront();
     }
   } catch (...) {

@@ -163,6 +163,15 @@ TEST(cxBaseHintWindow, ActivateHintAnimatesShortHintsOnly) {
   EXPECT_EQ(gAnimateCalls[0].Flags, DWORD(AW_BLEND | AW_SLIDE));
   EXPECT_TRUE(IsWindowVisible(hint->WindowHandle()));
 
+  // A negative delay, taken as the system's unsigned time, would hold the
+  // program in the animation for weeks: it animates in no time instead.
+  gAnimateCalls.clear();
+  hint->SetAnimationDelay(-1);
+  hint->ActivateHint(TRect(100, 100, 300, 120), text99);
+  ASSERT_EQ(gAnimateCalls.size(), 1u);
+  EXPECT_EQ(gAnimateCalls[0].Time, 0u);
+  hint->SetAnimationDelay(150);
+
   gAnimateCalls.clear();
   hint->ActivateHint(TRect(100, 100, 300, 120), text100);
   EXPECT_TRUE(gAnimateCalls.empty());
@@ -505,6 +514,7 @@ TEST(cxPopupWindow, PropertiesAreReachableByName) {
       {popup.get(), L"FrameColor", clWindowText, clRed},
       {hint.get(), L"AnimationStyle", cxhaAuto, cxhaFadeIn},
       {hint.get(), L"AnimationDelay", 100, 250},
+      {hint.get(), L"BorderStyle", bsNone, bsSingle},
       {hint.get(), L"NeedEraseBackground", 0, 1},
       {hint.get(), L"StandardHint", 0, 1},
   };

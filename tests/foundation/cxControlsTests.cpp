@@ -510,6 +510,9 @@ TEST(cxControls, OwnDragAndDropStartsMovesAndEnds) {
          ReleaseCapture();
        },
        false, 0},
+      // Other code lets the mouse go (or the system, as another program takes
+      // the input): the release names no window.
+      {"capture let go", [](ControlFixture&) { ReleaseCapture(); }, false, 0},
   };
   for (const Case& c : cases) {
     ControlFixture f;
@@ -1463,6 +1466,40 @@ TEST(cxControls, ASettingsNoticeWhoseCodeFreesTheFormEndsThere) {
   }
 }
 
+// A new size of the control places the bars anew: the OnResize of each may
+// free the form. The placing ends there, touching nothing of the control.
+TEST(cxControls, ABarWhoseResizeFreesTheFormEndsThePlacing) {
+  struct TFreer : TObject {
+    std::function<void()> Free;
+    void Resized(TObject*) {
+      if (Free) std::exchange(Free, nullptr)();
+    }
+  };
+  const std::pair<const char*, TControl* (*)(TTestControl&)> parts[] = {
+      {"horizontal bar", [](TTestControl& c) -> TControl* { return c.HScrollBar(); }},
+      {"vertical bar", [](TTestControl& c) -> TControl* { return c.VScrollBar(); }},
+  };
+  for (const auto& [name, part] : parts) {
+    SCOPED_TRACE(name);
+    THeapGuard guard;
+    const long faults = FaultsRaised();
+    ControlFixture f;
+    f.control->Params = [](TTestControl& c) { ControlFixture::Content(c, 1000, 1000); };
+    f.control->RecalcScrollBars();
+    ASSERT_TRUE(part(*f.control)->Visible());
+    TFreer freer;
+    freer.Free = [&] { TObject::Free(f.form.release()); };
+    part(*f.control)->OnResize = TNotifyEvent::Bind<&TFreer::Resized>(&freer);
+    const HWND wnd = f.Wnd();
+    {
+      TFreedMemoryKept kept;
+      f.control->SetBounds(0, 0, 150, 120);
+    }
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+  }
+}
+
 TEST(cxControls, ANestedRecalculationThatWouldUndoTheOuterOneKeepsTheBarDisabled) {
   // Each fresh decision flips: the first shows the vertical bar, the one its
   // resize runs hides it again, and so on.
@@ -1616,6 +1653,15 @@ TEST(cxControls, RedundantPairOfBarsIsDroppedWhenTheDescendantAllows) {
     control->RecalcScrollBars();
     EXPECT_TRUE(control->HScrollBar()->Visible()) << canDrop;
     EXPECT_TRUE(control->VScrollBar()->Visible()) << canDrop;
+    // A range of 2^31 whose page falls short of it by less than the other bar:
+    // the enlarged page is past the largest integer, and the pair drops all the same.
+    control->Params = [vw, hh](TTestControl& c) {
+      c.SetScrollBarInfo(sbHorizontal, 0, INT_MAX, 1, INT_MAX - vw + 2, 0, true, true);
+      c.SetScrollBarInfo(sbVertical, 0, 149, 1, 150 - hh + 1, 0, true, true);
+    };
+    control->RecalcScrollBars();
+    EXPECT_EQ(control->HScrollBar()->Visible(), !canDrop) << canDrop;
+    EXPECT_EQ(control->VScrollBar()->Visible(), !canDrop) << canDrop;
   }
 }
 
@@ -2045,4 +2091,54 @@ TEST(cxControls, AControlFreedWhileItsDragAndDropRunsGivesTheCursorBack) {
   EXPECT_EQ(Screen->Cursor(), crHandPoint);
   cxmouse::Give({cxmouse::Button(MOUSEEVENTF_LEFTUP)});
   Screen->SetCursor(crDefault);
+}
+
+// A drag image without a popup parent is owned by the form active when its
+// window is made. That form may be freed while the drag runs (the system then
+// takes the image's window with it, and may have made the image the active
+// form meanwhile): the next move makes the window again, without an owner
+// of its own making, and the image, or the frame with its ring, shows on.
+TEST(cxControlsDragDrop, AnImageWhoseOwnerFormIsFreedMidDragShowsAgainOnTheNextMove) {
+  for (const bool sizeFrame : {false, true})
+    for (const bool popupParent : {false, true}) {
+      SCOPED_TRACE(sizeFrame ? "size frame" : "drag image");
+      SCOPED_TRACE(popupParent ? "owned by its popup parent" : "owned by the active form");
+      THeapGuard guard;
+      const long faults = FaultsRaised();
+      TForm* owner = Make<TForm>(nullptr, 0);
+      owner->SetBounds(50, 50, 300, 200);
+      owner->Show();
+      SetForegroundWindow(owner->Handle());
+      PumpQueuedMessages();
+      TcxSizeFrame* frame = sizeFrame ? Make<TcxSizeFrame>(2) : nullptr;
+      Owned<TcxCustomDragImage> image(frame ? frame : Make<TcxCustomDragImage>());
+      const auto moveTo = [&](int X, int Y) {
+        if (frame)
+          frame->DrawSizeFrame(TRect(X, Y, X + 60, Y + 40));
+        else
+          image->MoveTo(TPoint(X, Y));
+      };
+      if (popupParent) image->SetPopupParent(owner);
+      image->Init(TRect(0, 0, 60, 40), TPoint(0, 0));
+      moveTo(300, 300);
+      image->SetVisible(true);
+      ASSERT_EQ(GetWindow(image->Handle(), GW_OWNER), owner->Handle());
+      {
+        TFreedMemoryKept kept;
+        TObject::Free(owner);
+        PumpQueuedMessages();
+        moveTo(320, 320);
+        image->SetVisible(true);
+      }
+      EXPECT_TRUE(image->Visible());
+      EXPECT_EQ(image->Left(), 320);
+      if (frame) {
+        HRGN ring = RingRegion(60, 40, 2);
+        EXPECT_TRUE(WindowRegionEquals(image->Handle(), ring));
+        DeleteObject(ring);
+      }
+      image->Hide();
+      image.reset();
+      EXPECT_EQ(FaultsRaised(), faults) << FaultDescriptionSince(faults);
+    }
 }
