@@ -648,14 +648,29 @@ void TcxMaskEditRegExprMode::GotoEnd() {
   FTail.clear();
 }
 
+// The system edit moves the caret by one code unit: over a character of two
+// it would stop between the halves, and the next Backspace, Delete or typed
+// character would leave half of it in the text and the value. The caret
+// passes the whole character here instead.
+bool TcxMaskEditRegExprMode::StepOverPair(int ADirection) {
+  if (ShiftOn() || SelLength() != 0) return false;
+  const String text = EditText();
+  const int caret = SelStart();
+  if (!MaskModeIsPairAt(text, ADirection < 0 ? caret - 2 : caret)) return false;
+  SetSelection(caret + 2 * ADirection, 0);
+  // Head and tail no longer end at the caret: the next key takes them afresh.
+  FMouseAction = true;
+  return true;
+}
+
 bool TcxMaskEditRegExprMode::PressLeft() {
   Resynchronize();
-  return true;
+  return !StepOverPair(-1);
 }
 
 bool TcxMaskEditRegExprMode::PressRight() {
   Resynchronize();
-  return true;
+  return !StepOverPair(1);
 }
 
 void TcxMaskEditRegExprMode::SetText(const String& AText) {
