@@ -595,7 +595,17 @@ bool TcxMaskEditRegExprMode::DeleteSelection() {
   return KeepTailOrDropIt();
 }
 
+// A caret put between the halves of a character of two code units (a click,
+// a selection from code) takes the whole character as the selection: the key
+// then removes it whole, not half of it.
+void TcxMaskEditRegExprMode::SelectSplitPair() {
+  if (SelLength() != 0) return;
+  const int caret = SelStart();
+  if (MaskModeIsPairAt(EditText(), caret - 1)) SetSelection(caret - 1, 2);
+}
+
 bool TcxMaskEditRegExprMode::PressBackSpace() {
+  SelectSplitPair();
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
   if (SelLength() > 0) return DeleteSelection();
@@ -613,6 +623,7 @@ bool TcxMaskEditRegExprMode::PressBackSpace() {
 }
 
 bool TcxMaskEditRegExprMode::PressDelete() {
+  SelectSplitPair();
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
   if (SelLength() > 0) return DeleteSelection();
@@ -911,6 +922,7 @@ bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
 }
 
 bool TcxMaskEditRegExprExMode::PressBackSpace() {
+  SelectSplitPair();
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
   const String text = EditText();
@@ -949,6 +961,7 @@ bool TcxMaskEditRegExprExMode::PressBackSpace() {
 }
 
 bool TcxMaskEditRegExprExMode::PressDelete() {
+  SelectSplitPair();
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
   const String text = EditText();

@@ -570,6 +570,17 @@ TEST(cxMaskEditRegExpr, ArrowKeysPassACharacterOfTwoCodeUnitsWhole) {
     t.Press(c.Edit);
     EXPECT_EQ(t.InnerText(), c.Key == VK_LEFT ? smile + c.Left : c.Left + smile);
   }
+  // A caret put between the halves from elsewhere: both keys take the whole.
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx})
+  for (WORD key : {VK_BACK, VK_DELETE}) {
+    SCOPED_TRACE(testing::Message() << (key == VK_BACK ? "Backspace" : "Delete") << " between the halves, kind " << kind);
+    TMaskEdOnForm t(L".+", kind);
+    t.Type(L"a" + smile + L"b");
+    t.Edit->SetInternalSelection(2, 0);
+    t.Press(key);
+    EXPECT_EQ(t.InnerText(), L"ab");
+    EXPECT_EQ(t.Edit->SelStart(), 1);
+  }
 }
 
 // A character of two code units (typed, set or pasted) where the expression
