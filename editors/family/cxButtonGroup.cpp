@@ -5,6 +5,7 @@
 #include "platform/core/Lists.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 // ---------------------------------------------------------------------------
@@ -499,9 +500,15 @@ void TcxCustomButtonGroup::SyncButtonCount(int ACount) {
 // or went are made or freed.
 void TcxCustomButtonGroup::SyncButtonsWithItems(TcxButtonGroupItems* AItems) {
   const int n = AItems->Count();
-  bool same = ButtonCount() == n;
-  for (int i = 0; same && i < n; ++i) same = FButtonItemIDs[static_cast<size_t>(i)] == AItems->Items(i)->ID();
-  if (same) return;
+  const int m = ButtonCount();
+  // The buttons that already stand where their items are, from either end.
+  int head = 0;
+  while (head < m && head < n && FButtonItemIDs[static_cast<size_t>(head)] == AItems->Items(head)->ID()) ++head;
+  if (head == m && m == n) return;
+  int tail = 0;
+  while (tail < m - head && tail < n - head &&
+         FButtonItemIDs[static_cast<size_t>(m - 1 - tail)] == AItems->Items(n - 1 - tail)->ID())
+    ++tail;
   // A freed button that had the focus gives it up, which runs the group's
   // focus handlers: they may free the group.
   TAliveScope alive{this};
@@ -509,18 +516,34 @@ void TcxCustomButtonGroup::SyncButtonsWithItems(TcxButtonGroupItems* AItems) {
   TFinally enable{[&] {
     if (alive) EnableAlign();
   }};
+  // One item added: each item added inside an update comes here, and the
+  // whole list rebuilt for each made the filling of a few thousand items
+  // take minutes. Its button alone is made, in its place.
+  if (head + tail == m && n == m + 1) {
+    TWinControl* button = CreateButton();
+    InitButton(button);
+    FButtons.insert(FButtons.begin() + head, button);
+    FButtonItemIDs.insert(FButtonItemIDs.begin() + head, AItems->Items(head)->ID());
+    return;
+  }
   std::vector<TWinControl*> buttons(static_cast<size_t>(n), nullptr);
   std::vector<int> ids(static_cast<size_t>(n), -1);
   std::vector<bool> kept(FButtons.size(), false);
+  // Found by ID through a table: each item added inside an update comes
+  // here, and a search of all the buttons for each item made the filling of
+  // a few thousand items take minutes.
+  std::unordered_map<int, size_t> buttonOfItem;
+  buttonOfItem.reserve(FButtons.size());
+  for (size_t j = 0; j < FButtons.size(); ++j)
+    if (FButtonItemIDs[j] >= 0) buttonOfItem.emplace(FButtonItemIDs[j], j);
   for (int i = 0; i < n; ++i) {
     const int id = AItems->Items(i)->ID();
     ids[static_cast<size_t>(i)] = id;
-    for (size_t j = 0; j < FButtons.size(); ++j)
-      if (!kept[j] && FButtonItemIDs[j] == id) {
-        kept[j] = true;
-        buttons[static_cast<size_t>(i)] = FButtons[j];
-        break;
-      }
+    const auto found = buttonOfItem.find(id);
+    if (found == buttonOfItem.end()) continue;
+    kept[found->second] = true;
+    buttons[static_cast<size_t>(i)] = FButtons[found->second];
+    buttonOfItem.erase(found);
   }
   for (TWinControl*& button : buttons)
     if (!button) {

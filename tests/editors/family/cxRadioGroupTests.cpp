@@ -380,6 +380,32 @@ TEST(cxRadioGroupControl, ButtonsAndTheValueStayWithTheirItemsWhenItemsComeAndGo
   EXPECT_EQ(changed.Count, 0) << "the items changed, not the value";
 }
 
+// Thousands of items filled in from code inside one update: each item's
+// button is made as it comes and stays with it; the whole list rebuilt for
+// each item made the filling cubic (4000 items took minutes).
+TEST(cxRadioGroupControl, ThousandsOfItemsFilledInOneUpdateEachGetTheirButton) {
+  constexpr int kCount = 4000;
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  auto* group = Make<TcxRadioGroup>(form.get());
+  group->SetParent(form.get());
+  TcxRadioGroupItems* items = group->Properties()->Items();
+  items->BeginUpdate();
+  for (int i = 0; i < kCount; ++i) {
+    TcxRadioGroupItem* item = items->Add();
+    item->SetCaption(IntToStr(i));
+    item->SetValue(Variant(i));
+  }
+  // One more before the first, still inside the update.
+  static_cast<TcxRadioGroupItem*>(items->Insert(0))->SetCaption(L"first");
+  items->EndUpdate();
+  ASSERT_EQ(group->ButtonCount(), kCount + 1);
+  group->SetItemIndex(kCount);
+  EXPECT_EQ(group->EditValue().AsInteger(), kCount - 1);
+  EXPECT_TRUE(group->RadioButtons(kCount)->Checked());
+  for (int i : {0, 1, kCount / 2, kCount})
+    EXPECT_EQ(group->Buttons(i)->Caption(), items->Items(i)->Caption()) << i;
+}
+
 // ---- input
 
 TEST(cxRadioGroupInput, ClicksAndArrowsChooseAndTheValueFollows) {
