@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/model/dxBarDrawing.h"
+#include "foundation/cxDrawTextUtils.h"
 #include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
@@ -497,23 +498,6 @@ TRect TdxBarPainter::MeasureCaptionRect(TdxBarItemControlDrawParams* AParams) co
 
 namespace {
 
-// The end of the longest run of whole words from AStart that fits AWidth;
-// a single word wider than AWidth still makes a line of its own.
-size_t WrapEnd(HDC DC, const String& AText, size_t AStart, int AWidth) {
-  size_t end = AStart, candidate = AStart;
-  while (candidate < AText.size()) {
-    size_t next = AText.find(L' ', candidate);
-    if (next == String::npos) next = AText.size();
-    TSize extent;
-    cxQueryTextExtent(DC, AText.substr(AStart, next - AStart), extent);
-    if (extent.cx > AWidth && end > AStart) break;
-    end = next;
-    if (extent.cx > AWidth) break;
-    candidate = next + 1;
-  }
-  return end;
-}
-
 String Trimmed(const String& AText) {
   const size_t first = AText.find_first_not_of(L' ');
   if (first == String::npos) return String();
@@ -521,6 +505,37 @@ String Trimmed(const String& AText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ideographs and kana stand between words as blanks do: a line may end beside
+// one. The two halves of a character of two code units count as one such
+// character (most of them are ideographs).
+bool IsWrapWide(Char C) { return IsHighSurrogate(C) || IsLowSurrogate(C) || cxIsFullWidthChar(C); }
+
+// Whether a line may end before AText[I], 0 < I < size.
+bool MayWrapBefore(const String& AText, size_t I) {
+  const Char next = AText[I], prev = AText[I - 1];
+  if (next == L' ') return true;
+  if (prev == L' ' || cxContinuesCharacter(AText.c_str() + I) || cxIsRowStartProhibitedChar(next)) return false;
+  return IsWrapWide(prev) || IsWrapWide(next);
+}
+
+}  // namespace
+
+size_t dxBarWrapLineEnd(HDC DC, const String& AText, size_t AStart, int AWidth) {
+  size_t end = AStart;
+  for (size_t i = AStart + 1; i <= AText.size(); ++i) {
+    if (i < AText.size() && !MayWrapBefore(AText, i)) continue;
+    TSize extent;
+    cxQueryTextExtent(DC, AText.substr(AStart, i - AStart), extent);
+    // A first word wider than the line still makes a line of its own.
+    if (extent.cx > AWidth && end > AStart) break;
+    end = i;
+    if (extent.cx > AWidth) break;
+  }
+  return end;
+}
 
 void TdxBarPainter::DrawItemMultilineText(TdxBarItemControlDrawParams* AParams, const String& AText,
                                           const TRect& ARect, UINT AAlignment, int AMaxLines) const {
@@ -530,7 +545,7 @@ void TdxBarPainter::DrawItemMultilineText(TdxBarItemControlDrawParams* AParams, 
   size_t start = 0;
   for (int line = 0; line < AMaxLines && start < AText.size(); ++line) {
     const bool last = line == AMaxLines - 1;
-    const size_t end = last ? AText.size() : WrapEnd(DC, AText, start, R.Width());
+    const size_t end = last ? AText.size() : dxBarWrapLineEnd(DC, AText, start, R.Width());
     const String text = Trimmed(AText.substr(start, end - start));
     DrawItemText(AParams->BarItemControl(), DC, text, TRect(R.Left, R.Top, R.Right, R.Top + lineHeight), AAlignment,
                  AParams->Enabled, AParams->DrawSelected, false, true, IsFlatItemTextForMenu(),
