@@ -317,6 +317,35 @@ void TdxBarPainter::DrawGlyphAndBkgnd(TdxBarItemControl* AControl, HDC DC, const
 
 // ---- item text
 
+namespace {
+
+// The platform's end ellipsis cuts between the two code units of a character,
+// whose first half then shows as a box before the dots: a text that holds
+// such characters is cut here, between whole characters, and drawn as it is.
+String EllipsizedBetweenCharacters(HDC DC, const String& AText, int AWidth, UINT AFormat) {
+  const UINT measure = (AFormat & ~static_cast<UINT>(DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS |
+                                                      DT_MODIFYSTRING | DT_VCENTER | DT_BOTTOM)) |
+                       DT_CALCRECT | DT_SINGLELINE;
+  auto width = [&](const String& AValue) {
+    RECT r{0, 0, 0, 0};
+    DrawTextW(DC, AValue.c_str(), static_cast<int>(AValue.size()), &r, measure);
+    return r.right - r.left;
+  };
+  if (width(AText) <= AWidth) return AText;
+  const bool prefixes = (AFormat & DT_NOPREFIX) == 0;
+  String result = L"...";
+  for (size_t i = 1; i < AText.size(); ++i) {
+    // Nor is an accelerator marker left to underline the first dot.
+    if (cxContinuesCharacter(AText.c_str() + i) || (prefixes && AText[i - 1] == L'&')) continue;
+    String candidate = AText.substr(0, i) + L"...";
+    if (width(candidate) > AWidth) break;
+    result = std::move(candidate);
+  }
+  return result;
+}
+
+}  // namespace
+
 void TdxBarPainter::DrawItemText(TdxBarItemControl* AControl, HDC DC, const String& AText, const TRect& ARect,
                                  UINT AAlignment, bool AEnabled, bool ASelected, bool ARotated, bool AClipped,
                                  bool AFlat, UINT AFormat) const {
@@ -361,6 +390,11 @@ void TdxBarPainter::DrawItemText(TdxBarItemControl* AControl, HDC DC, const Stri
     }
   } else {
     format |= AAlignment | DT_VCENTER;
+    if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE) &&
+        std::any_of(text.begin(), text.end(), [](Char c) { return IsHighSurrogate(c); })) {
+      text = EllipsizedBetweenCharacters(DC, text, R.Width(), format);
+      format &= ~static_cast<UINT>(DT_END_ELLIPSIS);
+    }
   }
   TColor offsetColor, mainColor;
   GetTextColors(AControl, AEnabled, ASelected, IsFlatItemText() && AFlat, offsetColor, mainColor);

@@ -703,3 +703,34 @@ TEST_F(TGlyphPaintTest, CaptionFollowsTheGlyphSquareAlongTheBar) {
     EXPECT_GT(last - first, 20) << first << " " << last;
   }
 }
+// A caption cut short with an ellipsis is cut between whole characters: the
+// first half of a character of two code units never shows as a box before
+// the dots.
+TEST_F(TGlyphPaintTest, EllipsisNeverSplitsACharacterOfTwoCodeUnits) {
+  const String caption = L"\U00020000\U00020001\U00020002\U00020003\U00020004\U00020005\U00020006\U00020007";
+  HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+  const UINT format = DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOCLIP;
+  for (int w = 10; w < 70; w += 3) {
+    SCOPED_TRACE(w);
+    TPaintDib drawn(80, 20);
+    SelectObject(drawn.DC(), font);
+    Base()->DrawItemText(Control, drawn.DC(), caption, TRect(0, 0, w, 20), DT_LEFT, true, false, false, false, false,
+                         DT_SINGLELINE | DT_END_ELLIPSIS);
+    // Whole characters and the dots, as many as the width holds.
+    bool matched = false;
+    for (size_t n = 0; n <= caption.size() && !matched; n += 2) {
+      const String text = n == caption.size() ? caption : caption.substr(0, n) + L"...";
+      TPaintDib expected(80, 20);
+      SelectObject(expected.DC(), font);
+      SetBkMode(expected.DC(), TRANSPARENT);
+      SetTextColor(expected.DC(), GetSysColor(COLOR_BTNTEXT));
+      RECT r{0, 0, w, 20};
+      DrawTextW(expected.DC(), text.c_str(), static_cast<int>(text.size()), &r, format);
+      bool same = true;
+      for (int y = 0; y < 20 && same; ++y)
+        for (int x = 0; x < 80 && same; ++x) same = drawn.At(x, y) == expected.At(x, y);
+      matched = same;
+    }
+    EXPECT_TRUE(matched);
+  }
+}
