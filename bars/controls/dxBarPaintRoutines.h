@@ -33,6 +33,11 @@ struct TdxBarItemPaintValues {
 // The visual style's status bar parts: its background (part 0) and size grip.
 inline constexpr int dxBarStatusGripperPart = 3;
 
+// Where a line of AText from AStart ends in AWidth pixels (the DC's font): at
+// the last blank, or beside an ideograph, before which the text fits; a first
+// word wider than AWidth makes a line of its own. Never inside a character.
+size_t dxBarWrapLineEnd(HDC DC, const String& AText, size_t AStart, int AWidth);
+
 inline HBRUSH dxBarSysBrush(int AIndex) { return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(AIndex + 1)); }
 
 inline void dxBarFillRect(HDC DC, const TRect& R, HBRUSH ABrush) {

@@ -7,6 +7,7 @@
 #include "bars/controls/dxBarFlatPainter.h"
 #include "bars/controls/dxBarPaintRoutines.h"
 #include "bars/model/dxBarDrawing.h"
+#include "foundation/cxDrawTextUtils.h"
 #include "foundation/cxGeometry.h"
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
@@ -316,6 +317,35 @@ void TdxBarPainter::DrawGlyphAndBkgnd(TdxBarItemControl* AControl, HDC DC, const
 
 // ---- item text
 
+namespace {
+
+// The platform's end ellipsis cuts between the two code units of a character,
+// whose first half then shows as a box before the dots: a text that holds
+// such characters is cut here, between whole characters, and drawn as it is.
+String EllipsizedBetweenCharacters(HDC DC, const String& AText, int AWidth, UINT AFormat) {
+  const UINT measure = (AFormat & ~static_cast<UINT>(DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS |
+                                                      DT_MODIFYSTRING | DT_VCENTER | DT_BOTTOM)) |
+                       DT_CALCRECT | DT_SINGLELINE;
+  auto width = [&](const String& AValue) {
+    RECT r{0, 0, 0, 0};
+    DrawTextW(DC, AValue.c_str(), static_cast<int>(AValue.size()), &r, measure);
+    return r.right - r.left;
+  };
+  if (width(AText) <= AWidth) return AText;
+  const bool prefixes = (AFormat & DT_NOPREFIX) == 0;
+  String result = L"...";
+  for (size_t i = 1; i < AText.size(); ++i) {
+    // Nor is an accelerator marker left to underline the first dot.
+    if (cxContinuesCharacter(AText.c_str() + i) || (prefixes && AText[i - 1] == L'&')) continue;
+    String candidate = AText.substr(0, i) + L"...";
+    if (width(candidate) > AWidth) break;
+    result = std::move(candidate);
+  }
+  return result;
+}
+
+}  // namespace
+
 void TdxBarPainter::DrawItemText(TdxBarItemControl* AControl, HDC DC, const String& AText, const TRect& ARect,
                                  UINT AAlignment, bool AEnabled, bool ASelected, bool ARotated, bool AClipped,
                                  bool AFlat, UINT AFormat) const {
@@ -360,6 +390,11 @@ void TdxBarPainter::DrawItemText(TdxBarItemControl* AControl, HDC DC, const Stri
     }
   } else {
     format |= AAlignment | DT_VCENTER;
+    if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE) &&
+        std::any_of(text.begin(), text.end(), [](Char c) { return IsHighSurrogate(c); })) {
+      text = EllipsizedBetweenCharacters(DC, text, R.Width(), format);
+      format &= ~static_cast<UINT>(DT_END_ELLIPSIS);
+    }
   }
   TColor offsetColor, mainColor;
   GetTextColors(AControl, AEnabled, ASelected, IsFlatItemText() && AFlat, offsetColor, mainColor);
@@ -497,23 +532,6 @@ TRect TdxBarPainter::MeasureCaptionRect(TdxBarItemControlDrawParams* AParams) co
 
 namespace {
 
-// The end of the longest run of whole words from AStart that fits AWidth;
-// a single word wider than AWidth still makes a line of its own.
-size_t WrapEnd(HDC DC, const String& AText, size_t AStart, int AWidth) {
-  size_t end = AStart, candidate = AStart;
-  while (candidate < AText.size()) {
-    size_t next = AText.find(L' ', candidate);
-    if (next == String::npos) next = AText.size();
-    TSize extent;
-    cxQueryTextExtent(DC, AText.substr(AStart, next - AStart), extent);
-    if (extent.cx > AWidth && end > AStart) break;
-    end = next;
-    if (extent.cx > AWidth) break;
-    candidate = next + 1;
-  }
-  return end;
-}
-
 String Trimmed(const String& AText) {
   const size_t first = AText.find_first_not_of(L' ');
   if (first == String::npos) return String();
@@ -521,6 +539,37 @@ String Trimmed(const String& AText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ideographs and kana stand between words as blanks do: a line may end beside
+// one. The two halves of a character of two code units count as one such
+// character (most of them are ideographs).
+bool IsWrapWide(Char C) { return IsHighSurrogate(C) || IsLowSurrogate(C) || cxIsFullWidthChar(C); }
+
+// Whether a line may end before AText[I], 0 < I < size.
+bool MayWrapBefore(const String& AText, size_t I) {
+  const Char next = AText[I], prev = AText[I - 1];
+  if (next == L' ') return true;
+  if (prev == L' ' || cxContinuesCharacter(AText.c_str() + I) || cxIsRowStartProhibitedChar(next)) return false;
+  return IsWrapWide(prev) || IsWrapWide(next);
+}
+
+}  // namespace
+
+size_t dxBarWrapLineEnd(HDC DC, const String& AText, size_t AStart, int AWidth) {
+  size_t end = AStart;
+  for (size_t i = AStart + 1; i <= AText.size(); ++i) {
+    if (i < AText.size() && !MayWrapBefore(AText, i)) continue;
+    TSize extent;
+    cxQueryTextExtent(DC, AText.substr(AStart, i - AStart), extent);
+    // A first word wider than the line still makes a line of its own.
+    if (extent.cx > AWidth && end > AStart) break;
+    end = i;
+    if (extent.cx > AWidth) break;
+  }
+  return end;
+}
 
 void TdxBarPainter::DrawItemMultilineText(TdxBarItemControlDrawParams* AParams, const String& AText,
                                           const TRect& ARect, UINT AAlignment, int AMaxLines) const {
@@ -530,7 +579,7 @@ void TdxBarPainter::DrawItemMultilineText(TdxBarItemControlDrawParams* AParams, 
   size_t start = 0;
   for (int line = 0; line < AMaxLines && start < AText.size(); ++line) {
     const bool last = line == AMaxLines - 1;
-    const size_t end = last ? AText.size() : WrapEnd(DC, AText, start, R.Width());
+    const size_t end = last ? AText.size() : dxBarWrapLineEnd(DC, AText, start, R.Width());
     const String text = Trimmed(AText.substr(start, end - start));
     DrawItemText(AParams->BarItemControl(), DC, text, TRect(R.Left, R.Top, R.Right, R.Top + lineHeight), AAlignment,
                  AParams->Enabled, AParams->DrawSelected, false, true, IsFlatItemTextForMenu(),

@@ -3,7 +3,9 @@
 // cut, description), the flat menu item background, the hand-drawn
 // accelerator of rotated text, and the width a drop-down arrow adds.
 #include "bars/controls/dxBarFlatPainter.h"
+#include "bars/controls/dxBarPaintRoutines.h"
 #include "foundation/cxGraphicsCanvas.h"
+#include "platform/core/SysUtils.h"
 #include "platform/gui/GdiAccounting.h"
 #include "platform/gui/ImgList.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
@@ -150,6 +152,42 @@ TEST_F(TGlyphPaintTest, MenuItemWithDescriptionDrawsTwoLinesUnderABoldCaption) {
   const auto boldSpan = ColumnSpan(dib, TRect(0, 0, w, top), text);
   const auto plainSpan = ColumnSpan(plain, TRect(0, 0, w, 30), text);
   EXPECT_GT(boldSpan.second - boldSpan.first, plainSpan.second - plainSpan.first);
+}
+
+// A description in ideographs has no blanks between its words: it wraps
+// between characters, never inside one of two code units nor before closing
+// punctuation, rather than running as one line cut short.
+TEST(dxBarDescriptionWrap, IdeographsWrapBetweenWholeCharacters) {
+  HDC DC = GetDC(nullptr);
+  const String text = L"板材切割尺寸\U00020000\U00020001\U00020002说明，封边工艺要求以及五金件安装位置";
+  SIZE whole{};
+  GetTextExtentPoint32W(DC, text.c_str(), static_cast<int>(text.size()), &whole);
+  ASSERT_GT(whole.cx, 0);
+  for (int width = 1; width < whole.cx + 4; ++width) {
+    SCOPED_TRACE(width);
+    const size_t end = dxBarWrapLineEnd(DC, text, 0, width);
+    ASSERT_GT(end, 0u);
+    ASSERT_LE(end, text.size());
+    EXPECT_FALSE(end < text.size() && IsLowSurrogate(text[end]));
+    EXPECT_FALSE(end < text.size() && text[end] == L'，');
+    if (end > 1 && end < text.size()) {
+      // The longest run of whole characters that fits.
+      SIZE extent{};
+      GetTextExtentPoint32W(DC, text.c_str(), static_cast<int>(end), &extent);
+      EXPECT_LE(extent.cx, width);
+    }
+  }
+  // Half the text's width holds about half its characters.
+  const size_t half = dxBarWrapLineEnd(DC, text, 0, whole.cx / 2);
+  EXPECT_GT(half, text.size() / 4);
+  EXPECT_LT(half, text.size() * 3 / 4);
+  // Words of letters still break at their blanks only.
+  const String words = L"Removes the selection";
+  SIZE removes{};
+  GetTextExtentPoint32W(DC, L"Removes the", 11, &removes);
+  EXPECT_EQ(11u, dxBarWrapLineEnd(DC, words, 0, removes.cx + 2));
+  EXPECT_EQ(7u, dxBarWrapLineEnd(DC, words, 0, 3));
+  ReleaseDC(nullptr, DC);
 }
 
 // The caption of a large item in a menu showing descriptions is drawn bold,
@@ -663,5 +701,36 @@ TEST_F(TGlyphPaintTest, CaptionFollowsTheGlyphSquareAlongTheBar) {
         }
     // Four letters run well along the bar, whichever way it goes.
     EXPECT_GT(last - first, 20) << first << " " << last;
+  }
+}
+// A caption cut short with an ellipsis is cut between whole characters: the
+// first half of a character of two code units never shows as a box before
+// the dots.
+TEST_F(TGlyphPaintTest, EllipsisNeverSplitsACharacterOfTwoCodeUnits) {
+  const String caption = L"\U00020000\U00020001\U00020002\U00020003\U00020004\U00020005\U00020006\U00020007";
+  HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+  const UINT format = DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOCLIP;
+  for (int w = 10; w < 70; w += 3) {
+    SCOPED_TRACE(w);
+    TPaintDib drawn(80, 20);
+    SelectObject(drawn.DC(), font);
+    Base()->DrawItemText(Control, drawn.DC(), caption, TRect(0, 0, w, 20), DT_LEFT, true, false, false, false, false,
+                         DT_SINGLELINE | DT_END_ELLIPSIS);
+    // Whole characters and the dots, as many as the width holds.
+    bool matched = false;
+    for (size_t n = 0; n <= caption.size() && !matched; n += 2) {
+      const String text = n == caption.size() ? caption : caption.substr(0, n) + L"...";
+      TPaintDib expected(80, 20);
+      SelectObject(expected.DC(), font);
+      SetBkMode(expected.DC(), TRANSPARENT);
+      SetTextColor(expected.DC(), GetSysColor(COLOR_BTNTEXT));
+      RECT r{0, 0, w, 20};
+      DrawTextW(expected.DC(), text.c_str(), static_cast<int>(text.size()), &r, format);
+      bool same = true;
+      for (int y = 0; y < 20 && same; ++y)
+        for (int x = 0; x < 80 && same; ++x) same = drawn.At(x, y) == expected.At(x, y);
+      matched = same;
+    }
+    EXPECT_TRUE(matched);
   }
 }
