@@ -59,6 +59,9 @@ void TdxBarDropDownListBox::WndProc(TMessage& Message) {
       CalcNonClientSize(Message);
       return;
     case WM_NCPAINT:
+      // The default handling draws the scroll bar a long list has, between
+      // the client area and the border; the border goes round it.
+      TCustomListBox::WndProc(Message);
       PaintNonClientArea();
       Message.Result = 0;
       return;

@@ -7,6 +7,7 @@
 #include "foundation/dxOffice11.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -192,4 +193,36 @@ TEST_F(TDropDownListTest, ChoosingAnEntryCountsAUseOfTheCombosCurrentLink) {
   EXPECT_EQ(std::vector<int>{1}, Combo->Chosen);
   EXPECT_EQ(uses + 1, link->UseCount());
   if (auto* control = dynamic_cast<TdxBarItemControl*>(link->Control())) control->BecomeInactive(true);
+}
+
+// A list longer than its window shows its scroll bar between the client area
+// and the look's border: the frame painted again paints the scroll bar too,
+// so nothing of what lay under the list shows through there.
+TEST_F(TDropDownListTest, ALongListsScrollBarIsPaintedInsideTheBorder) {
+  for (int i = 0; i < 40; ++i) List->Items()->Add(String(L"板材") + std::to_wstring(i));
+  PumpQueuedMessages();
+  const HWND wnd = List->WindowHandle();
+  ASSERT_TRUE(GetWindowLongW(wnd, GWL_STYLE) & WS_VSCROLL);
+  RECT window, client;
+  GetWindowRect(wnd, &window);
+  GetClientRect(wnd, &client);
+  const int w = window.right - window.left, h = window.bottom - window.top, border = List->BorderSize();
+  ASSERT_GT(w - 2 * border - client.right, 0) << "the scroll bar takes its width from the client area";
+  // What lay under the window, in a colour no scroll bar has.
+  const COLORREF kUnder = RGB(255, 0, 255);
+  HDC dc = GetWindowDC(wnd);
+  HBRUSH under = CreateSolidBrush(kUnder);
+  const RECT all{0, 0, w, h};
+  FillRect(dc, &all, under);
+  DeleteObject(under);
+  ReleaseDC(wnd, dc);
+  RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  dc = GetWindowDC(wnd);
+  int left = 0;
+  for (int y = border; y < h - border; ++y)
+    for (int x = border + client.right; x < w - border; ++x) left += GetPixel(dc, x, y) == kUnder;
+  EXPECT_EQ(0, left) << "pixels of the scroll bar left unpainted";
+  EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), GetPixel(dc, w - 1, h / 2));
+  EXPECT_EQ(static_cast<COLORREF>(ColorToRGB(List->Color())), GetPixel(dc, w - 2, h / 2));
+  ReleaseDC(wnd, dc);
 }

@@ -516,3 +516,59 @@ TEST_F(dxBarMDIWindowTest, CloseReachedByKeysInTheChildsSystemMenuEndsCleanlyAls
     TearDown();
   }
 }
+
+// The maximized child goes while its system menu, opened from the keyboard,
+// is still open: freed outright, or made normal again, by the program between
+// two keys. The entry and the buttons it made go with it (or its menu no
+// longer belongs to a maximized child); the open menu goes or stays inert,
+// and the keys and the pointer that follow, over where the menu was, touch
+// nothing freed and send no command to a window that is gone.
+TEST_F(dxBarMDIWindowTest, AChildThatGoesWhileItsSystemMenuIsOpenLeavesTheFollowingKeysAndMovesHarmless) {
+  enum TRoad { rdFreed, rdRestored, rdFrameFreed };
+  const char* names[] = {"child freed", "child restored", "frame freed"};
+  for (TRoad road : {rdFreed, rdRestored, rdFrameFreed}) {
+    SCOPED_TRACE(names[road]);
+    if (!Form) SetUp();
+    Form->SetBorderIcons(TBorderIcons());
+    THeapGuard guard;
+    cxtest::TAccessViolationCount faults;
+    TBarWindowForm* child = NewChild();
+    SendMessageW(Form->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    PumpQueuedMessages();
+    ASSERT_NE(dynamic_cast<TSystemMenuSubItem*>(MainMenu->ItemLinks()->Items(0)->Item()), nullptr);
+    TypeKey(VK_MENU);
+    TypeKey(VK_DOWN);
+    auto* entry = dynamic_cast<TdxBarSubItemControl*>(MainMenu->ItemLinks()->Items(0)->Control());
+    ASSERT_NE(entry, nullptr);
+    TdxBarSubMenuControl* menu = entry->SubMenu();
+    ASSERT_NE(menu, nullptr) << "Down opens the entry's menu";
+    const TRect shown = menu->BoundsRect();
+    TypeKey(VK_DOWN);
+    if (road == rdFreed)
+      TObject::Free(child);
+    else if (road == rdRestored)
+      SendMessageW(Form->ClientHandle(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    else
+      FreeFrame();
+    PumpQueuedMessages();
+    if (Form) {
+      for (int i = 0; i < MainMenu->ItemLinks()->Count(); ++i)
+        EXPECT_EQ(dynamic_cast<TSystemMenuSubItem*>(MainMenu->ItemLinks()->Items(i)->Item()), nullptr)
+            << "no system-menu entry for a child no longer maximized";
+      const TPoint inside((shown.Left + shown.Right) / 2, shown.Top + 4);
+      MouseMoveTo(inside);
+      MouseMoveTo(TPoint(inside.X, shown.Bottom - 4));
+      TypeKey(VK_DOWN);
+      TypeKey(VK_UP);
+      TypeKey(VK_RIGHT);
+      TypeKey(VK_RETURN);
+      TypeKey(VK_ESCAPE);
+      TypeKey(VK_ESCAPE);
+      PumpQueuedMessages();
+    }
+    if (road != rdFrameFreed) EXPECT_EQ(road == rdRestored, ChildAlive(child));
+    if (road == rdRestored) EXPECT_FALSE(IsZoomed(child->Handle()));
+    EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+    TearDown();
+  }
+}
