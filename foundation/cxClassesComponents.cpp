@@ -464,7 +464,10 @@ void TcxComponentCollection::BeginUpdate() {
   ++FUpdateCount;
 }
 
+// An EndUpdate without its BeginUpdate is ignored: a count below 0 would hold
+// back every later change event until as many BeginUpdates balanced it.
 void TcxComponentCollection::EndUpdate(bool AForceUpdate) {
+  if (FUpdateCount <= 0) return;
   --FUpdateCount;
   if (AForceUpdate && FUpdateCount == 0) NotifyChange(nullptr, ccnChanged);
 }
@@ -581,7 +584,9 @@ void TcxComponentList::Clear() {
   TComponentList::Clear();
 }
 
+// Unbalanced ends are ignored, as on the component collection.
 void TcxComponentList::EndUpdate() {
+  if (FUpdateCount <= 0) return;
   --FUpdateCount;
   if (FUpdateCount == 0 && OnComponentListChanged) OnComponentListChanged(this, nullptr, ccnChanged);
 }

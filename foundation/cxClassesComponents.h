@@ -285,7 +285,9 @@ class TcxComponentList : public TComponentList {
   void Clear() override;
   void BeginUpdate() { ++FUpdateCount; }
   // Ends one update level without any event.
-  void CancelUpdate() { --FUpdateCount; }
+  void CancelUpdate() {
+    if (FUpdateCount > 0) --FUpdateCount;
+  }
   void EndUpdate();
   int UpdateCount() const { return FUpdateCount; }
 

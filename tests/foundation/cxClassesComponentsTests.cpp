@@ -273,6 +273,19 @@ TEST_F(CollectionFixture, UpdatesHoldBackChangeEventsUntilTheOutermostForcedEnd)
   EXPECT_EQ(Form->ComponentCount(), 1);
 }
 
+// A caller's extra EndUpdate must not silence the collection for good.
+TEST_F(CollectionFixture, AnUnbalancedEndUpdateLeavesLaterChangesHeard) {
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "forced" : "not forced");
+    Items->Changes.clear();
+    Items->EndUpdate(force);
+    EXPECT_EQ(Items->UpdateCount(), 0);
+    EXPECT_TRUE(Items->Changes.empty());
+    Items->Add();
+    EXPECT_EQ(Items->Changes.size(), 1u);
+  }
+}
+
 TEST_F(CollectionFixture, ForeignClassesAreNotTakenIn) {
   auto* other = Make<TOtherItem>(Form.get());
   other->SetParentComponent(Parent);
@@ -474,6 +487,20 @@ TEST(cxComponentList, AcceptsOnlyItsClassAndReportsEveryChange) {
   TObject::Free(list);
   EXPECT_TRUE(log.Changed.empty());
   EXPECT_EQ(form->ComponentCount(), 2);  // a and the stranger are still there
+}
+
+TEST(cxComponentList, AnUnbalancedEndOrCancelLeavesLaterChangesHeard) {
+  Owned<TComponent> form(Make<TComponent>(nullptr));
+  auto* a = Make<TComponent>(form.get());
+  ListLog log;
+  Owned<TcxComponentList> list(Make<TcxComponentList>());
+  list->OnComponentListChanged = TcxComponentListChangeEvent::Bind<&ListLog::Change>(&log);
+  list->EndUpdate();
+  list->CancelUpdate();
+  EXPECT_EQ(list->UpdateCount(), 0);
+  EXPECT_TRUE(log.Changed.empty());
+  list->Add(a);
+  EXPECT_EQ(log.Changed, (std::vector<std::pair<TComponent*, int>>{{a, ccnAdded}}));
 }
 
 namespace {

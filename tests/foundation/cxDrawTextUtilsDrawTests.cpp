@@ -636,6 +636,36 @@ TEST_F(cxDrawTextUtilsDC, HighlightCoversExactlyItsCharacters) {
   EXPECT_EQ(red.Right, 10 + dib.Width(latin.substr(0, shown)) + dib.Width(L"..."));
 }
 
+// On a justified row the characters stand where the stretched output puts
+// them: the highlight of a row's last word ends at the rectangle's right edge,
+// and one of a word in the middle covers its glyphs, not the blank before them.
+TEST_F(cxDrawTextUtilsDC, HighlightFollowsTheCharactersOfAJustifiedRow) {
+  TTextDib dib(300, 60), plain(300, 60);
+  dib.SetFont(kLatinFace, -11);
+  plain.SetFont(kLatinFace, -11);
+  const std::wstring text = L"aa bb cc dd eeeeeeeeeeeeeeee";
+  const int rowHeight = dib.Metrics().tmHeight;
+  const TRect area(10, 10, 10 + dib.Width(L"aa bb cc dd") + 45, 50);
+  TRect r = area;
+  cxRenderTextBlock(plain.DC, text, r, WordBreak | taJustifyX);
+  const TRect firstRow(0, 10, 300, 10 + rowHeight);
+  ASSERT_GE(plain.InkBounds(firstRow).Right, area.Right - 2);  // the row is stretched
+
+  r = area;
+  cxRenderTextBlock(dib.DC, text, r, WordBreak | taJustifyX, 9, 2, nullptr, kRed, clWhite);
+  EXPECT_EQ(dib.BoundsOf(RGB(255, 0, 0)), TRect(area.Right - dib.Width(L"dd"), 10, area.Right, 10 + rowHeight));
+
+  // "bb": its glyphs, as the plain drawing shows them, lie inside the span.
+  dib.Clear();
+  r = area;
+  cxRenderTextBlock(dib.DC, text, r, WordBreak | taJustifyX, 3, 2, nullptr, kRed, clWhite);
+  const TRect span = dib.BoundsOf(RGB(255, 0, 0));
+  const int bbStart = plain.InkBounds(TRect(area.Left + dib.Width(L"aa "), 10, 300, 10 + rowHeight)).Left;
+  EXPECT_LE(span.Left, bbStart);
+  EXPECT_GT(span.Left, bbStart - dib.Width(L" ") - 8);
+  EXPECT_EQ(span.Width(), dib.Width(L"bb") + 0);
+}
+
 // Right-to-left text is drawn with its first characters at the right end, so
 // there its highlight is mirrored; Chinese text reads left to right in either
 // Chinese character set and keeps its highlight where its characters are.
