@@ -278,7 +278,9 @@ TEST(Form5Window, HoveredButtonsShowTheirCaptionAsHintAndButtonsWithoutAHintNone
     // button's follows at once, as long as the pointer goes from button to button.
     const TdxBarHintTimers& timers = dxBarHintTimers();
     const bool delayed = timers.HintTimer != 0 && !timers.HintTimerHides;
-    if (&c == cases) ASSERT_TRUE(delayed) << "hovering asks for the hint after the delay";
+    if (&c == cases) {
+      ASSERT_TRUE(delayed) << "hovering asks for the hint after the delay";
+    }
     if (delayed) dxBarHintTimerFired(timers.HintTimer);
     PumpQueuedMessages();
     auto* window = dynamic_cast<TdxBarHintWindow*>(dxBarHintWindow());

@@ -2874,7 +2874,9 @@ TEST(cxBarEditItemOnAToolbar, AnItemStoredAsTallAsItsTypeLeavesItsBarShown) {
         EXPECT_LT(field.Top, field.Bottom);
         EXPECT_GE(field.Top, 0);
         EXPECT_LT(field.Top, client.bottom);
-        if (!inMenu) EXPECT_LE(field.Bottom, client.bottom);
+        if (!inMenu) {
+          EXPECT_LE(field.Bottom, client.bottom);
+        }
       }
     }
 }
