@@ -101,7 +101,12 @@ void TcxCustomMRUEditProperties::SetMaxItemCount(int Value) {
   if (Value < 0) Value = 0;
   if (Value == FMaxItemCount) return;
   FMaxItemCount = Value;
-  if (!CutList()) return;
+  // A stored list is read back whole, whatever the order its cap and its
+  // entries come in: cutting it here would drop entries the stored form
+  // holds, and announce them to handlers of a form still being read. The
+  // next entry cuts it.
+  auto* owner = dynamic_cast<TComponent*>(Owner());
+  if (!(owner && owner->ComponentState().Contains(csLoading)) && !CutList()) return;
   Changed();
 }
 

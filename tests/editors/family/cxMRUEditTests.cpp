@@ -4,6 +4,7 @@
 #include "editors/core/cxEditRepositoryItems.h"
 #include "editors/core/cxFilterEditsController.h"
 #include "editors/family/cxEditRepositoryItemKinds.h"
+#include "platform/core/Streams.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/core/cxEditTypingSupport.h"
 #include "tests/foundation/cxContainerTestSupport.h"
@@ -433,4 +434,38 @@ TEST(cxMRUEdit, TheNewEntryHandlerMayFreeTheEditorOfAnEntryAddedFromCode) {
   properties->OnNewLookupDisplayText = TcxNewLookupDisplayTextEvent::Bind<&TFreer::NewText>(&freer);
   properties->AddItem(L"oak");
   EXPECT_FALSE(gone.Alive());
+}
+
+
+// A stored list is read back as it was stored, at its cap and beyond it (a
+// list filled directly is not cut until its next entry); that next entry cuts
+// it from the bottom.
+TEST(cxMRUEdit, AStoredListIsReadBackWholeAtAndBeyondItsCap) {
+  for (const int count : {3, 5, 3000}) {
+    SCOPED_TRACE(count);
+    Owned<TForm> form(Make<TForm>(nullptr));
+    auto* edit = Make<TcxMRUEdit>(form.get());
+    edit->SetName(L"MRU");
+    edit->SetParent(form.get());
+    TcxMRUEditProperties* p = edit->Properties();
+    p->SetMaxItemCount(3);
+    for (int i = 0; i < count; ++i) p->LookupItems()->Add(L"i" + IntToStr(i));
+    const std::vector<String> stored = MRUListOf(p->LookupItems());
+
+    Owned<TMemoryStream> binary(Make<TMemoryStream>());
+    WriteComponentToStream(binary.get(), form.get());
+    binary->SetPosition(0);
+    Owned<TForm> other(Make<TForm>(nullptr));
+    ReadComponentFromStream(binary.get(), other.get());
+    auto* read = dynamic_cast<TcxMRUEdit*>(other->FindComponent(L"MRU"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Properties()->MaxItemCount(), 3);
+    EXPECT_EQ(MRUListOf(read->Properties()->LookupItems()), stored);
+
+    TMRULog log;
+    read->Properties()->SetOnDeleteLookupItem(TcxMRUEditDeleteLookupItemEvent::Bind<&TMRULog::DeleteItem>(&log));
+    read->AddItem(L"new");
+    EXPECT_EQ(MRUListOf(read->Properties()->LookupItems()), (std::vector<String>{L"new", L"i0", L"i1"}));
+    EXPECT_EQ(log.Deleted.size(), static_cast<size_t>(count + 1 - 3));
+  }
 }
