@@ -6,6 +6,9 @@
 #include "platform/gui/StdCtrls.h"
 #include "foundation/cxLookAndFeelPaintersInternal.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 
@@ -26,6 +29,15 @@ void Bevel(TcxCanvas* ACanvas, const TRect& R, TColor AOuterTL, TColor AOuterBR,
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->DrawComplexFrame(R, AOuterTL, AOuterBR, ABorders);
   ACanvas->DrawComplexFrame(Shrunk(R, 1), AInnerTL, AInnerBR, ABorders);
+}
+
+// A button the system draws in a time of its size: an arrow of a real
+// scroll bar, small enough to stay in the 16-bit range with room for the
+// pressed glyph's shift.
+bool FitsSystemDrawingRange(const TRect& R) {
+  const long long limit = 0x7FFF;
+  return static_cast<long long>(R.Right) - R.Left <= limit && static_cast<long long>(R.Bottom) - R.Top <= limit &&
+         R.Right < INT_MAX && R.Bottom < INT_MAX;
 }
 
 }  // namespace
@@ -188,14 +200,30 @@ void TcxStandardLookAndFeelPainter::DrawScrollBarPart(TcxCanvas* ACanvas, bool A
         kind = APart == sbpLineUp ? DFCS_SCROLLUP : DFCS_SCROLLDOWN;
       if (state == cxbsDisabled) kind |= DFCS_INACTIVE;
       if (pressed) kind |= DFCS_FLAT;
-      RECT r = {R.Left, R.Top, R.Right, R.Bottom};
-      if (pressed) OffsetRect(&r, 1, 1);
       // The pressed glyph moves within its button, and the system draws its
       // glyph at least at its own size: both would reach the part beside.
       HDC dc = ACanvas->Handle();
       const int saved = SaveDC(dc);
       IntersectClipRect(dc, R.Left, R.Top, R.Right, R.Bottom);
-      DrawFrameControl(dc, &r, DFC_SCROLL, kind);
+      RECT r = {R.Left, R.Top, R.Right, R.Bottom};
+      RECT clip;
+      bool visible = true;
+      if (!FitsSystemDrawingRange(R)) {
+        // The system spends seconds on a button beyond the 16-bit range and
+        // draws it wrongly: it gets the visible part only, its edges kept
+        // out of view.
+        const int region = GetClipBox(dc, &clip);
+        visible = region != NULLREGION && region != ERROR;
+        const long long margin = 4;
+        r.left = static_cast<LONG>(std::max<long long>(r.left, clip.left - margin));
+        r.top = static_cast<LONG>(std::max<long long>(r.top, clip.top - margin));
+        r.right = static_cast<LONG>(std::min<long long>(r.right, clip.right + margin));
+        r.bottom = static_cast<LONG>(std::min<long long>(r.bottom, clip.bottom + margin));
+      }
+      if (visible) {
+        if (pressed) OffsetRect(&r, 1, 1);
+        DrawFrameControl(dc, &r, DFC_SCROLL, kind);
+      }
       RestoreDC(dc, saved);
       drawBorder(pressed);
       break;

@@ -205,6 +205,8 @@ class TdxBarSkinPainter : public TdxBarPainter, public IdxBarFadingPainter {
     return AMenu.DetachCaptionHeight + 1;
   }
   TRect SubMenuControlOffsetDetachCaptionRect(const TRect& R) const override { return dxBarShrunkRect(R, 2, 2); }
+  // The skin frames a combo's list with one ring: the list reserves no more.
+  int DropDownListBoxBorderSize() const override { return 1; }
   void DropDownListBoxDrawBorder(HDC DC, TColor AColor, const TRect& R) const override;
 
   // Edits, combos, colour combos and spin edits (dxSkinsdxBarPainterEdits.cpp).

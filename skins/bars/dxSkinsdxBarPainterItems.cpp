@@ -341,8 +341,13 @@ void TdxBarSkinPainter::SubMenuControlCalcDrawingConsts(TcxCanvas* ACanvas, int 
   if (info && info->PopupMenuExpandButton) AMarkSize = ElementMinSize(info->PopupMenuExpandButton).cy;
 }
 
-void TdxBarSkinPainter::DropDownListBoxDrawBorder(HDC DC, TColor, const TRect& R) const {
+void TdxBarSkinPainter::DropDownListBoxDrawBorder(HDC DC, TColor AColor, const TRect& R) const {
   const TColor color = FSkinPainter ? FSkinPainter->GetContainerBorderColor(false) : clBtnShadow;
-  // A border colour of "none" frames nothing (a brush of it would paint the ring white).
-  if (color != clNone) dxFrameSolidRect(DC, R, color);
+  // A border colour of "none" has no brush (one of it would paint the ring
+  // white); the ring is a window's own border, with nothing under it to keep,
+  // so it takes the list's colour.
+  if (color != clNone)
+    dxFrameSolidRect(DC, R, color);
+  else if (AColor != clNone)
+    dxFrameSolidRect(DC, R, AColor);
 }

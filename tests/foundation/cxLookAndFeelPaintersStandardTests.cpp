@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -265,4 +266,36 @@ TEST(StandardPainter, ScrollBarArrowsStayInsideTheirButtons) {
             if (!r.Contains(TPoint(x, y)) && bmp.Pixel(x, y) != kBack) ++outside;
         EXPECT_EQ(outside, 0) << r.Width() << " x " << r.Height() << " part " << part << " state " << state;
       }
+}
+
+// A scroll arrow longer than the coordinate range the system draws in still
+// shows its bevel and face where it is visible, normal and pressed.
+TEST(StandardPainter, ScrollArrowBeyondTheIntRangeShowsItsFaceWhereVisible) {
+  const TRect huge(10, INT_MIN, 40, INT_MAX);
+  struct {
+    TcxButtonState State;
+    TColor Outer[2], Inner[2];  // left and right columns of the bevel
+  } cases[] = {
+      {cxbsNormal, {clBtnFace, cl3DDkShadow}, {clBtnHighlight, clBtnShadow}},
+      {cxbsPressed, {clBtnShadow, clBtnShadow}, {clBtnFace, clBtnFace}},
+  };
+  for (const auto& c : cases)
+    for (TcxScrollBarPart part : {sbpLineUp, sbpLineDown}) {
+      TCanvasBitmap bmp(50, 50);
+      Standard()->DrawScrollBarPart(bmp.Canvas(), false, huge, part, c.State);
+      const std::string what = "part " + std::to_string(int(part)) + ", state " + std::to_string(int(c.State));
+      for (int y : {0, 49}) {
+        EXPECT_EQ(bmp.Pixel(10, y), ColorToRGB(c.Outer[0])) << what << " at y " << y;
+        EXPECT_EQ(bmp.Pixel(39, y), ColorToRGB(c.Outer[1])) << what << " at y " << y;
+        EXPECT_EQ(bmp.Pixel(11, y), ColorToRGB(c.Inner[0])) << what << " at y " << y;
+        EXPECT_EQ(bmp.Pixel(38, y), ColorToRGB(c.Inner[1])) << what << " at y " << y;
+      }
+      // Nothing left or right of the button is touched.
+      EXPECT_EQ(bmp.Pixel(9, 25), ColorToRGB(kBack)) << what;
+      EXPECT_EQ(bmp.Pixel(40, 25), ColorToRGB(kBack)) << what;
+      int face = 0;
+      for (int y = 0; y < 50; ++y)
+        for (int x = 13; x < 37; ++x) face += bmp.Pixel(x, y) == ColorToRGB(clBtnFace);
+      EXPECT_GT(face, 24 * 50 / 2) << what;
+    }
 }

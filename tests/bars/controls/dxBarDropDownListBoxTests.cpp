@@ -5,6 +5,7 @@
 #include "bars/controls/dxBarDropDownListBox.h"
 #include "bars/controls/dxBarPainter.h"
 #include "foundation/dxOffice11.h"
+#include "bars/controls/dxBarPainters.h"
 #include "tests/bars/controls/dxBarControlsTestSupport.h"
 
 #include <string>
@@ -225,4 +226,39 @@ TEST_F(TDropDownListTest, ALongListsScrollBarIsPaintedInsideTheBorder) {
   EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), GetPixel(dc, w - 1, h / 2));
   EXPECT_EQ(static_cast<COLORREF>(ColorToRGB(List->Color())), GetPixel(dc, w - 2, h / 2));
   ReleaseDC(wnd, dc);
+}
+
+// Whatever lay under the list before it showed never shows through its
+// border: each look paints the whole ring the list reserves, in every look
+// a manager can take.
+TEST_F(TDropDownListTest, EveryLookPaintsTheWholeBorderTheListReserves) {
+  TdxBar* bar = PlaceComboOnAToolbar();
+  auto* comboControl = dynamic_cast<TdxBarItemControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(comboControl, nullptr);
+  comboControl->BecomeActive(true, false);
+  ASSERT_EQ(bar->ItemLinks()->Items(1), Combo->CurItemLink());
+  const HWND wnd = List->WindowHandle();
+  const COLORREF stale = RGB(255, 0, 255);
+  for (TdxBarManagerStyle style : {bmsStandard, bmsEnhanced, bmsFlat, bmsXP, bmsOffice11}) {
+    Manager->SetStyle(style);
+    PumpQueuedMessages();
+    ASSERT_EQ(ControlOf(bar)->Painter(), dxBarManagerPainter(Manager)) << int(style);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    const int border = List->BorderSize();
+    RECT window;
+    GetWindowRect(wnd, &window);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    HDC dc = GetWindowDC(wnd);
+    dxFillSolidRect(dc, TRect(0, 0, w, h), static_cast<TColor>(stale));
+    RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    int unpainted = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inBorder = x < border || y < border || x >= w - border || y >= h - border;
+        if (inBorder && GetPixel(dc, x, y) == stale) ++unpainted;
+      }
+    ReleaseDC(wnd, dc);
+    EXPECT_EQ(0, unpainted) << "style " << int(style) << ", border " << border;
+  }
+  comboControl->BecomeInactive(true);
 }

@@ -5,6 +5,7 @@
 #include "skins/bars/dxSkinsdxBarPainterScopes.h"
 
 #include "bars/controls/dxBarControlRoutines.h"
+#include "bars/controls/dxBarEditControls.h"
 #include "bars/controls/dxBarPainters.h"
 #include "bars/controls/dxBarStandardPainter.h"
 #include "bars/controls/dxBarSubMenuControl.h"
@@ -480,8 +481,9 @@ TEST_F(TSkinBarPainterTest, EditFrameByTransparencyAndSelection) {
         << c.Transparent << c.Selected << int(c.Type);
     EXPECT_EQ(kMarker, dib.At(R.Left, (R.Top + R.Bottom) / 2));
   }
-  // A skin whose border colour is none frames neither an edit nor a combo's
-  // list: the ring keeps what lies under it, not a colour the value does not name.
+  // A skin whose border colour is none frames no edit: the ring keeps what
+  // lies under it, not a colour the value does not name. A combo's list has
+  // nothing under its border: the ring takes the list's colour.
   Info->Skin()->AddColor(L"ContainerBorderColor", clNone);
   ASSERT_NE(Info->ContainerBorderColor, nullptr);
   TPaintDib dib(40, 30);
@@ -492,7 +494,8 @@ TEST_F(TSkinBarPainterTest, EditFrameByTransparencyAndSelection) {
   Painter->EditControlDrawBorder(params.get(), R);
   EXPECT_EQ(kMarker, dib.At(R.Left - 1, (R.Top + R.Bottom) / 2));
   Painter->DropDownListBoxDrawBorder(dib.DC(), clRed, TRect(2, 2, 38, 28));
-  EXPECT_EQ(kMarker, dib.At(2, 15));
+  EXPECT_EQ(static_cast<COLORREF>(RGB(255, 0, 0)), dib.At(2, 15));
+  EXPECT_EQ(kMarker, dib.At(3, 15));
 }
 
 // Spin buttons are 17 pixels wide and the text field ends at them.
@@ -1379,3 +1382,55 @@ TEST_F(TSkinBarWindowTest, AChangedToolbarElementShowsOnTheNextPaint) {
 }
 
 }  // namespace
+
+// A skinned combo's dropped list shows no stale pixel in the border it
+// reserves: the ring outside its client area is the skin's frame throughout.
+TEST_F(TSkinBarWindowTest, ADroppedComboListPaintsItsWholeBorder) {
+  TcxLookAndFeel* lf = Manager->LookAndFeel();
+  lf->SetNativeStyle(false);
+  lf->SetKind(lfStandard);
+  Manager->SetStyle(bmsUseLookAndFeel);
+  lf->SetSkinName(dxSkinsUserSkinPainterName);
+  TdxBar* bar = AddToolbar({L"订单查询"});
+  auto* combo = static_cast<TdxBarCombo*>(Manager->AddItem(TdxBarCombo::StaticClass()));
+  for (const wchar_t* line : {L"颗粒板", L"密度板", L"实木板"}) combo->Items()->Add(line);
+  bar->ItemLinks()->Add(combo);
+  PumpQueuedMessages();
+  auto* control = dynamic_cast<TdxBarComboControl*>(bar->ItemLinks()->Items(1)->Control());
+  ASSERT_NE(control, nullptr);
+  ASSERT_NE(nullptr, dynamic_cast<const TdxBarSkinPainter*>(control->Parent()->Painter()));
+  const TRect button = control->Parts().at(3);
+  const TPoint at = control->Parent()->ClientToScreen(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+  MouseMoveTo(at);
+  MouseDown(at);
+  MouseUp(at);
+  ASSERT_TRUE(control->DroppedDown());
+  const HWND wnd = combo->ListBox()->WindowHandle();
+  ASSERT_TRUE(IsWindowVisible(wnd));
+  RECT window, client;
+  GetWindowRect(wnd, &window);
+  GetClientRect(wnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(wnd, &origin);
+  const int left = origin.x - window.left, top = origin.y - window.top;
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  ASSERT_GT(left, 0);
+  const COLORREF stale = RGB(255, 0, 255);
+  HDC dc = GetWindowDC(wnd);
+  const RECT whole{0, 0, w, h};
+  HBRUSH staleBrush = CreateSolidBrush(stale);
+  FillRect(dc, &whole, staleBrush);
+  DeleteObject(staleBrush);
+  RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  int unpainted = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool border = x < left || y < top || x >= left + client.right || y >= top + client.bottom;
+      if (border && GetPixel(dc, x, y) == stale) ++unpainted;
+    }
+  EXPECT_NE(stale, GetPixel(dc, 1, h / 2));
+  ReleaseDC(wnd, dc);
+  EXPECT_EQ(0, unpainted) << "border " << left;
+  control->SetDroppedDown(false);
+  PumpQueuedMessages();
+}
