@@ -582,6 +582,23 @@ void TCustomdxBarControl::RebuildItemControls() {
   if (TdxBarManager* manager = BarManager()) manager->RefreshHotTrackUnderMouse(this);
 }
 
+void TCustomdxBarControl::RebuildForChangedLinks() {
+  // A window that shows a container item's links in its place builds them anew.
+  if (ExpandsContainerItems()) {
+    RebuildItemControls();
+    return;
+  }
+  TcxObjectLinkScope self(this);
+  FKeepItemControls = true;
+  try {
+    RebuildItemControls();
+  } catch (...) {
+    if (self.Alive()) FKeepItemControls = false;
+    throw;
+  }
+  if (self.Alive()) FKeepItemControls = false;
+}
+
 void TCustomdxBarControl::ItemLinksChanged() {
   if (ExpandsContainerItems()) {
     RepaintBar();

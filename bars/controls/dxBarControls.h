@@ -143,6 +143,7 @@ class TCustomdxBarControl : public TCustomControl,
     RecalcBar(true);
   }
   void RebuildItemControls() override;
+  void RebuildForChangedLinks() override;
   void ItemLinksChanged() override;
   void LinkDestroying(TdxBarItemLink* ALink) override;
   void ActivateItemHint(bool AShow, const String& AHint, TObject* AHintObject) override;

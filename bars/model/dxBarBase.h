@@ -78,6 +78,9 @@ class IdxBarControl {
   virtual void ScheduleRepaint() = 0;
   virtual void RepaintBar() = 0;
   virtual void RebuildItemControls() = 0;
+  // The update that changed the bar changed only links: the controls of the
+  // links that stay are kept (a menu open from one of them stays open).
+  virtual void RebuildForChangedLinks() { RebuildItemControls(); }
   // Only links came or went: the item controls of the links that stay are
   // kept, and only the new links get theirs.
   virtual void ItemLinksChanged() { RepaintBar(); }

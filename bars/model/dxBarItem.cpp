@@ -782,9 +782,10 @@ void TdxBarItem::FreeLastLink() {
 void TdxBarItem::DropAllLinks() {
   if (FLinks.empty()) return;
   TdxBarManager* manager = FBarManager && !FBarManager->IsDestroying() ? FBarManager : nullptr;
-  // The bracket's end rebuilds every toolbar's item controls, which closes any
-  // menu open from one of them. A link in an open menu drops its row by itself,
-  // keeping the menu open, as when it is freed alone: only links shown on
+  // Only links go: the bracket's end lays out again the toolbars that lost one,
+  // keeping the controls of the links that stay (a menu open from one of them
+  // stays open), and repaints the others as they stand. A link in an open menu
+  // drops its row by itself, as when it is freed alone: only links shown on
   // toolbars take the bracket.
   const bool bracket = manager && std::any_of(FLinks.begin(), FLinks.end(), [](TdxBarItemLink* l) {
                          IdxBarControl* control = l->BarControl();
@@ -797,7 +798,7 @@ void TdxBarItem::DropAllLinks() {
   const bool going = TObject::FreeUnderWay(this);
   TObjectWatch self(going ? nullptr : this), managerAlive(manager);
   auto left = [&] { return going || self.Alive(); };
-  if (bracket) manager->BeginUpdate();
+  if (bracket) manager->BeginLinksUpdate();
   try {
     while (left() && !FLinks.empty()) FreeLastLink();
   } catch (...) {

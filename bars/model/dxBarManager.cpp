@@ -600,7 +600,7 @@ void TdxBarManager::RunUpdateStateStep(bool ACheckBarsChanges, bool ARebuild, bo
       if (self) --FDockUpdatesHeld;
     }};
     for (size_t i = 0; ARebuild && self && i < changed.size(); ++i)
-      if (alive[i]) changed[i]->RebuildItemControls();
+      if (alive[i]) ALinksOnly ? changed[i]->RebuildForChangedLinks() : changed[i]->RebuildItemControls();
     for (size_t i = 0; self && i < changed.size(); ++i)
       if (alive[i]) changed[i]->RecalcBarLayout();
     if (!self) return;

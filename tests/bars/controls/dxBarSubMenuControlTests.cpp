@@ -782,3 +782,72 @@ TEST_F(dxBarSubMenuWindow, AnEntryFreedFromCodeWhileItsMenuIsOpenLeavesOnlyItsRo
       PumpQueuedMessages();
     }
 }
+
+// The same with the item shown on a toolbar too: the toolbar that loses its
+// button is laid out again, and the menu chain hanging from the sub item's
+// button on a toolbar stays open, whether that toolbar is the one laid out
+// again or another. Freeing the sub item whose menu is open closes that menu
+// (and nothing below it is read once freed); the menu it sits in stays.
+TEST_F(dxBarSubMenuWindow, AnEntryShownOnAToolbarTooFreedWhileItsMenuIsOpenLeavesOnlyItsRow) {
+  enum TCase { cOtherToolbar, cSameToolbar, cTheOpenSubItem };
+  for (TCase c : {cOtherToolbar, cSameToolbar, cTheOpenSubItem}) {
+    SCOPED_TRACE(c == cOtherToolbar  ? "on another toolbar"
+                 : c == cSameToolbar ? "on the sub item's toolbar"
+                                     : "the open sub item itself");
+    TdxBar* bar = AddToolbar({L"订单查询"});
+    TdxBar* other = AddToolbar({L"工艺设置"});
+    auto* file = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+    file->SetCaption(L"文件");
+    auto* recent = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+    recent->SetCaption(L"最近");
+    for (const wchar_t* caption : {L"柜体.dwg", L"门板.dwg"})
+      recent->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(caption);
+    file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"打开");
+    file->ItemLinks()->Add(recent);
+    file->ItemLinks()->Add(Manager->AddButton())->Item()->SetCaption(L"保存");
+    bar->ItemLinks()->Add(file);
+    TdxBarItem* freed = c == cTheOpenSubItem ? recent : file->ItemLinks()->Items(2)->Item();
+    TdxBar* shownOn = c == cSameToolbar ? bar : other;
+    shownOn->ItemLinks()->Add(freed);
+    PumpQueuedMessages();
+    SettleActivation();
+    Click(ScreenCenter(bar, 1));
+    auto* outer = dynamic_cast<TdxBarSubMenuControl*>(file->ItemLinks()->BarControl());
+    ASSERT_NE(outer, nullptr);
+    TdxBarSubMenuControl* inner = nullptr;
+    if (c == cTheOpenSubItem) {
+      Key(outer, VK_DOWN);
+      Key(outer, VK_DOWN);
+      Key(outer, VK_RIGHT);
+      inner = dynamic_cast<TdxBarSubMenuControl*>(recent->ItemLinks()->BarControl());
+      ASSERT_NE(inner, nullptr);
+    }
+    TcxObjectLinkScope outerAlive(outer), innerAlive(inner);
+    TdxBarItemLinks* links = file->ItemLinks();
+    const int count = links->Count(), shownCount = shownOn->ItemLinks()->Count();
+    cxtest::TAccessViolationCount faults;
+    {
+      TFreedMemoryKept freedKept;
+      TObject::Free(freed);
+      PumpQueuedMessages();
+      ASSERT_TRUE(outerAlive.Alive()) << "the menu chain stays open";
+      EXPECT_TRUE(IsWindowVisible(outer->WindowHandle()));
+      if (inner) {
+        EXPECT_FALSE(innerAlive.Alive() && IsWindowVisible(inner->WindowHandle()));
+      }
+      ASSERT_EQ(links->Count(), count - 1);
+      EXPECT_EQ(links->Items(0)->Caption(), L"打开");
+      EXPECT_EQ(links->Items(1)->Caption(), c == cTheOpenSubItem ? L"保存" : L"最近");
+      EXPECT_EQ(shownOn->ItemLinks()->Count(), shownCount - 1);
+      EXPECT_EQ(bar->ItemLinks()->Items(1)->Item(), file);
+      Key(outer, VK_END);
+      EXPECT_EQ(outer->SelectedLink(), links->Items(count - 2));
+    }
+    EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
+    Manager->HideAll();
+    PumpQueuedMessages();
+    TObject::Free(other);
+    TObject::Free(bar);
+    PumpQueuedMessages();
+  }
+}
