@@ -357,7 +357,9 @@ TEST_F(TItemPaintTest, StaticControlNarrowerThanItsIndentsPaintsOnlyItself) {
     EXPECT_TRUE(R.IsEmpty());
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 30; ++x)
-        if (!c.Bounds.Contains(TPoint(x, y))) ASSERT_EQ(kMarker, dib.At(x, y)) << x << "," << y;
+        if (!c.Bounds.Contains(TPoint(x, y))) {
+          ASSERT_EQ(kMarker, dib.At(x, y)) << x << "," << y;
+        }
   }
 }
 
