@@ -566,8 +566,12 @@ TEST_F(dxBarMDIWindowTest, AChildThatGoesWhileItsSystemMenuIsOpenLeavesTheFollow
       TypeKey(VK_ESCAPE);
       PumpQueuedMessages();
     }
-    if (road != rdFrameFreed) EXPECT_EQ(road == rdRestored, ChildAlive(child));
-    if (road == rdRestored) EXPECT_FALSE(IsZoomed(child->Handle()));
+    if (road != rdFrameFreed) {
+      EXPECT_EQ(road == rdRestored, ChildAlive(child));
+    }
+    if (road == rdRestored) {
+      EXPECT_FALSE(IsZoomed(child->Handle()));
+    }
     EXPECT_EQ(cxtest::TAccessViolationCount::Count, 0);
     TearDown();
   }

@@ -562,7 +562,9 @@ TEST_F(dxBarManagerMergeTest, UsageDataClearedWhileMergedReachesTheOwnLinks) {
     ASSERT_EQ(Links(menu), (NameList{L"cEdit", L"mFile", L"mHelp"}));
     EXPECT_TRUE(menu->ItemLinks()->Items(1)->MostRecentlyUsed());
     EXPECT_FALSE(menu->ItemLinks()->Items(2)->MostRecentlyUsed());
-    if (c.LentLinkKept) EXPECT_FALSE(menu->ItemLinks()->Items(0)->MostRecentlyUsed());
+    if (c.LentLinkKept) {
+      EXPECT_FALSE(menu->ItemLinks()->Items(0)->MostRecentlyUsed());
+    }
   }
 }
 

@@ -614,8 +614,9 @@ TEST_F(ControlsWindowTest, TextLivesInTheWindowOnceThereIsOne) {
     a->SetText(L"ab\xD83D\xDE00");
     EXPECT_EQ(a->GetTextBuf(held, 4), 2);
     EXPECT_STREQ(held, L"ab");
-    if constexpr (sizeof(WPARAM) > 4)
+    if constexpr (sizeof(WPARAM) > 4) {
       EXPECT_EQ(a->Perform(WM_GETTEXT, (WPARAM{1} << 32) + 2, reinterpret_cast<LPARAM>(held)), 4);
+    }
     a->SetText(L"before");
   }
   MakeRoot();
