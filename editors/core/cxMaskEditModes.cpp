@@ -595,7 +595,17 @@ bool TcxMaskEditRegExprMode::DeleteSelection() {
   return KeepTailOrDropIt();
 }
 
+// A caret put between the halves of a character of two code units (a click,
+// a selection from code) takes the whole character as the selection: the key
+// then removes it whole, not half of it.
+void TcxMaskEditRegExprMode::SelectSplitPair() {
+  if (SelLength() != 0) return;
+  const int caret = SelStart();
+  if (MaskModeIsPairAt(EditText(), caret - 1)) SetSelection(caret - 1, 2);
+}
+
 bool TcxMaskEditRegExprMode::PressBackSpace() {
+  SelectSplitPair();
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
   if (SelLength() > 0) return DeleteSelection();
@@ -613,6 +623,7 @@ bool TcxMaskEditRegExprMode::PressBackSpace() {
 }
 
 bool TcxMaskEditRegExprMode::PressDelete() {
+  SelectSplitPair();
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
   if (SelLength() > 0) return DeleteSelection();
@@ -648,14 +659,29 @@ void TcxMaskEditRegExprMode::GotoEnd() {
   FTail.clear();
 }
 
+// The system edit moves the caret by one code unit: over a character of two
+// it would stop between the halves, and the next Backspace, Delete or typed
+// character would leave half of it in the text and the value. The caret
+// passes the whole character here instead.
+bool TcxMaskEditRegExprMode::StepOverPair(int ADirection) {
+  if (ShiftOn() || SelLength() != 0) return false;
+  const String text = EditText();
+  const int caret = SelStart();
+  if (!MaskModeIsPairAt(text, ADirection < 0 ? caret - 2 : caret)) return false;
+  SetSelection(caret + 2 * ADirection, 0);
+  // Head and tail no longer end at the caret: the next key takes them afresh.
+  FMouseAction = true;
+  return true;
+}
+
 bool TcxMaskEditRegExprMode::PressLeft() {
   Resynchronize();
-  return true;
+  return !StepOverPair(-1);
 }
 
 bool TcxMaskEditRegExprMode::PressRight() {
   Resynchronize();
-  return true;
+  return !StepOverPair(1);
 }
 
 void TcxMaskEditRegExprMode::SetText(const String& AText) {
@@ -896,6 +922,7 @@ bool TcxMaskEditRegExprExMode::PressSymbol(Char& ASymbol) {
 }
 
 bool TcxMaskEditRegExprExMode::PressBackSpace() {
+  SelectSplitPair();
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
   const String text = EditText();
@@ -934,6 +961,7 @@ bool TcxMaskEditRegExprExMode::PressBackSpace() {
 }
 
 bool TcxMaskEditRegExprExMode::PressDelete() {
+  SelectSplitPair();
   Resynchronize();
   if (!FRegExpr->IsCompiled()) return true;
   const String text = EditText();

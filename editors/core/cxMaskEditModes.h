@@ -183,6 +183,10 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   // ends where it started.
   bool TailFits();
   bool KeepTailOrDropIt();
+  // Moves the caret over a whole character of two code units (ADirection -1
+  // or 1); False when there is none next to a plain caret.
+  bool StepOverPair(int ADirection);
+  void SelectSplitPair();
   bool DeleteSelection();
   // Feeds AText from the current state, rejections skipped; the accepted
   // characters, case-corrected.

@@ -546,6 +546,43 @@ TEST(cxMaskEditRegExpr, BackspaceAndDeleteTakeACharacterOfTwoCodeUnitsWhole) {
     }
 }
 
+// The arrow keys pass a character of two code units whole: a caret left
+// between its halves would have the next key break it.
+TEST(cxMaskEditRegExpr, ArrowKeysPassACharacterOfTwoCodeUnitsWhole) {
+  const String smile = L"\xD83D\xDE00";
+  struct Case {
+    WORD Key;
+    int Caret, CaretAfter;
+    WORD Edit;
+    const wchar_t* Left;
+  };
+  const Case cases[] = {
+      {VK_LEFT, 3, 1, VK_BACK, L"b"},   // then Backspace takes the "a"
+      {VK_RIGHT, 1, 3, VK_DELETE, L"a"},  // then Delete takes the "b"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Key == VK_LEFT ? "Left" : "Right");
+    TMaskEdOnForm t(L".+", emkRegExpr);
+    t.Type(L"a" + smile + L"b");
+    t.Edit->SetInternalSelection(c.Caret, 0);
+    t.Press(c.Key);
+    EXPECT_EQ(t.Edit->SelStart(), c.CaretAfter);
+    t.Press(c.Edit);
+    EXPECT_EQ(t.InnerText(), c.Key == VK_LEFT ? smile + c.Left : c.Left + smile);
+  }
+  // A caret put between the halves from elsewhere: both keys take the whole.
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx})
+  for (WORD key : {VK_BACK, VK_DELETE}) {
+    SCOPED_TRACE(testing::Message() << (key == VK_BACK ? "Backspace" : "Delete") << " between the halves, kind " << kind);
+    TMaskEdOnForm t(L".+", kind);
+    t.Type(L"a" + smile + L"b");
+    t.Edit->SetInternalSelection(2, 0);
+    t.Press(key);
+    EXPECT_EQ(t.InnerText(), L"ab");
+    EXPECT_EQ(t.Edit->SelStart(), 1);
+  }
+}
+
 // A character of two code units (typed, set or pasted) where the expression
 // has room for one code unit only is refused whole: its first half alone would stay in
 // the text and the value as a broken character.
