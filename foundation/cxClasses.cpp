@@ -112,9 +112,23 @@ String cxMakeUniqueComponentName(TComponent* AOwner, TComponent* AParent, TCompo
 // Thread hooks
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The hook kind whose next installation on this thread is made to fail; -1 for none.
+thread_local int tFailingHookKind = -1;
+
+}  // namespace
+
+void cxFailNextThreadHookInstall(int AHookKind) { tFailingHookKind = AHookKind; }
+
 bool cxInstallThreadHook(HHOOK& AHook, int AHookKind, HOOKPROC AHookProc) {
   // Overwriting would leak the installed hook and leave it running.
   Assert(AHook == nullptr, L"cxClasses: the hook variable holds a hook already");
+  if (tFailingHookKind != -1 && tFailingHookKind == AHookKind) {
+    tFailingHookKind = -1;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   AHook = SetWindowsHookExW(AHookKind, AHookProc, nullptr, GetCurrentThreadId());
   return AHook != nullptr;
 }

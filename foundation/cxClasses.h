@@ -224,6 +224,12 @@ String cxMakeUniqueComponentName(TComponent* AOwner, TComponent* AParent, TCompo
 bool cxInstallThreadHook(HHOOK& AHook, int AHookKind, HOOKPROC AHookProc);
 // Removes the hook of the variable, if any, and sets it to 0.
 void cxRemoveThreadHook(HHOOK& AHook);
+// For tests only: the next cxInstallThreadHook of AHookKind on the calling
+// thread fails as the system's does when it runs out (returns false, leaves 0,
+// last error ERROR_NOT_ENOUGH_MEMORY), so that the paths that cope with a hook
+// that could not be installed can run. Other kinds and threads are not
+// affected; -1 drops a failure not yet used.
+void cxFailNextThreadHookInstall(int AHookKind);
 
 void cxInvokeNotifyEvent(TObject* ASender, const TNotifyEvent& AEvent);
 inline bool cxIsSameMethod(const TMethod& A, const TMethod& B) { return A.Code == B.Code && A.Data == B.Data; }

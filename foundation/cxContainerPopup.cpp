@@ -64,7 +64,7 @@ int IndexOfPopup(TcxCustomPopupWindow* APopup) {
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-void InstallHooks();
+bool InstallHooks();
 void RemoveHooks();
 void UpdateHooks();
 
@@ -270,12 +270,18 @@ LRESULT CALLBACK MouseHook(int ACode, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(State().MouseHook, ACode, wParam, lParam);
 }
 
-void InstallHooks() {
+// All three or none: with one missing the next update would install over the others and
+// assert, while popups open and close without the hooks (only no click elsewhere closes them).
+// Answers whether they are there.
+bool InstallHooks() {
   TPopupModuleState& state = State();
   Assert(!state.MouseHook, L"cxContainer: the popup hooks are installed already");
-  cxInstallThreadHook(state.CallWndProcHook, WH_CALLWNDPROC, &CallWndProcHook);
-  cxInstallThreadHook(state.GetMessageHook, WH_GETMESSAGE, &GetMessageHook);
-  cxInstallThreadHook(state.MouseHook, WH_MOUSE, &MouseHook);
+  if (cxInstallThreadHook(state.CallWndProcHook, WH_CALLWNDPROC, &CallWndProcHook) &&
+      cxInstallThreadHook(state.GetMessageHook, WH_GETMESSAGE, &GetMessageHook) &&
+      cxInstallThreadHook(state.MouseHook, WH_MOUSE, &MouseHook))
+    return true;
+  RemoveHooks();
+  return false;
 }
 
 void RemoveHooks() {

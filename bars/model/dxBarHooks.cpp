@@ -116,12 +116,18 @@ TdxBarManagerProc& dxBarManagerLeftProc() {
   return proc;
 }
 
-void dxBarInstallHooks() {
+bool dxBarInstallHooks() {
+  if (dxBarHooksInstalled()) return true;
   THookState& h = Hooks();
-  if (h.Keyboard) return;
-  cxInstallThreadHook(h.Keyboard, WH_KEYBOARD, &dxBarKeyboardHookProc);
-  cxInstallThreadHook(h.Mouse, WH_MOUSE, &dxBarMouseHookProc);
-  cxInstallThreadHook(h.CallWndProc, WH_CALLWNDPROC, &dxBarCallWndProcHookProc);
+  // All three or none: a set with a gap would make the next install assert on the hooks that
+  // are there, and the bars work without hooks (only less well) but not with half of them.
+  if (!h.Keyboard && !h.Mouse && !h.CallWndProc &&
+      cxInstallThreadHook(h.Keyboard, WH_KEYBOARD, &dxBarKeyboardHookProc) &&
+      cxInstallThreadHook(h.Mouse, WH_MOUSE, &dxBarMouseHookProc) &&
+      cxInstallThreadHook(h.CallWndProc, WH_CALLWNDPROC, &dxBarCallWndProcHookProc))
+    return true;
+  dxBarRemoveHooks();
+  return false;
 }
 
 void dxBarRemoveHooks() {

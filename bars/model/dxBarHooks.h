@@ -114,8 +114,10 @@ TdxBarManagerProc& dxBarManagerJoinedProc();
 TdxBarManagerProc& dxBarManagerLeftProc();
 
 // Installed by the first manager, removed with the last one (and at the
-// module's shutdown).
-void dxBarInstallHooks();
+// module's shutdown). Installing answers whether the hooks are there: when
+// the system refuses one, none is left and the next manager to join tries
+// again.
+bool dxBarInstallHooks();
 void dxBarRemoveHooks();
 bool dxBarHooksInstalled();
 

@@ -110,7 +110,7 @@ TdxBarManagerList::~TdxBarManagerList() {
 
 void TdxBarManagerList::Add(TdxBarManager* AManager) {
   if (std::find(FItems.begin(), FItems.end(), AManager) != FItems.end()) return;
-  if (FItems.empty()) dxBarInstallHooks();
+  if (!dxBarHooksInstalled()) dxBarInstallHooks();
   FItems.push_back(AManager);
   if (TdxBarManagerProc joined = dxBarManagerJoinedProc()) joined(AManager);
   if (!AManager->Designing()) dxBarCreateHintWindow();

@@ -1,5 +1,7 @@
 #include "foundation/cxContainerPopup.h"
 
+#include "foundation/cxClasses.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/StdCtrls.h"
@@ -231,6 +233,27 @@ TEST(cxCustomPopupWindow, ThePopupHooksAreThereOnlyWhileAPopupIsOpen) {
   EXPECT_TRUE(cxPopupHooksInstalled());
   t.Popup->CloseUp();
   EXPECT_FALSE(cxPopupHooksInstalled());
+}
+
+// A hook the system refuses leaves none of the three behind: the popup opens and closes
+// without them, and the next change that wants them installs the whole set.
+TEST(cxCustomPopupWindow, AFailedHookInstallLeavesNoHookAndALaterOneInstallsThemAll) {
+  for (int kind : {WH_CALLWNDPROC, WH_GETMESSAGE, WH_MOUSE}) {
+    SCOPED_TRACE(kind);
+    TPopupOnForm t;
+    cxFailNextThreadHookInstall(kind);
+    ASSERT_NO_THROW(t.Popup->Popup(t.Content));
+    EXPECT_TRUE(t.Popup->IsVisible());
+    ASSERT_NO_THROW(t.Popup->CloseUp());
+    EXPECT_FALSE(t.Popup->IsVisible());
+    EXPECT_FALSE(cxPopupHooksInstalled());
+    cxFailNextThreadHookInstall(-1);
+    t.Popup->Popup(t.Content);
+    EXPECT_TRUE(cxPopupHooksInstalled());
+    cxtest::ClickAt(t.ScreenCenter(t.Elsewhere));
+    EXPECT_FALSE(t.Popup->IsVisible());
+    EXPECT_FALSE(cxPopupHooksInstalled());
+  }
 }
 
 // The owner learns through JustClosed that the click closed its popup (so a

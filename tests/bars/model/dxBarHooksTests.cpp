@@ -29,6 +29,26 @@ TEST(dxBarHooks, ExistExactlyWhileAManagerLives) {
   EXPECT_FALSE(dxBarHooksInstalled());
 }
 
+// A hook the system refuses leaves none of the three behind: the bars go on
+// without them, and the next manager to join installs the whole set.
+TEST(dxBarHooks, AFailedInstallLeavesNoHookAndTheNextManagerInstallsThemAll) {
+  for (int kind : {WH_KEYBOARD, WH_MOUSE, WH_CALLWNDPROC}) {
+    SCOPED_TRACE(kind);
+    ASSERT_EQ(dxBarManagerList()->Count(), 0);
+    TObjectPtr<TBarTestForm> first(Make<TBarTestForm>(nullptr));
+    TObjectPtr<TBarTestForm> second(Make<TBarTestForm>(nullptr));
+    cxFailNextThreadHookInstall(kind);
+    ASSERT_NO_THROW(Make<TdxBarManager>(first.get()));
+    EXPECT_FALSE(dxBarHooksInstalled());
+    ASSERT_NO_THROW(Make<TdxBarManager>(second.get()));
+    EXPECT_TRUE(dxBarHooksInstalled());
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(dxBarHooksInstalled());
+    cxFailNextThreadHookInstall(-1);
+  }
+}
+
 TEST(dxBarHooks, EveryButtonDownAndDoubleClickLeavesNavigationMode) {
   for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,
                        WM_MBUTTONDBLCLK, WM_XBUTTONDOWN, WM_XBUTTONDBLCLK, WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK,
