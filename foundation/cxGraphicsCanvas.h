@@ -192,6 +192,9 @@ class TcxCanvas : public TObject {
   void RestoreClipRegion();
   // Forgets the last saved clip region without selecting it (its DC is gone).
   void DropClipRegion();
+  // How many clip regions are saved: a paint that failed half way forgets
+  // down to the count it began with.
+  int SavedClipRegionCount() const { return static_cast<int>(FSavedRegions.size()); }
   void SaveState();
   void RestoreState();
 

@@ -1137,7 +1137,7 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       // manager's own painter: the picture is finished with the painter it
       // began with, and the next paint takes the new one.
       TObject* const kept[] = {this, const_cast<TdxBarPainter*>(GetPainter())};
-      CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); });
+      DrawPaintMessage([&] { CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); }); });
       return;
     }
     case WM_PRINTCLIENT: {
@@ -1145,20 +1145,22 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       // the same drawing handlers run as in a paint, and their frees wait
       // the same way until the picture is whole.
       TObject* const kept[] = {this, const_cast<TdxBarPainter*>(GetPainter())};
-      CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); });
+      DrawPaintMessage([&] { CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); }); });
       return;
     }
     case WM_NCPAINT:
       if (HasNonClientArea()) {
-        HDC DC = GetNonClientDC(reinterpret_cast<HRGN>(Message.WParam));
-        try {
-          TCustomControl::WndProc(Message);
-          if (DC) PaintNonClientArea(DC);
-        } catch (...) {
+        DrawPaintMessage([&] {
+          HDC DC = GetNonClientDC(reinterpret_cast<HRGN>(Message.WParam));
+          try {
+            TCustomControl::WndProc(Message);
+            if (DC) PaintNonClientArea(DC);
+          } catch (...) {
+            ReleaseNonClientDC(DC);
+            throw;
+          }
           ReleaseNonClientDC(DC);
-          throw;
-        }
-        ReleaseNonClientDC(DC);
+        });
         return;
       }
       break;
@@ -1172,7 +1174,7 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       TCustomControl::WndProc(Message);
       Message.LParam = flags;
       if (!DC) return;
-      if (flags & PRF_NONCLIENT) PaintNonClientArea(DC);
+      if (flags & PRF_NONCLIENT) DrawPaintMessage([&] { PaintNonClientArea(DC); });
       if (flags & PRF_CLIENT) {
         RECT window{};
         GetWindowRect(Handle(), &window);
@@ -1299,6 +1301,25 @@ void TCustomdxBarControl::Resize() {
   if (IsPopupWindow() && HandleAllocated()) {
     const TRect window = dxBarGetWindowRect(WindowHandle());
     GetPainter()->SetWindowRgn(WindowHandle(), TRect(0, 0, window.Width(), window.Height()), true);
+  }
+}
+
+void TCustomdxBarControl::DrawPaintMessage(const std::function<void()>& ADraw) {
+  TObjectWatch self(this);
+  TcxCanvas* const canvas = FCanvas;
+  const int saved = canvas ? canvas->SavedClipRegionCount() : 0;
+  auto forgetUnrestored = [&] {
+    if (!self.Alive() || FCanvas != canvas || !canvas) return;
+    while (canvas->SavedClipRegionCount() > saved) canvas->DropClipRegion();
+  };
+  try {
+    ADraw();
+  } catch (const EOutOfResources&) {
+    forgetUnrestored();
+    return;
+  } catch (...) {
+    forgetUnrestored();
+    throw;
   }
 }
 

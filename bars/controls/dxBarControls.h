@@ -12,6 +12,7 @@
 #include "foundation/cxControlsTracking.h"
 #include "platform/gui/Controls.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -454,6 +455,13 @@ class TCustomdxBarControl : public TCustomControl,
   void CreateWindowHandle(const TCreateParams& Params) override;
   void DestroyWindowHandle() override;
   void WndProc(TMessage& Message) override;
+  // Runs the drawing of a paint message (a paint, a print, the frame's). A GDI
+  // object that cannot be made leaves the picture unfinished instead of going
+  // to the application's error box, a modal loop in the middle of the paint
+  // that would come back with every paint while the resources stay short; the
+  // next paint draws it whole. Either way the clip regions the drawing saved
+  // on the bar's canvas and did not give back are freed.
+  void DrawPaintMessage(const std::function<void()>& ADraw);
   void Paint() override;
   void Resize() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -847,10 +847,10 @@ void TdxBarSubMenuControl::WndProc(TMessage& Message) {
       }
       break;
     case WM_PRINT:
-      WMPrint(Message);
+      DrawPaintMessage([&] { WMPrint(Message); });
       return;
     case WM_PRINTCLIENT:
-      WMPrintClient(Message);
+      DrawPaintMessage([&] { WMPrintClient(Message); });
       return;
     case CM_FONTCHANGED:
       FontChanged(Message);
@@ -892,7 +892,12 @@ void TdxBarSubMenuControl::WMPrint(TMessage& Message) {
     const TRect nc = GetNonClientExtents(true);
     POINT old{};
     OffsetViewportOrgEx(DC, nc.Left, nc.Top, &old);
-    PaintClientTo(DC);
+    try {
+      PaintClientTo(DC);
+    } catch (...) {
+      SetViewportOrgEx(DC, old.x, old.y, nullptr);
+      throw;
+    }
     SetViewportOrgEx(DC, old.x, old.y, nullptr);
   }
 }

@@ -43,9 +43,11 @@ enum TFailureMode { fmOne, fmAllFromThere };
 
 // Runs `work` once without failures (warming up what it uses), then once for
 // each of its creations in turn, in both modes, until a run reaches no planned
-// failure. Returns the number of creations the work makes.
-inline int SweepCreationFailures(const char* name, const std::function<void(const TArmed&)>& work) {
-  constexpr int kMaxCreations = 400;
+// failure. Returns the number of creations the work makes; more than
+// `maxCreations` fails the test.
+inline int SweepCreationFailures(const char* name, const std::function<void(const TArmed&)>& work,
+                                 int maxCreations = 400) {
+  const int kMaxCreations = maxCreations;
   work([](const std::function<void()>& body) {
     body();
     return true;

@@ -1,0 +1,99 @@
+// A bar window printed in each look while one GDI creation after another
+// fails: every paint returns, draws what it can and leaves no object behind.
+// What a window procedure lets out goes to the application's error box, a
+// modal loop in the middle of a paint that comes back with every paint while
+// the resources stay short.
+#include "bars/controls/dxBarOffice11Painter.h"
+#include "bars/controls/dxBarSubMenuControl.h"
+#include "bars/controls/dxBarToolbarControl.h"
+#include "bars/controls/dxBarXPPainter.h"
+#include "bars/model/dxBarPainterChoice.h"
+#include "bars/model/dxBarPopupMenus.h"
+#include "tests/bars/controls/dxBarControlsTestSupport.h"
+#include "tests/bars/controls/dxBarPaintDib.h"
+#include "tests/support/EscapedExceptions.h"
+#include "tests/support/GdiFailures.h"
+
+#include <string>
+
+namespace {
+
+struct TLook {
+  const char* Name;
+  TdxBarManagerStyle Style;
+  TcxLookAndFeelKind Kind;
+};
+const TLook kLooks[] = {
+    {"standard", bmsStandard, lfStandard},       {"flat", bmsFlat, lfStandard},
+    {"visual style", bmsXP, lfStandard},         {"Office 2003", bmsOffice11, lfStandard},
+    {"ultra flat", bmsUseLookAndFeel, lfUltraFlat},
+};
+
+class TBarPaintFailureTest : public TBarWindowTest {
+ protected:
+  void SetUp() override {
+    TBarWindowTest::SetUp();
+    FSavedXP = dxBarPainterClassSlot(bmsXP);
+    FSavedOffice11 = dxBarPainterClassSlot(bmsOffice11);
+    dxBarPainterClassSlot(bmsXP) = TdxBarXPPainter::Instance();
+    dxBarPainterClassSlot(bmsOffice11) = TdxBarOffice11Painter::Instance();
+  }
+  void TearDown() override {
+    TBarWindowTest::TearDown();
+    dxBarPainterClassSlot(bmsXP) = FSavedXP;
+    dxBarPainterClassSlot(bmsOffice11) = FSavedOffice11;
+  }
+  void TakeLook(const TLook& ALook) {
+    Manager->LookAndFeel()->SetNativeStyle(false);
+    Manager->LookAndFeel()->SetKind(ALook.Kind);
+    Manager->SetStyle(ALook.Style);
+    PumpQueuedMessages();
+  }
+  // The Office 2003 look makes some hundreds of objects for one picture.
+  static constexpr int kMaxCreations = 1000;
+  // Prints the window with its frame under each failing creation in turn; a
+  // run that lets an exception out of the window procedure fails.
+  void SweepPrint(const std::string& AName, TWinControl* AWindow) {
+    TEscapedExceptions escaped;
+    const int w = AWindow->Width(), h = AWindow->Height();
+    const int creations = gdifail::SweepCreationFailures(AName.c_str(), [&](const gdifail::TArmed& armed) {
+      TPaintDib dib(w, h);
+      escaped.Messages.clear();
+      armed([&] {
+        SendMessageW(AWindow->WindowHandle(), WM_PRINT, reinterpret_cast<WPARAM>(dib.DC()),
+                     PRF_CLIENT | PRF_NONCLIENT);
+      });
+      EXPECT_EQ(escaped.Messages, std::vector<std::string>{}) << "let out of the window procedure";
+    }, kMaxCreations);
+    EXPECT_GT(creations, 0) << AName;
+  }
+
+ private:
+  TdxBarPainterClass FSavedXP = nullptr;
+  TdxBarPainterClass FSavedOffice11 = nullptr;
+};
+
+TEST_F(TBarPaintFailureTest, ToolbarWithMarkInEachLook) {
+  TdxBar* bar = AddToolbar({L"材料库", L"五金件"});
+  bar->SetShowMark(true);
+  for (const TLook& look : kLooks) {
+    TakeLook(look);
+    SweepPrint(std::string("toolbar, ") + look.Name, ControlOf(bar));
+  }
+}
+
+TEST_F(TBarPaintFailureTest, OpenSubMenuInEachLook) {
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  AddEntry(popup, L"另存为");
+  for (const TLook& look : kLooks) {
+    TakeLook(look);
+    TdxBarSubMenuControl* menu = ShowPopup(popup, 100, 100);
+    ASSERT_NE(menu, nullptr) << look.Name;
+    SweepPrint(std::string("menu, ") + look.Name, menu);
+    menu->HideAll();
+    PumpQueuedMessages();
+  }
+}
+
+}  // namespace
