@@ -230,8 +230,16 @@ void dxFillBandedGradient(HDC dc, const TRect& r, TColor color1, bool horizontal
     slope[k] = h > 0 ? first[k] - MulDiv64(first[k] - middle[k], n, h) : first[k];
     base[k] = h > 0 ? last[k] + MulDiv64(middle[k] - last[k], n, h) : last[k];
   }
-  // One fill per row, so only the rows the DC shows are filled.
-  const TRect shown = cxDrawableRect(dc, r);
+  // One brush and fill per row, so only the rows the DC can show are filled:
+  // the painters fill a bar's whole gradient through clips of a few pixels,
+  // and a brush per hidden row would cost hundreds of objects a paint.
+  TRect shown = cxDrawableRect(dc, r);
+  RECT clip{};
+  const int clipKind = GetClipBox(dc, &clip);
+  if (clipKind == NULLREGION) return;
+  if (clipKind != ERROR)
+    shown = TRect(std::max<int>(shown.Left, clip.left), std::max<int>(shown.Top, clip.top),
+                  std::min<int>(shown.Right, clip.right), std::min<int>(shown.Bottom, clip.bottom));
   if (shown.IsEmpty()) return;
   const long long firstShown = static_cast<long long>(horizontal ? shown.Left : shown.Top) - start;
   const long long lastShown = static_cast<long long>(horizontal ? shown.Right : shown.Bottom) - start;

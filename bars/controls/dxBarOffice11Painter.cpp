@@ -54,16 +54,27 @@ class TOffice11ClipScope {
     dxBarSaveDCClip(DC, FSaved, FHadClip);
     // Clip regions are in device units: the DC may draw a window's frame
     // through a moved origin.
-    HRGN region = GdiCreateRectRgn(0, 0, 0, 0);
+    // The first rectangle makes the region and one more region carries each
+    // further rectangle in turn: a region per rectangle would cost an object
+    // each, on every pixel of the outline.
+    HRGN region = nullptr;
+    HRGN part = nullptr;
     for (const TRect& r : ARects) {
       POINT corners[2] = {{r.Left, r.Top}, {r.Right, r.Bottom}};
       LPtoDP(DC, corners, 2);
-      HRGN part = GdiCreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
-      CombineRgn(region, region, part, RGN_OR);
-      GdiDeleteObject(part);
+      if (!region) {
+        region = GdiCreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+        if (!region) break;
+        continue;
+      }
+      if (!part) part = GdiCreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+      else SetRectRgn(part, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+      if (part) CombineRgn(region, region, part, RGN_OR);
     }
+    if (part) GdiDeleteObject(part);
+    if (!region) region = GdiCreateRectRgn(0, 0, 0, 0);
     ExtSelectClipRgn(DC, region, RGN_AND);
-    GdiDeleteObject(region);
+    if (region) GdiDeleteObject(region);
   }
   ~TOffice11ClipScope() { dxBarRestoreDCClip(FDC, FSaved, FHadClip); }
   TOffice11ClipScope(const TOffice11ClipScope&) = delete;

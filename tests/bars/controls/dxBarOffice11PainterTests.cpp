@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -664,4 +665,60 @@ TEST_F(TOffice11PainterTest, CaptionButtonsFramedFillsEditBordersAndMarkByState)
     EXPECT_NE(Office11Rgb(dxOffice11MarkGradientFirst(state)), dib.At(0, 12));
   }
   control->ChangeMarkState(msNone);
+}
+
+namespace {
+
+// Whether AWork creates at most AMost GDI objects: a failure planned after the
+// first AMost creations is only reached by one more.
+bool CreatesAtMost(long AMost, const std::function<void()>& AWork) {
+  GdiAccounting::FailCreations(AMost, 1);
+  AWork();
+  const bool within = GdiAccounting::InjectedFailures() == 0;
+  GdiAccounting::ResetFailures();
+  return within;
+}
+
+}  // namespace
+
+// The outline paints the body a pixel at a time through the whole bar's
+// gradient: a brush for each of its hidden rows made hundreds of objects a paint.
+TEST_F(TOffice11PainterTest, BodyPixelMakesOneBrushNotOnePerRow) {
+  TdxBar* bar = AddToolbar({L"柜体"});
+  TdxBarControl* control = ControlOf(bar);
+  const int w = control->Width(), h = control->Height();
+  TPaintDib whole(w, h);
+  Painter()->BarDrawDockedBackground(control, whole.DC(), TRect(0, 0, w, h), TRect(0, 0, w, h), nullptr, clNone);
+  for (const int y : {1, h / 2, h - 2}) {
+    SCOPED_TRACE(y);
+    TPaintDib dib(1, 1);
+    const TRect pixel(w / 2, y, w / 2 + 1, y + 1);
+    // The saved clip, the clip and the one row's brush.
+    EXPECT_TRUE(CreatesAtMost(3, [&] {
+      Painter()->BarDrawDockedBackground(control, dib.DC(), TRect(0, 0, 1, 1), pixel, nullptr, clNone);
+    }));
+    EXPECT_EQ(whole.At(w / 2, y), dib.At(0, 0));
+  }
+}
+
+// One picture of a toolbar with a mark, and of an open two-entry menu, costs
+// some hundreds of objects at most (the gradients still take a brush per row
+// they show), not one per hidden row and per clip rectangle.
+TEST_F(TOffice11PainterTest, OnePrintMakesABoundedNumberOfObjects) {
+  TdxBar* bar = AddToolbar({L"材料库", L"五金件"});
+  bar->SetShowMark(true);
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  AddEntry(popup, L"另存为");
+  PumpQueuedMessages();
+  auto print = [](TWinControl* AWindow) {
+    TPaintDib dib(AWindow->Width(), AWindow->Height());
+    SendMessageW(AWindow->WindowHandle(), WM_PRINT, reinterpret_cast<WPARAM>(dib.DC()), PRF_CLIENT | PRF_NONCLIENT);
+  };
+  EXPECT_TRUE(CreatesAtMost(310, [&] { print(ControlOf(bar)); })) << "toolbar";
+  TdxBarSubMenuControl* menu = ShowPopup(popup, 100, 100);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(CreatesAtMost(375, [&] { print(menu); })) << "menu";
+  menu->HideAll();
+  PumpQueuedMessages();
 }
