@@ -662,13 +662,23 @@ void TcxMaskEditRegExprMode::GotoEnd() {
 // The system edit moves the caret by one code unit: over a character of two
 // it would stop between the halves, and the next Backspace, Delete or typed
 // character would leave half of it in the text and the value. The caret
-// passes the whole character here instead.
+// passes the whole character here instead. With Shift the same holds for
+// the selection's moving end (typing over the selection would break the
+// character); its other end, the anchor, stays where it is.
 bool TcxMaskEditRegExprMode::StepOverPair(int ADirection) {
-  if (ShiftOn() || SelLength() != 0) return false;
+  const bool shift = ShiftOn();
+  const int start = SelStart(), length = SelLength();
+  if (!shift && length != 0) return false;
   const String text = EditText();
-  const int caret = SelStart();
+  // The edit control reports a selection by its ends: the caret tells which
+  // of them moves.
+  const int caret = length > 0 ? CaretPosition() : start;
   if (!MaskModeIsPairAt(text, ADirection < 0 ? caret - 2 : caret)) return false;
-  SetSelection(caret + 2 * ADirection, 0);
+  const int moved = caret + 2 * ADirection;
+  const int anchor = !shift ? moved : caret == start ? start + length : start;
+  // A negative length selects from the anchor back to the caret, which the
+  // edit control then keeps at the selection's start.
+  SetSelection(anchor, moved - anchor);
   // Head and tail no longer end at the caret: the next key takes them afresh.
   FMouseAction = true;
   return true;

@@ -184,7 +184,8 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   bool TailFits();
   bool KeepTailOrDropIt();
   // Moves the caret over a whole character of two code units (ADirection -1
-  // or 1); False when there is none next to a plain caret.
+  // or 1), with Shift the selection's moving end; False when there is none
+  // next to it, or when a selection is to collapse (no Shift).
   bool StepOverPair(int ADirection);
   void SelectSplitPair();
   bool DeleteSelection();

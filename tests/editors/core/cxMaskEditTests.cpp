@@ -547,29 +547,59 @@ TEST(cxMaskEditRegExpr, BackspaceAndDeleteTakeACharacterOfTwoCodeUnitsWhole) {
 }
 
 // The arrow keys pass a character of two code units whole: a caret left
-// between its halves would have the next key break it.
+// between its halves would have the next key break it. With Shift the
+// selection's moving end passes it whole and the other end stays, so what is
+// typed over the selection replaces whole characters.
 TEST(cxMaskEditRegExpr, ArrowKeysPassACharacterOfTwoCodeUnitsWhole) {
   const String smile = L"\xD83D\xDE00";
-  struct Case {
+  struct Key {
     WORD Key;
-    int Caret, CaretAfter;
-    WORD Edit;
-    const wchar_t* Left;
+    std::vector<WORD> Modifiers;
+  };
+  const Key left{VK_LEFT, {}}, right{VK_RIGHT, {}}, shiftLeft{VK_LEFT, {VK_SHIFT}}, shiftRight{VK_RIGHT, {VK_SHIFT}},
+      shiftHome{VK_HOME, {VK_SHIFT}}, shiftEnd{VK_END, {VK_SHIFT}}, ctrlShiftLeft{VK_LEFT, {VK_CONTROL, VK_SHIFT}},
+      ctrlShiftRight{VK_RIGHT, {VK_CONTROL, VK_SHIFT}};
+  // In "a", the smile, "b": the caret, the keys, the selection they leave,
+  // then a key that edits there and the text it leaves.
+  struct Case {
+    const char* Name;
+    int Caret;
+    std::vector<Key> Keys;
+    int SelStart, SelLength;
+    WORD Edit;  // 0: type "x"
+    String Text;
   };
   const Case cases[] = {
-      {VK_LEFT, 3, 1, VK_BACK, L"b"},   // then Backspace takes the "a"
-      {VK_RIGHT, 1, 3, VK_DELETE, L"a"},  // then Delete takes the "b"
+      {"Left, Backspace", 3, {left}, 1, 0, VK_BACK, smile + L"b"},
+      {"Right, Delete", 1, {right}, 3, 0, VK_DELETE, L"a" + smile},
+      {"Shift+Left", 3, {shiftLeft}, 1, 2, 0, L"axb"},
+      {"Shift+Right", 1, {shiftRight}, 1, 2, 0, L"axb"},
+      {"Shift+Left twice", 4, {shiftLeft, shiftLeft}, 1, 3, 0, L"ax"},
+      {"Shift+Right twice", 0, {shiftRight, shiftRight}, 0, 3, 0, L"xb"},
+      // The anchor stays: back over the smile, the selection is empty again.
+      {"Shift+Right, Shift+Left", 1, {shiftRight, shiftLeft}, 1, 0, 0, L"ax" + smile + L"b"},
+      {"Shift+Left, Shift+Right", 3, {shiftLeft, shiftRight}, 3, 0, 0, L"a" + smile + L"xb"},
+      {"Shift+Left twice, Shift+Right", 4, {shiftLeft, shiftLeft, shiftRight}, 3, 1, 0, L"a" + smile + L"x"},
+      {"Shift+Right thrice, Shift+Left", 0, {shiftRight, shiftRight, shiftRight, shiftLeft}, 0, 3, 0, L"xb"},
+      {"Shift+Home", 3, {shiftHome}, 0, 3, 0, L"xb"},
+      {"Shift+End", 1, {shiftEnd}, 1, 3, 0, L"ax"},
+      {"Ctrl+Shift+Left", 3, {ctrlShiftLeft}, 0, 3, 0, L"xb"},
+      {"Ctrl+Shift+Right", 1, {ctrlShiftRight}, 1, 3, 0, L"ax"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Key == VK_LEFT ? "Left" : "Right");
-    TMaskEdOnForm t(L".+", emkRegExpr);
-    t.Type(L"a" + smile + L"b");
-    t.Edit->SetInternalSelection(c.Caret, 0);
-    t.Press(c.Key);
-    EXPECT_EQ(t.Edit->SelStart(), c.CaretAfter);
-    t.Press(c.Edit);
-    EXPECT_EQ(t.InnerText(), c.Key == VK_LEFT ? smile + c.Left : c.Left + smile);
-  }
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.Name << ", kind " << kind);
+      TMaskEdOnForm t(L".+", kind);
+      t.Type(L"a" + smile + L"b");
+      t.Edit->SetInternalSelection(c.Caret, 0);
+      for (const Key& k : c.Keys) t.Press(k.Key, k.Modifiers);
+      EXPECT_EQ(t.Edit->SelStart(), c.SelStart);
+      EXPECT_EQ(t.Edit->SelLength(), c.SelLength);
+      if (c.Edit) t.Press(c.Edit);
+      else t.Type(L"x");
+      EXPECT_EQ(t.InnerText(), c.Text);
+      EXPECT_EQ(VarToStr(t.Edit->Text()), c.Text);
+    }
   // A caret put between the halves from elsewhere: both keys take the whole.
   for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx})
   for (WORD key : {VK_BACK, VK_DELETE}) {
