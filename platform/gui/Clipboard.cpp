@@ -44,6 +44,24 @@ void FreeClipboardHandle(Word format, HANDLE data) {
   }
 }
 
+bool IsPackedDib(UINT format) { return format == CF_DIB || format == CF_DIBV5; }
+
+// A bitmap is read in the form its owner put on the clipboard, which comes
+// first when the formats are listed: the other forms are made from it on
+// request, and the system makes a bitmap of a damaged packed one without
+// checking it, reading past its end (and faulting on a second paste). The
+// packed form is checked as it is read. The clipboard is open.
+void LoadClipboardBitmap(TBitmap* bitmap, HPALETTE palette) {
+  for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) {
+    if (f == CF_BITMAP) break;
+    if (IsPackedDib(f)) {
+      bitmap->LoadFromClipboardFormat(CF_DIB, GetClipboardData(f), palette);
+      return;
+    }
+  }
+  bitmap->LoadFromClipboardFormat(CF_BITMAP, GetClipboardData(CF_BITMAP), palette);
+}
+
 }  // namespace
 
 IMPLEMENT_CLASS(TClipboard, TPersistent, (ConstructPlain<TClipboard>))
@@ -250,10 +268,18 @@ void TClipboard::AssignTo(TPersistent* dest) {
   try {
     HPALETTE palette = static_cast<HPALETTE>(GetClipboardData(CF_PALETTE));
     if (bitmap) {
-      bitmap->LoadFromClipboardFormat(CF_BITMAP, GetClipboardData(CF_BITMAP), palette);
+      LoadClipboardBitmap(bitmap, palette);
     } else {
       bool loaded = false;
       for (UINT f = EnumClipboardFormats(0); f && !loaded; f = EnumClipboardFormats(f)) {
+        if (IsPackedDib(f) && TPicture::SupportsClipboardFormat(CF_BITMAP)) {
+          // The owner's packed bitmap, not the bitmap made of it unchecked.
+          TObjectPtr<TBitmap> packed(Make<TBitmap>());
+          packed->LoadFromClipboardFormat(CF_DIB, GetClipboardData(f), palette);
+          picture->SetGraphic(packed.get());
+          loaded = true;
+          continue;
+        }
         if (f > 0xFFFF || !TPicture::SupportsClipboardFormat(static_cast<Word>(f))) continue;
         picture->LoadFromClipboardFormat(static_cast<Word>(f), GetClipboardData(f), palette);
         loaded = true;

@@ -1404,3 +1404,88 @@ TEST(cxImageCommands, ClipboardKeysRunTheirCommandsAndOnlyPlainKeysReachAfterKey
     EXPECT_EQ(image->ModifiedAfterEnter(), c.Picture != 5) << c.Name;
   }
 }
+
+namespace {
+// Puts a packed bitmap on the clipboard as another program would, alone.
+void PutClipboardDib(UINT AFormat, const std::vector<unsigned char>& ABytes) {
+  Clipboard()->Open();
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, ABytes.size());
+  std::memcpy(GlobalLock(block), ABytes.data(), ABytes.size());
+  GlobalUnlock(block);
+  SetClipboardData(AFormat, block);
+  Clipboard()->Close();
+}
+
+std::vector<unsigned char> PackedDib(LONG AWidth, LONG AHeight, WORD ABits, DWORD ACompression,
+                                     DWORD AColorsUsed, size_t ABytes) {
+  std::vector<unsigned char> bytes(std::max(ABytes, sizeof(BITMAPINFOHEADER)));
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = AWidth;
+  header.biHeight = AHeight;
+  header.biPlanes = 1;
+  header.biBitCount = ABits;
+  header.biCompression = ACompression;
+  header.biClrUsed = AColorsUsed;
+  std::memcpy(bytes.data(), &header, sizeof header);
+  bytes.resize(ABytes);
+  return bytes;
+}
+}  // namespace
+
+// Another program may put a damaged packed bitmap on the clipboard. The
+// bitmap the system makes of it on request is made unchecked, reading past
+// its end, and the second paste crashed; pasting it is an error, and the
+// picture stays, however often it is tried and whatever the editor's class.
+TEST(cxImageCommands, ADamagedPackedBitmapOnTheClipboardIsAnErrorEachTimeItIsPasted) {
+  const struct {
+    const char* Name;
+    std::vector<unsigned char> Bytes;
+  } cases[] = {
+      {"pixels past the end", PackedDib(30000, 30000, 32, BI_RGB, 0, 56)},
+      {"colour table past the end", PackedDib(4, 4, 8, BI_RGB, 0x7FFFFFFF, 56)},
+      {"no colour masks", PackedDib(4, 4, 32, BI_BITFIELDS, 0, 40)},
+      {"no size", PackedDib(0, 0, 32, BI_RGB, 0, 40)},
+      {"header cut short", PackedDib(4, 4, 32, BI_RGB, 0, 8)},
+  };
+  for (const auto& c : cases) {
+    for (const wchar_t* graphicClass : {L"TBitmap", L"", L"TJPEGImage"}) {
+      SCOPED_TRACE(testing::Message() << c.Name << " / " << Utf8(graphicClass));
+      PutClipboardDib(CF_DIB, c.Bytes);
+      auto image = MakeOwned<TcxImage>(nullptr);
+      image->Properties()->SetGraphicClassName(graphicClass);
+      image->Picture()->SetGraphic(SolidBitmap(5, 3, clBlue).get());
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(image->PasteFromClipboard(), EInvalidGraphic);
+        EXPECT_EQ(image->Picture()->Width(), 5);
+      }
+    }
+  }
+  Clipboard()->Clear();
+}
+
+// A sound packed bitmap of another program pastes with its pixels.
+TEST(cxImageCommands, APackedBitmapOfAnotherProgramPastes) {
+  for (UINT format : {UINT(CF_DIB), UINT(CF_DIBV5)}) {
+    std::vector<unsigned char> bytes = PackedDib(2, 1, 32, BI_RGB, 0, sizeof(BITMAPINFOHEADER) + 8);
+    if (format == CF_DIBV5) {
+      BITMAPV5HEADER v5{};
+      std::memcpy(&v5, bytes.data(), sizeof(BITMAPINFOHEADER));
+      v5.bV5Size = sizeof v5;
+      bytes.assign(reinterpret_cast<unsigned char*>(&v5), reinterpret_cast<unsigned char*>(&v5) + sizeof v5);
+      bytes.resize(sizeof v5 + 8);
+    }
+    const DWORD pixels[2] = {0x00FF0000, 0x0000FF00};   // blue-red order: red, then green
+    std::memcpy(bytes.data() + bytes.size() - 8, pixels, 8);
+    PutClipboardDib(format, bytes);
+    auto image = MakeOwned<TcxImage>(nullptr);
+    image->PasteFromClipboard();
+    auto* bitmap = dynamic_cast<TBitmap*>(image->Picture()->Graphic());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 2);
+    EXPECT_EQ(bitmap->Canvas()->GetPixel(0, 0), clRed);
+    EXPECT_EQ(bitmap->Canvas()->GetPixel(1, 0), clLime);
+  }
+  Clipboard()->Clear();
+}
