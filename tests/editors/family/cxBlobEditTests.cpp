@@ -618,3 +618,25 @@ TEST(cxBlobEdit, AHandlerMayFreeTheEditorWhileThePopupsMemoTextIsTakenOver) {
     cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
   }
 }
+
+// Opening the popup by F4 or Alt+Down runs the application's handler as the
+// popup is made; it may free the editor, of either kind: the opening ends,
+// and typing into the next editor works.
+TEST(cxBlobEdit, AnInitPopupHandlerThatFreesTheEditorEndsTheOpening) {
+  for (TcxBlobEditKind kind : {bekMemo, bekPict}) {
+    for (bool altDown : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (kind == bekMemo ? "memo" : "picture") << (altDown ? ", Alt+Down" : ", F4"));
+      cxtest::ExpectInputMayFreeEditor(
+          [kind](TForm* AForm) {
+            auto* blob = Make<TcxBlobEdit>(AForm);
+            blob->Properties()->SetBlobEditKind(kind);
+            blob->SetEditValue(kind == bekMemo ? Variant(String(L"胡桃木")) : Variant(BlobTestBitmapBytes(20, 10)));
+            return blob;
+          },
+          cxtest::TFreeingEvent::InitPopup,
+          altDown ? std::vector<INPUT>{cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
+                                       cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)}
+                  : cxtest::KeyTapInputs({VK_F4}));
+    }
+  }
+}

@@ -1265,3 +1265,45 @@ TEST(cxButtonInput, AClickHandlerThatFreesTheFormEndsTheInput) {
     EXPECT_TRUE(PumpUntil([&] { return log.Clicks == 1; }));
   }
 }
+
+// Glyphs of one size share a list: one freed while its images are kept there
+// gives its slots to the next glyph, and each glyph left draws its own image,
+// for every state it has made, however the slots were handed out again.
+TEST(cxButtonGlyphCache, AGlyphFreedWhileItsImagesAreKeptLeavesTheOthersTheirOwn) {
+  const TColor red = TColor(RGB(200, 0, 0)), green = TColor(RGB(0, 160, 0)), blue = TColor(RGB(0, 0, 200)),
+               yellow = TColor(RGB(200, 200, 0));
+  auto shown = [](TcxButtonGlyph* AGlyph, TcxButtonState AState) {
+    TButtonDib dib(20, 20);
+    auto canvas = MakeOwned<TCanvas>();
+    canvas->SetHandle(dib.DC());
+    {
+      auto cx = MakeOwned<TcxCanvas>(canvas.get());
+      AGlyph->DrawImage(cx.get(), TPoint{2, 2}, AState);
+    }
+    canvas->SetHandle(nullptr);
+    return dib.At(10, 10);
+  };
+  auto kept = MakeOwned<TcxButtonGlyph>(nullptr);
+  kept->SetGlyph(ButtonTestStrip(16, {blue, yellow}).get());
+  std::vector<TObjectPtr<TcxButtonGlyph>> passing;
+  for (TColor color : {red, green}) {
+    passing.push_back(MakeOwned<TcxButtonGlyph>(nullptr));
+    passing.back()->SetGlyph(ButtonTestStrip(16, {color, color}).get());
+    EXPECT_EQ(shown(passing.back().get(), cxbsNormal), COLORREF(color));
+    EXPECT_EQ(shown(passing.back().get(), cxbsDisabled), COLORREF(color));
+  }
+  EXPECT_EQ(shown(kept.get(), cxbsNormal), COLORREF(blue));
+  passing.erase(passing.begin());   // the red one goes; its slots come free
+  auto next = MakeOwned<TcxButtonGlyph>(nullptr);
+  next->SetGlyph(ButtonTestStrip(16, {green, red, green}).get());
+  EXPECT_EQ(shown(next.get(), cxbsDisabled), COLORREF(red));
+  EXPECT_EQ(shown(next.get(), cxbsPressed), COLORREF(green));
+  EXPECT_EQ(shown(kept.get(), cxbsDisabled), COLORREF(yellow));
+  EXPECT_EQ(shown(kept.get(), cxbsNormal), COLORREF(blue));
+  EXPECT_EQ(shown(passing.front().get(), cxbsNormal), COLORREF(green));
+  passing.clear();
+  kept.reset();
+  EXPECT_EQ(shown(next.get(), cxbsNormal), COLORREF(green));
+  next.reset();
+  EXPECT_EQ(cxButtonGlyphCache(), nullptr);
+}
