@@ -1594,18 +1594,29 @@ TEST(cxImageCommands, EverySoundPackedBitmapFormPastesWithItsPixels) {
        PackedDibOf(InfoHeaderBytes(sizeof(BITMAPV5HEADER), 2, 8, BI_RGB, 4), quads, {{2, 3}, {0, 1}})},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    PutClipboardDib(c.Format, c.Bytes);
-    auto image = MakeOwned<TcxImage>(nullptr);
-    ASSERT_NO_THROW(image->PasteFromClipboard());
-    auto* bitmap = dynamic_cast<TBitmap*>(image->Picture()->Graphic());
-    ASSERT_NE(bitmap, nullptr);
-    ASSERT_EQ(bitmap->Width(), 2);
-    ASSERT_EQ(bitmap->Height(), 2);
-    const bool oneBit = std::string(c.Name).find("1 bit") != std::string::npos;
-    const TColor expected[4] = {clRed, clLime, oneBit ? clLime : clBlue, oneBit ? clRed : clWhite};
-    for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(bitmap->Canvas()->GetPixel(i % 2, i / 2), expected[i]) << "pixel " << i;
+    for (const wchar_t* graphicClass : {L"", L"TdxPNGImage"}) {
+      SCOPED_TRACE(testing::Message() << c.Name << " / " << Utf8(graphicClass));
+      PutClipboardDib(c.Format, c.Bytes);
+      auto image = MakeOwned<TcxImage>(nullptr);
+      image->Properties()->SetGraphicClassName(graphicClass);
+      ASSERT_NO_THROW(image->PasteFromClipboard());
+      TGraphic* graphic = image->Picture()->Graphic();
+      ASSERT_NE(graphic, nullptr);
+      EXPECT_EQ(dynamic_cast<TdxPNGImage*>(graphic) != nullptr, *graphicClass != 0);
+      ASSERT_EQ(graphic->Width(), 2);
+      ASSERT_EQ(graphic->Height(), 2);
+      // What the picture shows, drawn over black.
+      TObjectPtr<TBitmap> shown(Make<TBitmap>());
+      shown->SetPixelFormat(pf24bit);
+      shown->SetSize(2, 2);
+      shown->Canvas()->Brush()->SetColor(clBlack);
+      shown->Canvas()->FillRect(TRect(0, 0, 2, 2));
+      shown->Canvas()->Draw(0, 0, graphic);
+      const bool oneBit = std::string(c.Name).find("1 bit") != std::string::npos;
+      const TColor expected[4] = {clRed, clLime, oneBit ? clLime : clBlue, oneBit ? clRed : clWhite};
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shown->Canvas()->GetPixel(i % 2, i / 2), expected[i]) << "pixel " << i;
+    }
   }
   Clipboard()->Clear();
 }
