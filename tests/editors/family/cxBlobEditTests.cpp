@@ -569,3 +569,74 @@ TEST(cxBlobEditPainting, IconStyleDrawsTheKindsIconAndTextStyleItsFirstLine) {
       if (GetRValue(shown.At(x, y)) < 96) ++dark;
   EXPECT_GT(dark, 10);
 }
+
+// Taking typed memo text over from the popup, closed by Ctrl+Enter, Escape
+// or the OK button, runs the application's handlers (validation too, with
+// ImmediatePost); each may free the editor. Nothing of the editor
+// runs on (its memory is poisoned), and typing into the next editor works.
+TEST(cxBlobEdit, AHandlerMayFreeTheEditorWhileThePopupsMemoTextIsTakenOver) {
+  enum TClosing { CtrlEnter, Escape, OkButton };
+  using cxtest::TFreeingEvent;
+  const struct {
+    const char* Name;
+    TFreeingEvent Event;
+    TClosing Closing;
+  } cases[] = {
+      {"change, Ctrl+Enter", TFreeingEvent::Change, CtrlEnter},
+      {"value changed, OK", TFreeingEvent::EditValueChanged, OkButton},
+      {"validate, Ctrl+Enter", TFreeingEvent::Validate, CtrlEnter},
+      {"closed up, OK", TFreeingEvent::CloseUp, OkButton},
+      {"closed up, Escape", TFreeingEvent::CloseUp, Escape},
+      {"editing, Ctrl+Enter", TFreeingEvent::Editing, CtrlEnter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeapGuard guard;
+    TNamedCase named(c.Name);
+    TBlobOnForm t;
+    TcxTextEdit* next = Make<TcxTextEdit>(t.Active.Form.get());
+    next->SetParent(t.Active.Form.get());
+    next->SetBounds(10, 160, 150, 24);
+    t.Blob->Properties()->SetImmediatePost(true);
+    t.Blob->SetEditValue(Variant(String(L"old")));
+    t.FocusInner(t.Blob);
+    t.Open();
+    t.TypeInMemo(L"new");
+    cxtest::TEditFreer freer;
+    cxtest::BindFreeingHandler(t.Blob, c.Event, freer);
+    TcxObjectLinkScope alive(t.Blob);
+    if (c.Closing == OkButton) {
+      TcxButton* ok = t.Blob->OkButton();
+      ASSERT_TRUE(ok && ok->Enabled());
+      cxtest::ClickAt(ok->ClientToScreen(TPoint(ok->Width() / 2, ok->Height() / 2)));
+    } else if (c.Closing == CtrlEnter) {
+      cxtest::SendInputs({cxtest::KeyInput(VK_CONTROL, false), cxtest::KeyInput(VK_RETURN, false),
+                          cxtest::KeyInput(VK_RETURN, true), cxtest::KeyInput(VK_CONTROL, true)});
+    } else {
+      cxtest::SendInputs(cxtest::KeyTapInputs({VK_ESCAPE}));
+    }
+    cxtest::ExpectFreedAndTypingGoesOn(t, alive, freer, next);
+  }
+}
+
+// Opening the popup by F4 or Alt+Down runs the application's handler as the
+// popup is made; it may free the editor, of either kind: the opening ends,
+// and typing into the next editor works.
+TEST(cxBlobEdit, AnInitPopupHandlerThatFreesTheEditorEndsTheOpening) {
+  for (TcxBlobEditKind kind : {bekMemo, bekPict}) {
+    for (bool altDown : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (kind == bekMemo ? "memo" : "picture") << (altDown ? ", Alt+Down" : ", F4"));
+      cxtest::ExpectInputMayFreeEditor(
+          [kind](TForm* AForm) {
+            auto* blob = Make<TcxBlobEdit>(AForm);
+            blob->Properties()->SetBlobEditKind(kind);
+            blob->SetEditValue(kind == bekMemo ? Variant(String(L"胡桃木")) : Variant(BlobTestBitmapBytes(20, 10)));
+            return blob;
+          },
+          cxtest::TFreeingEvent::InitPopup,
+          altDown ? std::vector<INPUT>{cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput(VK_DOWN, false),
+                                       cxtest::KeyInput(VK_DOWN, true), cxtest::KeyInput(VK_MENU, true)}
+                  : cxtest::KeyTapInputs({VK_F4}));
+    }
+  }
+}

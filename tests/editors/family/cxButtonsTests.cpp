@@ -1199,3 +1199,111 @@ TEST(cxButtonInput, AShortcutWhoseActionUpdateFreesTheButtonEndsThere) {
     EXPECT_FALSE(alive.Alive());
   }
 }
+
+namespace {
+// Frees the button's form from the button's click.
+struct TFormFreer : TObject {
+  TFreedMemoryKept Kept;
+  TForm* Form = nullptr;
+  int Calls = 0;
+  void Clicked(TObject*) {
+    if (++Calls == 1) TObject::Free(Form);
+  }
+};
+}  // namespace
+
+// A click handler may free the button's whole form, whatever way the click
+// came: nothing of the button or the form is read afterwards (the freed
+// memory is poisoned), and another form still takes clicks.
+TEST(cxButtonInput, AClickHandlerThatFreesTheFormEndsTheInput) {
+  TButtonCursorKept cursor;
+  enum TInput { Mouse, Accelerator, Space, Enter };
+  const std::pair<const char*, TInput> cases[] = {
+      {"mouse", Mouse}, {"accelerator", Accelerator}, {"Space", Space}, {"Enter on the default button", Enter}};
+  for (const auto& [name, input] : cases) {
+    SCOPED_TRACE(name);
+    THeapGuard guard;
+    cxtest::TActiveForm active;
+    TForm* form = active.Form.get();
+    auto* button = Make<TcxButton>(form);
+    button->SetParent(form);
+    button->SetBounds(20, 20, 90, 30);
+    button->SetCaption(L"&Go");
+    button->SetDefault(input == Enter);
+    PumpQueuedMessages();
+    if (input == Space || input == Enter) {
+      button->SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button->WindowHandle(); }));
+    }
+    TFormFreer freer;
+    freer.Form = active.Form.release();
+    button->OnClick = TNotifyEvent::Bind<&TFormFreer::Clicked>(&freer);
+    TAliveScope alive{freer.Form};
+    switch (input) {
+      case Mouse: cxtest::ClickAt(button->ClientToScreen(TPoint{45, 15})); break;
+      case Accelerator:
+        cxtest::SendInputs({cxtest::KeyInput(VK_MENU, false), cxtest::KeyInput('G', false),
+                            cxtest::KeyInput('G', true), cxtest::KeyInput(VK_MENU, true)});
+        break;
+      case Space: cxtest::SendInputs({cxtest::KeyInput(VK_SPACE, false), cxtest::KeyInput(VK_SPACE, true)}); break;
+      case Enter: cxtest::SendInputs({cxtest::KeyInput(VK_RETURN, false), cxtest::KeyInput(VK_RETURN, true)}); break;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !alive; }, [] {
+      Application->ProcessMessages();
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }));
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Calls, 1);
+    cxtest::TActiveForm next;
+    TButtonClickLog log;
+    auto* other = Make<TcxButton>(next.Form.get());
+    other->SetParent(next.Form.get());
+    other->SetBounds(20, 100, 90, 30);
+    other->OnClick = TNotifyEvent::Bind<&TButtonClickLog::Clicked>(&log);
+    PumpQueuedMessages();
+    cxtest::ClickAt(other->ClientToScreen(TPoint{45, 15}));
+    EXPECT_TRUE(PumpUntil([&] { return log.Clicks == 1; }));
+  }
+}
+
+// Glyphs of one size share a list: one freed while its images are kept there
+// gives its slots to the next glyph, and each glyph left draws its own image,
+// for every state it has made, however the slots were handed out again.
+TEST(cxButtonGlyphCache, AGlyphFreedWhileItsImagesAreKeptLeavesTheOthersTheirOwn) {
+  const TColor red = TColor(RGB(200, 0, 0)), green = TColor(RGB(0, 160, 0)), blue = TColor(RGB(0, 0, 200)),
+               yellow = TColor(RGB(200, 200, 0));
+  auto shown = [](TcxButtonGlyph* AGlyph, TcxButtonState AState) {
+    TButtonDib dib(20, 20);
+    auto canvas = MakeOwned<TCanvas>();
+    canvas->SetHandle(dib.DC());
+    {
+      auto cx = MakeOwned<TcxCanvas>(canvas.get());
+      AGlyph->DrawImage(cx.get(), TPoint{2, 2}, AState);
+    }
+    canvas->SetHandle(nullptr);
+    return dib.At(10, 10);
+  };
+  auto kept = MakeOwned<TcxButtonGlyph>(nullptr);
+  kept->SetGlyph(ButtonTestStrip(16, {blue, yellow}).get());
+  std::vector<TObjectPtr<TcxButtonGlyph>> passing;
+  for (TColor color : {red, green}) {
+    passing.push_back(MakeOwned<TcxButtonGlyph>(nullptr));
+    passing.back()->SetGlyph(ButtonTestStrip(16, {color, color}).get());
+    EXPECT_EQ(shown(passing.back().get(), cxbsNormal), COLORREF(color));
+    EXPECT_EQ(shown(passing.back().get(), cxbsDisabled), COLORREF(color));
+  }
+  EXPECT_EQ(shown(kept.get(), cxbsNormal), COLORREF(blue));
+  passing.erase(passing.begin());   // the red one goes; its slots come free
+  auto next = MakeOwned<TcxButtonGlyph>(nullptr);
+  next->SetGlyph(ButtonTestStrip(16, {green, red, green}).get());
+  EXPECT_EQ(shown(next.get(), cxbsDisabled), COLORREF(red));
+  EXPECT_EQ(shown(next.get(), cxbsPressed), COLORREF(green));
+  EXPECT_EQ(shown(kept.get(), cxbsDisabled), COLORREF(yellow));
+  EXPECT_EQ(shown(kept.get(), cxbsNormal), COLORREF(blue));
+  EXPECT_EQ(shown(passing.front().get(), cxbsNormal), COLORREF(green));
+  passing.clear();
+  kept.reset();
+  EXPECT_EQ(shown(next.get(), cxbsNormal), COLORREF(green));
+  next.reset();
+  EXPECT_EQ(cxButtonGlyphCache(), nullptr);
+}

@@ -644,3 +644,58 @@ TEST(cxImageComboBox, RowsShownWhileTheImagesChangeTakeTheirNewHeight) {
     EXPECT_EQ(t.Combo->EditValue().AsInteger(), 10);
   }
 }
+
+// Thousands of items of every kind of value (none, whole numbers, large and
+// fractional ones, texts with characters of two code units, truth values)
+// come back from a stored form item by item, in their order.
+TEST(cxImageComboBox, ThousandsOfItemsComeBackFromAStoredFormAsTheyWere) {
+  Owned<TForm> form(Make<TForm>(nullptr, 0));
+  auto* combo = Make<TcxImageComboBox>(form.get());
+  combo->SetName(L"Wood");
+  combo->SetParent(form.get());
+  auto valueOf = [](int i) -> Variant {
+    switch (i % 7) {
+      case 0: return Null();
+      case 1: return Variant(i);
+      case 2: return Variant(Int64(i) << 33);
+      case 3: return Variant(i + 0.25);
+      case 4: return Variant(String(L"胡桃\U0001F600") + IntToStr(i));
+      case 5: return Variant(i % 2 == 0);
+      default: return Variant(String());
+    }
+  };
+  const int count = 2000;
+  for (int i = 0; i < count; ++i) {
+    auto* item = static_cast<TcxImageComboBoxItem*>(combo->Properties()->Items()->Add());
+    item->SetDescription(i % 5 == 0 ? String() : String(L"樱桃木 \U0001F600 ") + IntToStr(i));
+    item->SetImageIndex(i % 11 - 1);
+    item->SetTag(i * 3 - 7);
+    item->SetValue(valueOf(i));
+  }
+  combo->SetEditValue(valueOf(2998));
+  Owned<TMemoryStream> binary(Make<TMemoryStream>());
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  Owned<TForm> other(Make<TForm>(nullptr, 0));
+  ReadComponentFromStream(binary.get(), other.get());
+  auto* read = dynamic_cast<TcxImageComboBox*>(other->FindComponent(L"Wood"));
+  ASSERT_NE(read, nullptr);
+  TcxImageComboBoxItems* items = read->Properties()->Items();
+  ASSERT_EQ(items->Count(), count);
+  int wrong = 0;
+  for (int i = 0; i < count && wrong < 5; ++i) {
+    auto* item = static_cast<TcxImageComboBoxItem*>(items->Items(i));
+    auto* was = static_cast<TcxImageComboBoxItem*>(combo->Properties()->Items()->Items(i));
+    const bool same = item->Description() == was->Description() && item->ImageIndex() == was->ImageIndex() &&
+                      item->Tag() == was->Tag() && VarIsNull(item->Value()) == VarIsNull(was->Value()) &&
+                      VarToStr(item->Value()) == VarToStr(was->Value()) &&
+                      // The value finds its own item again, as the editor's value does.
+                      (i % 7 < 1 || i % 7 > 4 || read->Properties()->FindItemByValue(was->Value()) == item);
+    if (!same) {
+      ++wrong;
+      ADD_FAILURE() << "item " << i << ": " << Utf8(VarToStr(item->Value())) << " type " << VarType(item->Value())
+                    << " was " << Utf8(VarToStr(was->Value())) << " type " << VarType(was->Value());
+    }
+  }
+  EXPECT_EQ(read->ItemIndex(), combo->ItemIndex());
+}

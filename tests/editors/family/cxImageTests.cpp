@@ -1489,3 +1489,134 @@ TEST(cxImageCommands, APackedBitmapOfAnotherProgramPastes) {
   }
   Clipboard()->Clear();
 }
+
+namespace {
+// A packed bitmap of 2x2 pixels: `AHeader` (its size first), then `ATable`, then
+// the rows in the order stored.
+std::vector<unsigned char> PackedDibOf(std::vector<unsigned char> AHeader,
+                                       const std::vector<unsigned char>& ATable,
+                                       const std::vector<std::vector<unsigned char>>& ARows) {
+  std::vector<unsigned char> bytes = std::move(AHeader);
+  bytes.insert(bytes.end(), ATable.begin(), ATable.end());
+  for (auto row : ARows) {
+    row.resize((row.size() + 3) / 4 * 4);
+    bytes.insert(bytes.end(), row.begin(), row.end());
+  }
+  return bytes;
+}
+
+std::vector<unsigned char> InfoHeaderBytes(DWORD ASize, LONG AHeight, WORD ABits, DWORD ACompression,
+                                           DWORD AColorsUsed, const DWORD* AMasks = nullptr) {
+  std::vector<unsigned char> bytes(ASize);
+  BITMAPV5HEADER h{};
+  h.bV5Size = ASize;
+  h.bV5Width = 2;
+  h.bV5Height = AHeight;
+  h.bV5Planes = 1;
+  h.bV5BitCount = ABits;
+  h.bV5Compression = ACompression;
+  h.bV5ClrUsed = AColorsUsed;
+  if (AMasks) {
+    h.bV5RedMask = AMasks[0];
+    h.bV5GreenMask = AMasks[1];
+    h.bV5BlueMask = AMasks[2];
+  }
+  std::memcpy(bytes.data(), &h, ASize);
+  return bytes;
+}
+
+std::vector<unsigned char> CoreHeaderBytes(WORD ABits) {
+  BITMAPCOREHEADER h{};
+  h.bcSize = sizeof h;
+  h.bcWidth = 2;
+  h.bcHeight = 2;
+  h.bcPlanes = 1;
+  h.bcBitCount = ABits;
+  const auto* p = reinterpret_cast<const unsigned char*>(&h);
+  return {p, p + sizeof h};
+}
+
+template <typename T>
+std::vector<unsigned char> BytesOf(std::initializer_list<T> AValues) {
+  std::vector<unsigned char> bytes(AValues.size() * sizeof(T));
+  std::memcpy(bytes.data(), std::data(AValues), bytes.size());
+  return bytes;
+}
+}  // namespace
+
+// Every sound form another program may put on the clipboard pastes with its
+// pixels: the old short header, each depth, colour tables, colour masks and
+// rows stored top-down. The top row is red, lime; the bottom row blue, white.
+TEST(cxImageCommands, EverySoundPackedBitmapFormPastesWithItsPixels) {
+  const DWORD k565[3] = {0xF800, 0x07E0, 0x001F};
+  const DWORD k888[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+  // Colour tables in blue-green-red order: red, lime, blue, white.
+  const std::vector<unsigned char> quads = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
+  const std::vector<unsigned char> triples = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+  std::vector<unsigned char> quads256 = quads;
+  quads256.resize(256 * 4);
+  std::vector<unsigned char> triples256 = triples;
+  triples256.resize(256 * 3);
+  const std::vector<unsigned char> bgr24Top = {0, 0, 255, 0, 255, 0}, bgr24Bottom = {255, 0, 0, 255, 255, 255};
+  const auto rgb32Top = BytesOf<DWORD>({0xFF0000, 0x00FF00}), rgb32Bottom = BytesOf<DWORD>({0x0000FF, 0xFFFFFF});
+  const struct {
+    const char* Name;
+    UINT Format;
+    std::vector<unsigned char> Bytes;
+  } cases[] = {
+      {"short header, 1 bit", CF_DIB,
+       // 1 bit holds two colours: red and lime on top, lime and red below.
+       PackedDibOf(CoreHeaderBytes(1), {0, 0, 255, 0, 255, 0}, {{0x80}, {0x40}})},
+      {"short header, 8 bits", CF_DIB, PackedDibOf(CoreHeaderBytes(8), triples256, {{2, 3}, {0, 1}})},
+      {"short header, 24 bits", CF_DIB, PackedDibOf(CoreHeaderBytes(24), {}, {bgr24Bottom, bgr24Top})},
+      {"1 bit", CF_DIB, PackedDibOf(InfoHeaderBytes(40, 2, 1, BI_RGB, 2), {0, 0, 255, 0, 0, 255, 0, 0},
+                                    {{0x80}, {0x40}})},
+      {"4 bits", CF_DIB, PackedDibOf(InfoHeaderBytes(40, 2, 4, BI_RGB, 4), quads, {{0x23}, {0x01}})},
+      {"8 bits, full table", CF_DIB, PackedDibOf(InfoHeaderBytes(40, 2, 8, BI_RGB, 0), quads256, {{2, 3}, {0, 1}})},
+      {"8 bits, top-down", CF_DIB, PackedDibOf(InfoHeaderBytes(40, -2, 8, BI_RGB, 4), quads, {{0, 1}, {2, 3}})},
+      {"16 bits", CF_DIB,
+       PackedDibOf(InfoHeaderBytes(40, 2, 16, BI_RGB, 0), {},
+                   {BytesOf<WORD>({0x001F, 0x7FFF}), BytesOf<WORD>({0x7C00, 0x03E0})})},
+      {"16 bits, masks", CF_DIB,
+       PackedDibOf(InfoHeaderBytes(40, 2, 16, BI_BITFIELDS, 0), BytesOf<DWORD>({k565[0], k565[1], k565[2]}),
+                   {BytesOf<WORD>({0x001F, 0xFFFF}), BytesOf<WORD>({0xF800, 0x07E0})})},
+      {"24 bits", CF_DIB, PackedDibOf(InfoHeaderBytes(40, 2, 24, BI_RGB, 0), {}, {bgr24Bottom, bgr24Top})},
+      {"24 bits, top-down", CF_DIB, PackedDibOf(InfoHeaderBytes(40, -2, 24, BI_RGB, 0), {}, {bgr24Top, bgr24Bottom})},
+      {"32 bits", CF_DIB, PackedDibOf(InfoHeaderBytes(40, 2, 32, BI_RGB, 0), {}, {rgb32Bottom, rgb32Top})},
+      {"32 bits, top-down", CF_DIB, PackedDibOf(InfoHeaderBytes(40, -2, 32, BI_RGB, 0), {}, {rgb32Top, rgb32Bottom})},
+      {"32 bits, masks", CF_DIB,
+       PackedDibOf(InfoHeaderBytes(40, 2, 32, BI_BITFIELDS, 0), BytesOf<DWORD>({k888[0], k888[1], k888[2]}),
+                   {rgb32Bottom, rgb32Top})},
+      {"32 bits, masks in the long header", CF_DIBV5,
+       PackedDibOf(InfoHeaderBytes(sizeof(BITMAPV5HEADER), -2, 32, BI_BITFIELDS, 0, k888), {},
+                   {rgb32Top, rgb32Bottom})},
+      {"8 bits, long header", CF_DIBV5,
+       PackedDibOf(InfoHeaderBytes(sizeof(BITMAPV5HEADER), 2, 8, BI_RGB, 4), quads, {{2, 3}, {0, 1}})},
+  };
+  for (const auto& c : cases) {
+    for (const wchar_t* graphicClass : {L"", L"TdxPNGImage"}) {
+      SCOPED_TRACE(testing::Message() << c.Name << " / " << Utf8(graphicClass));
+      PutClipboardDib(c.Format, c.Bytes);
+      auto image = MakeOwned<TcxImage>(nullptr);
+      image->Properties()->SetGraphicClassName(graphicClass);
+      ASSERT_NO_THROW(image->PasteFromClipboard());
+      TGraphic* graphic = image->Picture()->Graphic();
+      ASSERT_NE(graphic, nullptr);
+      EXPECT_EQ(dynamic_cast<TdxPNGImage*>(graphic) != nullptr, *graphicClass != 0);
+      ASSERT_EQ(graphic->Width(), 2);
+      ASSERT_EQ(graphic->Height(), 2);
+      // What the picture shows, drawn over black.
+      TObjectPtr<TBitmap> shown(Make<TBitmap>());
+      shown->SetPixelFormat(pf24bit);
+      shown->SetSize(2, 2);
+      shown->Canvas()->Brush()->SetColor(clBlack);
+      shown->Canvas()->FillRect(TRect(0, 0, 2, 2));
+      shown->Canvas()->Draw(0, 0, graphic);
+      const bool oneBit = std::string(c.Name).find("1 bit") != std::string::npos;
+      const TColor expected[4] = {clRed, clLime, oneBit ? clLime : clBlue, oneBit ? clRed : clWhite};
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shown->Canvas()->GetPixel(i % 2, i / 2), expected[i]) << "pixel " << i;
+    }
+  }
+  Clipboard()->Clear();
+}

@@ -803,3 +803,41 @@ TEST(cxMemo, BackspaceAndDeleteTakeACharacterOfTwoCodeUnitsWhole) {
     EXPECT_EQ(t.Memo->EditValue().AsString(), L"ab");
   }
 }
+
+// A character of two code units typed where the length limit leaves room for
+// one stays out whole: neither half is kept alone.
+TEST(cxMemo, TheLengthLimitKeepsATypedCharacterOfTwoCodeUnitsWhole) {
+  const struct {
+    const char* Name;
+    int MaxLength;
+    const wchar_t* Expected;
+  } cases[] = {
+      {"room for one unit", 4, L"abc"},
+      {"room for both", 5, L"abc\U0001F600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoOnForm t;
+    t.Memo->Properties()->SetMaxLength(c.MaxLength);
+    t.Memo->SetEditValue(Variant(String(L"abc")));
+    t.Memo->SetSelection(3, 0);
+    t.Type(L"\U0001F600");
+    EXPECT_EQ(t.InnerText(), c.Expected);
+    ASSERT_TRUE(t.Memo->ValidateEdit(false));
+    EXPECT_EQ(t.Memo->EditValue().AsString(), c.Expected);
+  }
+}
+
+// A long line typed a character at a time, characters of two code units among
+// them, reads back whole.
+TEST(cxMemo, ALongTypedLineWithCharactersOfTwoCodeUnitsReadsBackWhole) {
+  TMemoOnForm t;
+  String line;
+  for (int i = 0; i < 300; ++i) line += (i % 7 == 3) ? String(L"\U0001F600") : String(1, Char(L'a' + i % 26));
+  t.Type(line.c_str());
+  t.Press(VK_RETURN);
+  t.Type(L"x");
+  EXPECT_EQ(t.InnerText(), line + L"\r\nx");
+  ASSERT_TRUE(t.Memo->ValidateEdit(false));
+  EXPECT_EQ(t.Memo->EditValue().AsString(), line + L"\r\nx");
+}
