@@ -219,7 +219,12 @@ void TdxFader::FadeOut(TObject* AObject) { Fade(AObject, fsFadeOut); }
 void TdxFader::Fade(TObject* AObject, TdxFadingState AState) {
   if (!AObject || !IsReady()) return;
   auto* object = dynamic_cast<IdxFadingObject*>(AObject);
-  if (!object || !object->IsFadingAllowed()) return;
+  if (!object) return;
+  {
+    // The object's own answer may free it (a check that ends in its removal).
+    TAliveScope alive{AObject};
+    if (!object->IsFadingAllowed() || !alive) return;
+  }
   TdxFadingElement* element;
   if (Find(AObject, element)) {
     element->SetState(AState);

@@ -235,17 +235,29 @@ bool ReadListPixels(HIMAGELIST list, ListPixels& out) {
 int AddPixelCells(HIMAGELIST target, int width, int height, bool masked, const ListPixels& px,
                   const std::vector<RECT>& cells) {
   const bool sourceMasked = !px.mask.empty();
+  // The cells go in as strips, several per add: each add may grow the list's
+  // whole bitmap, so one add per cell made moving the first of a few thousand
+  // images cost the square of their number. A strip stays within a few million
+  // pixels.
+  constexpr long long kMaxStripPixels = 1LL << 22;
+  const int perStrip = static_cast<int>(std::clamp<long long>(kMaxStripPixels / (static_cast<long long>(width) * height), 1, 1024));
   int result = -1;
-  for (const RECT& r : cells) {
-    const int w = std::min<int>(width, std::min<int>(r.right, px.width) - r.left);
-    const int h = std::min<int>(height, std::min<int>(r.bottom, px.height) - r.top);
-    TempDib image = TempDib::Color(width, height);
-    TempDib mask = TempDib::Mono(width, height);
+  for (size_t from = 0; from < cells.size(); from += size_t(perStrip)) {
+    const int n = static_cast<int>(std::min(cells.size() - from, size_t(perStrip)));
+    TempDib image = TempDib::Color(width * n, height);
+    TempDib mask = TempDib::Mono(width * n, height);
     mask.FillMask(true);
-    for (int y = 0; y < h; ++y) {
-      const size_t at = size_t(r.top + y) * px.width + r.left;
-      std::memcpy(image.Row(y), &px.image[at], size_t(std::max(w, 0)) * 4);
-      for (int x = 0; x < w; ++x) mask.SetMaskBit(x, y, sourceMasked && (px.mask[at + x] & 0xFFFFFF) != 0);
+    for (int k = 0; k < n; ++k) {
+      const RECT& r = cells[from + size_t(k)];
+      const int w = std::min<int>(width, std::min<int>(r.right, px.width) - r.left);
+      const int h = std::min<int>(height, std::min<int>(r.bottom, px.height) - r.top);
+      const int left = k * width;
+      for (int y = 0; y < h; ++y) {
+        const size_t at = size_t(r.top + y) * px.width + r.left;
+        std::memcpy(image.Row(y) + left, &px.image[at], size_t(std::max(w, 0)) * 4);
+        for (int x = 0; x < w; ++x)
+          mask.SetMaskBit(left + x, y, sourceMasked && (px.mask[at + x] & 0xFFFFFF) != 0);
+      }
     }
     const int index = ImageList_Add(target, image.Handle(), masked ? mask.Handle() : nullptr);
     if (result < 0) result = index;
@@ -826,7 +838,10 @@ void TCustomImageList::MoveBlock(int first, int count, int index) {
     ImageList_GetImageInfo(handle_, i, &info);
     cells.push_back(info.rcImage);
   }
-  for (int i = total - 1; i >= low; --i) ImageList_Remove(handle_, i);
+  // The tail goes in one call: each single removal rebuilds the list's whole
+  // bitmap, which made moving the first of a few thousand images take minutes.
+  if (!ImageList_SetImageCount(handle_, static_cast<UINT>(low)) || ImageList_GetImageCount(handle_) != low)
+    for (int i = ImageList_GetImageCount(handle_) - 1; i >= low; --i) ImageList_Remove(handle_, i);
   AddPixelCells(handle_, width_, height_, masked_, px, cells);
 }
 

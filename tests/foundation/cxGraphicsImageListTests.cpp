@@ -809,3 +809,57 @@ TEST_F(CxImageListTest, StoredSizesAtTheLimitsLeaveAConsistentList) {
     EXPECT_GT(list->Height(), 0);
   }
 }
+
+// A move takes the list's tail out and puts it back. Done one image at a time
+// that cost the square of the images behind the moved one (minutes for the
+// first of a few thousand); the graphics objects it makes show the work
+// without a clock: moving through 1200 images makes hardly more of them than
+// moving through 40. The images land where they belong, across the pieces the
+// tail is put back in.
+TEST_F(CxImageListTest, MovingThroughALongListIsOnePass) {
+  const auto distinct = [](int cells) {
+    return Painted(16 * cells, 16, [](int x, int) -> DWORD { return Argb(255, (x / 16) & 255, (x / 16) >> 8, 0x40); });
+  };
+  const auto toneOf = [](int k) -> DWORD { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; };
+  const auto makeList = [&](int images) {
+    auto list = MakeOwned<TcxImageList>(nullptr);
+    list->Add(distinct(images).get(), nullptr);
+    return list;
+  };
+  const auto creationsOfMove = [&](int images) {
+    for (long allowed = 0; allowed < 1000; ++allowed) {
+      auto list = makeList(images);
+      GdiAccounting::FailCreations(allowed, 1);
+      try {
+        list->Move(0, images - 1);
+      } catch (const Exception&) {
+      }
+      const bool failed = GdiAccounting::InjectedFailures() > 0;
+      GdiAccounting::ResetFailures();
+      if (!failed) return allowed;
+    }
+    return 1000L;
+  };
+  const long few = creationsOfMove(40);
+  auto list = makeList(1200);
+  ASSERT_EQ(list->Count(), 1200);
+  GdiAccounting::FailCreations(few + 4, 1);
+  try {
+    list->Move(0, 1199);
+  } catch (const Exception&) {
+  }
+  const long failed = GdiAccounting::InjectedFailures();
+  GdiAccounting::ResetFailures();
+  ASSERT_EQ(failed, 0) << "more graphics objects than moving through 40 images (" << few << ") needs";
+  list->Move(1199, 1);
+  list->Move(2, 1100);
+  ASSERT_EQ(list->Count(), 1200);
+  ASSERT_EQ(list->Images()->Count(), 1200);
+  // 1 0 3 4 ... 1100 2 1101 ... 1199
+  for (const auto& [index, tone] : std::vector<std::pair<int, int>>{
+           {0, 1}, {1, 0}, {2, 3}, {1023, 1024}, {1024, 1025}, {1025, 1026}, {1098, 1099}, {1099, 1100},
+           {1100, 2}, {1101, 1101}, {1199, 1199}}) {
+    EXPECT_EQ(SystemTone(list.get(), index), toneOf(tone)) << index;
+    EXPECT_EQ(RecordTone(list.get(), index), toneOf(tone)) << index;
+  }
+}

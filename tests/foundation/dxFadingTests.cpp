@@ -42,6 +42,7 @@ class TFadeTarget : public TdxFadingObjectHelper {
   int DieOnRepaint = -1;   // frees itself in that repaint
   int FadeOutOnRepaint = -1;  // asks for a fade back in that repaint
   bool DieInCapture = false;       // frees itself once its images are made
+  bool DieWhenAsked = false;       // frees itself when asked whether it can fade
   bool FadeAgainInCapture = false;  // asks for the fade again while it makes them (once)
   std::vector<int> Opacities;
   IdxFadingElementData* Data = nullptr;
@@ -58,7 +59,14 @@ class TFadeTarget : public TdxFadingObjectHelper {
   }
 
  protected:
-  bool CanFadeNow() override { return Allowed; }
+  bool CanFadeNow() override {
+    if (DieWhenAsked) {
+      gLog.push_back(Name + ":died");
+      TObject::Free(this);
+      return true;
+    }
+    return Allowed;
+  }
   void RepaintOwner() override {
     TdxGPImage* frame = nullptr;
     if (Data && Data->GetFadingFrame(frame)) {
@@ -443,6 +451,14 @@ TEST_F(dxFading, AnObjectFreedOrFadedWhileItMakesItsImagesGetsNoSecondFade) {
   dying->DieInCapture = true;
   fader_->FadeIn(dying);
   EXPECT_EQ(gLog, (std::vector<std::string>{"dying:died"}));
+  EXPECT_EQ(fader_->Count(), 0);
+
+  // Asking whether it can fade is the object's code too.
+  gLog.clear();
+  auto* asked = Make<TFadeTarget>("asked");
+  asked->DieWhenAsked = true;
+  fader_->FadeIn(asked);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"asked:died"}));
   EXPECT_EQ(fader_->Count(), 0);
 
   auto* eager = Make<TFadeTarget>("eager");
