@@ -181,6 +181,9 @@ void TdxBarButtonLikeControl::PrepareFadingImages(TBitmap*& ANormal, TBitmap*& A
   if (!painter || QueryPaintType() == ptMenu) return;
   const TRect bounds = ItemBounds();
   TcxBitmap32* images[2] = {nullptr, nullptr};
+  // Drawing a picture runs the item's drawing handlers, which may free this
+  // control: then there is nothing to fade and no member to put back.
+  TObjectWatch self(this);
   try {
     for (int i = 0; i < 2; ++i) {
       images[i] = Make<TcxBitmap32>(bounds.Width(), bounds.Height(), true);
@@ -198,13 +201,20 @@ void TdxBarButtonLikeControl::PrepareFadingImages(TBitmap*& ANormal, TBitmap*& A
         throw;
       }
       SetViewportOrgEx(DC, origin.x, origin.y, nullptr);
+      if (!self) {
+        TObject::Free(images[0]);
+        TObject::Free(images[1]);
+        return;
+      }
       FActiveCanvas = nullptr;
       FillDrawParams(false);
       if (painter->FadingImagesNeedOpaque()) images[i]->MakeOpaque();
     }
   } catch (...) {
-    FActiveCanvas = nullptr;
-    FillDrawParams(false);
+    if (self) {
+      FActiveCanvas = nullptr;
+      FillDrawParams(false);
+    }
     TObject::Free(images[0]);
     TObject::Free(images[1]);
     throw;

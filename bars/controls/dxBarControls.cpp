@@ -1646,7 +1646,11 @@ void TCustomdxBarControl::MouseMove(TShiftState Shift, int X, int Y) {
   TdxBarItemControl* control = ItemAtPos(p);
   // Whatever becomes hot is watched, so that leaving takes it away: also when
   // a position is remembered from a move that came without a watch.
+  // Becoming hot draws the control (its fade's pictures), and the item's
+  // drawing handlers may free it.
+  TObjectWatch controlAlive(control);
   if ((!FHasLastMousePos || !IsMouseTracking()) && !IsMouseInputBlocked(false)) HotTrackAt(Shift, p, control);
+  if (!controlAlive) control = nullptr;
   if (self.Alive()) ItemMouseMove(Shift, p, control);
 }
 

@@ -887,10 +887,14 @@ void TdxBarItemControl::TrackHotPart(TPoint APoint) {
   FHotPartIndex = part;
   if (CanAnimateFading())
     if (TdxFader* fader = QueryFader()) {
+      // Starting a fade draws its pictures and its first frame: the item's
+      // drawing handlers may free this control, its bar or the form.
+      TObjectWatch self(this);
       if (old == -1)
         fader->FadeIn(FadingObject());
       else if (part == -1)
         fader->FadeOut(FadingObject());
+      if (!self) return;
     }
   Repaint();
 }

@@ -9,6 +9,7 @@
 #include "bars/model/dxBarApplicationMenu.h"
 #include "bars/model/dxBarEditItems.h"
 #include "bars/model/dxBarPopupMenus.h"
+#include "foundation/dxFading.h"
 #include "platform/gui/ExtCtrls.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/GuardedHeap.h"
@@ -80,6 +81,25 @@ class TDrawingHandlerLifetimeTest : public TBarWindowTest {
     ReleaseDC(nullptr, screen);
   }
   TDrawingFreer Freer;
+};
+
+// A look that fades its buttons and tells each drawing of a button, the
+// fade's two pictures and the button itself, to the test's handler: the
+// road by which an item's own drawing events run while the mouse enters.
+class TFadingHandlerPainter : public TdxBarPainter, public IdxBarFadingPainter {
+ public:
+  std::function<void(int)> OnDraw;  // 0: the normal picture, 1: the hot one, 2: the button itself
+  bool SupportsFading() const override { return true; }
+  bool FadingImagesNeedOpaque() const override { return true; }
+  void DrawMarkFadingImage(TdxBarControl*, HDC, bool, const TRect&) const override {}
+  void DrawButtonFadingImage(TdxBarItemControlDrawParams* AParams) const override {
+    AParams->Canvas->FillRect(AParams->BarItemControl()->ItemBounds(), AParams->DrawSelected ? clRed : clBlue);
+    if (OnDraw) OnDraw(AParams->DrawSelected ? 1 : 0);
+  }
+  void DrawButtonLikeControl(TdxBarButtonLikeControlDrawParams* AParams, const TRect& ARect) const override {
+    TdxBarPainter::DrawButtonLikeControl(AParams, ARect);
+    if (OnDraw) OnDraw(2);
+  }
 };
 
 }  // namespace
@@ -253,4 +273,55 @@ TEST_F(TDrawingHandlerLifetimeTest, AnOwnerControlFreedWhileItsMenuIsOpenIsForgo
     PumpQueuedMessages();
     EXPECT_EQ(WindowOf(menu), nullptr);
   }
+}
+
+// With fading on, the mouse entering a button makes the fade's two pictures:
+// drawing that runs the item's handlers. One that frees the button's item or
+// the form on either picture ends the hot tracking cleanly; nothing of what
+// went is read again.
+TEST_F(TDrawingHandlerLifetimeTest, ADrawingHandlerFreeingTheButtonAsTheMouseEntersAndItFadesEndsTheTracking) {
+  TdxFader* fader = dxGetFaderInstance();
+  ASSERT_NE(fader, nullptr);
+  const TdxFaderAnimationState savedState = fader->State();
+  fader->SetState(fasEnabled);
+  struct TRestore {
+    TdxFader* Fader;
+    TdxFaderAnimationState State;
+    ~TRestore() {
+      Fader->Clear();
+      Fader->SetState(State);
+    }
+  } restore{fader, savedState};
+  if (!fader->IsReady()) GTEST_SKIP() << "no fading on this display";
+  const char* const drawings[] = {"the normal picture", "the hot picture"};
+  for (int drawing = 0; drawing < 2; ++drawing)
+    for (const bool form : {false, true}) {
+      const std::string name = std::string(drawings[drawing]) + (form ? ", the form freed" : ", the item freed");
+      SCOPED_TRACE(name);
+      TNamedCase named(name);
+      TFadingHandlerPainter painter;
+      THeapGuard guard;
+      Renew();
+      TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+      ControlOf(bar)->SetPainter(&painter);
+      PumpQueuedMessages();
+      ASSERT_TRUE(ButtonControl(bar, 1)->CanAnimateFading());
+      TdxBarItem* item = bar->ItemLinks()->Items(1)->Item();
+      TObjectWatch itemAlive(item);
+      const TPoint at = ScreenCenter(bar, 1);
+      Freer.Action = [&] { form ? FreeForm() : TObject::Free(item); };
+      painter.OnDraw = [&](int ADrawing) {
+        if (ADrawing == drawing) Freer.Run();
+      };
+      {
+        TFreedMemoryKept kept;
+        MouseMoveTo(at);
+        PumpQueuedMessages();
+      }
+      painter.OnDraw = nullptr;
+      EXPECT_GE(Freer.Calls, 1);
+      EXPECT_FALSE(itemAlive);
+      fader->Clear();
+      if (!form) ControlOf(bar)->SetPainter(nullptr);
+    }
 }
