@@ -588,15 +588,7 @@ void TCustomdxBarControl::RebuildForChangedLinks() {
     RebuildItemControls();
     return;
   }
-  TcxObjectLinkScope self(this);
-  FKeepItemControls = true;
-  try {
-    RebuildItemControls();
-  } catch (...) {
-    if (self.Alive()) FKeepItemControls = false;
-    throw;
-  }
-  if (self.Alive()) FKeepItemControls = false;
+  KeepingItemControls([this] { RebuildItemControls(); });
 }
 
 void TCustomdxBarControl::ItemLinksChanged() {
@@ -604,10 +596,15 @@ void TCustomdxBarControl::ItemLinksChanged() {
     RepaintBar();
     return;
   }
+  KeepingItemControls([this] { RecalcBar(true); });
+}
+
+// The work may run user code (an edit's OnExit) that frees this window.
+void TCustomdxBarControl::KeepingItemControls(const std::function<void()>& AWork) {
   TcxObjectLinkScope self(this);
   FKeepItemControls = true;
   try {
-    RecalcBar(true);
+    AWork();
   } catch (...) {
     if (self.Alive()) FKeepItemControls = false;
     throw;

@@ -463,6 +463,9 @@ class TCustomdxBarControl : public TCustomControl,
   // next paint draws it whole. Either way the clip regions the drawing saved
   // on the bar's canvas and did not give back are freed.
   void DrawPaintMessage(const std::function<void()>& ADraw);
+  // Runs a rebuild or recalculation that keeps the controls of the links
+  // that stay.
+  void KeepingItemControls(const std::function<void()>& AWork);
   void Paint() override;
   void Resize() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
