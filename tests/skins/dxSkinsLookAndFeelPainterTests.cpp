@@ -821,4 +821,99 @@ TEST(dxSkinLookAndFeelPainter, PanelBordersLeaveTheContentAlone) {
   }
 }
 
+// Every element the painter draws as it is: the element of the operation's
+// arguments, in the image and state they choose. Each element's strip holds
+// all eleven states of each of its images, every frame in a colour of its own.
+TEST(dxSkinLookAndFeelPainter, ElementOperationsDrawTheirElementsImageAndState) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Elements", false, nullptr);
+  int next = 0;
+  auto colour = [](int AElement, int AImage, int AState) {
+    return Rgb(Byte(8 + 8 * AElement), Byte(10 + 20 * AState), Byte(30 + 50 * AImage));
+  };
+  auto add = [&](const wchar_t* AGroup, const wchar_t* AName, int AImages) {
+    TdxSkinControlGroup* group = skin->GetGroupByName(AGroup);
+    if (!group) group = skin->AddGroup(AGroup);
+    TdxSkinElement* e = group->AddElement(AName);
+    TdxSkinElementStates all;
+    for (int s = 0; s < dxSkinElementStateCount; ++s) all.Include(TdxSkinElementState(s));
+    e->Image()->SetStates(all);
+    e->SetImageCount(AImages);
+    e->SetMinSize(TSize(0, 7));
+    const int index = next++;
+    SetTexture(e->Image(), 10 * dxSkinElementStateCount * AImages, 10, [&](int x, int) {
+      return colour(index, x / (10 * dxSkinElementStateCount), x / 10 % dxSkinElementStateCount);
+    });
+    return index;
+  };
+  using TPaint = std::function<void(TcxCanvas*, const TRect&)>;
+  struct TCase {
+    const char* name;
+    int element, image;
+    TdxSkinElementState state;
+    TPaint paint;
+  };
+  const TCase cases[] = {
+      {"check box", add(L"Editors", L"Checkbox", 3), 2, esHot,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawCheckButton(c, R, cxbsHot, cbsGrayed); }},
+      {"radio button", add(L"Editors", L"RadioButton", 2), 1, esPressed,
+       [](TcxCanvas* c, const TRect& R) {
+         Skinned()->DrawRadioButton(c, R.Left, R.Top, cxbsPressed, true, false, clDefault, false);
+       }},
+      {"vertical thumb", add(L"Editors", L"TrackBarThumbVertBoth", 1), 0, esDisabled,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawTrackBarThumb(c, R, cxbsDisabled, false, tbtaBoth, clRed); }},
+      {"horizontal thumb", add(L"Editors", L"TrackBarThumbUp", 1), 0, esActive,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawTrackBarThumb(c, R, cxbsDefault, true, tbtaUp, clRed); }},
+      {"splitter", add(L"Common", L"SplitterHorz", 1), 0, esHot,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawSplitter(c, R, true, true, true); }},
+      {"filter button", add(L"Grid", L"FilterButtonActive", 1), 0, esHot,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawFilterDropDownButton(c, R, cxbsHot, true); }},
+      {"filter close", add(L"Editors", L"CloseButton", 1), 0, esPressed,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawFilterCloseButton(c, R, cxbsPressed); }},
+      {"group-by box", add(L"Grid", L"GridGroupPanel", 1), 0, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawGroupByBox(c, R, false, clRed, nullptr); }},
+      {"filter panel", add(L"Grid", L"GridFilterPanel", 1), 0, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawFilterPanel(c, R, false, clRed, nullptr); }},
+      {"vertical chunk", add(L"Editors", L"ProgressChunkVert", 1), 0, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawProgressBarChunk(c, R, true); }},
+      {"size grip", add(L"Common", L"SizeGrip", 1), 0, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawSizeGrip(c, R, clRed); }},
+      {"group box background", add(L"Common", L"GroupPanelNoBorder", 1), 0, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawGroupBoxBackground(c, R, TRect()); }},
+      {"left caption", add(L"Common", L"GroupPanelCaptionLeft", 1), 0, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawGroupBoxCaption(c, R, cxgpLeft); }},
+      {"vertical label line", add(L"Editors", L"LabelLineVert", 1), 0, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawLabelLine(c, R, clRed, clRed, true); }},
+      {"small expand button", add(L"Grid", L"PlusMinus", 2), 1, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawSmallExpandButton(c, R, true, clRed, clRed); }},
+      {"scheduler navigator", add(L"Editors", L"EditorButton", 1), 0, esHot,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawSchedulerNavigatorButton(c, R, cxbsHot); }},
+      {"right arrow", add(L"Common", L"ScrollButton", 4), 3, esHot,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawScrollBarPart(c, true, R, sbpLineDown, cxbsHot); }},
+      {"vertical thumb of a scroll bar", add(L"Common", L"ScrollThumbVert", 1), 0, esPressed,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawScrollBarPart(c, false, R, sbpThumbnail, cxbsPressed); }},
+      {"horizontal track", add(L"Common", L"ScrollContentHorz", 1), 0, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawScrollBarBackground(c, R, true); }},
+      {"edit indicator", add(L"Grid", L"IndicatorImages", 9), 1, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawIndicatorImage(c, R, ikEdit); }},
+      {"preview background", add(L"PrintingSystem", L"PreviewBackground", 1), 0, esNormal,
+       [](TcxCanvas* c, const TRect& R) { Skinned()->DrawPrintPreviewBackground(c, R); }},
+  };
+  add(L"Editors", L"LabelLine", 1);
+  TRegisteredSkin registered(skin);
+  for (const TCase& c : cases) {
+    const auto dib = PaintedDib(30, 30, [&](TcxCanvas* canvas) { c.paint(canvas, TRect(10, 10, 20, 20)); });
+    EXPECT_EQ(dib->At(15, 15), colour(c.element, c.image, c.state)) << c.name;
+    EXPECT_EQ(dib->At(5, 5), 0u) << c.name;
+  }
+  // Sizes are the elements' own.
+  EXPECT_EQ(Skinned()->CheckButtonSize(), TSize(10, 10));
+  EXPECT_EQ(Skinned()->RadioButtonSize(), TSize(10, 10));
+  EXPECT_EQ(Skinned()->SizeGripSize(), TSize(10, 10));
+  EXPECT_EQ(Skinned()->GetSplitterSize(true), TSize(10, 10));
+  EXPECT_EQ(Skinned()->FilterCloseButtonSize(), TPoint(10, 10));
+  EXPECT_EQ(Skinned()->LabelLineHeight(), 7);
+  EXPECT_EQ(Skinned()->ExpandButtonSize(), 10);
+}
+
 }  // namespace
