@@ -916,4 +916,128 @@ TEST(dxSkinLookAndFeelPainter, ElementOperationsDrawTheirElementsImageAndState) 
   EXPECT_EQ(Skinned()->ExpandButtonSize(), 10);
 }
 
+// Every colour operation reads the member its name says: each colour of the
+// skin below is one of its own, and each operation must give the one it names.
+TEST(dxSkinLookAndFeelPainter, ColourOperationsReadTheirOwnMember) {
+  REQUIRE_SKIN_ENGINE();
+  auto* skin = Make<TdxSkin>(L"Colours", false, nullptr);
+  int next = 1;
+  auto fresh = [&] { return TColor(RGB(next++, 0x40, 0x80)); };
+  auto element = [&](const wchar_t* AGroup, const wchar_t* AName) {
+    TdxSkinControlGroup* group = skin->GetGroupByName(AGroup);
+    if (!group) group = skin->AddGroup(AGroup);
+    TdxSkinElement* e = group->GetElementByName(AName);
+    return e ? e : group->AddElement(AName);
+  };
+  auto fill = [&](const wchar_t* AGroup, const wchar_t* AName) {
+    const TColor c = fresh();
+    element(AGroup, AName)->SetColor(c);
+    return c;
+  };
+  auto text = [&](const wchar_t* AGroup, const wchar_t* AName) {
+    const TColor c = fresh();
+    element(AGroup, AName)->SetTextColor(c);
+    return c;
+  };
+  auto skinColour = [&](const wchar_t* AName) {
+    const TColor c = fresh();
+    skin->AddColor(AName, c);
+    return c;
+  };
+  auto groupColour = [&](const wchar_t* AGroup, const wchar_t* AName) {
+    TdxSkinControlGroup* group = skin->GetGroupByName(AGroup);
+    if (!group) group = skin->AddGroup(AGroup);
+    const TColor c = fresh();
+    static_cast<TdxSkinColor*>(group->AddProperty(AName, TdxSkinColor::StaticClass()))->SetValue(c);
+    return c;
+  };
+  auto elementColour = [&](const wchar_t* AGroup, const wchar_t* AElement, const wchar_t* AName) {
+    const TColor c = fresh();
+    static_cast<TdxSkinColor*>(element(AGroup, AElement)->AddProperty(AName, TdxSkinColor::StaticClass()))->SetValue(c);
+    return c;
+  };
+  using P = TcxCustomLookAndFeelPainter;
+  const TColor content = skinColour(L"ContentColor"), header = fill(L"Common", L"Header"),
+               gridLine = fill(L"Grid", L"GridLine"), hyperlink = groupColour(L"Editors", L"HyperLinkTextColor"),
+               appointment = text(L"Scheduler", L"Appointment");
+  const std::tuple<const char*, TColorOperation, TColor> cases[] = {
+      {"content", &P::DefaultContentColor, content},
+      {"customization list", &P::GetCustomizationFormListBackgroundColor, content},
+      {"details site", &P::DefaultGridDetailsSiteColor, content},
+      {"scheduler background", &P::DefaultSchedulerBackgroundColor, content},
+      {"scheduler control", &P::DefaultSchedulerControlColor, content},
+      {"even", &P::DefaultContentEvenColor, skinColour(L"ContentEvenColor")},
+      {"odd", &P::DefaultContentOddColor, skinColour(L"ContentOddColor")},
+      {"content text", &P::DefaultContentTextColor, skinColour(L"ContentTextColor")},
+      {"selection", &P::DefaultSelectionColor, skinColour(L"SelectionColor")},
+      {"selection text", &P::DefaultSelectionTextColor, skinColour(L"SelectionTextColor")},
+      {"header background", &P::DefaultHeaderBackgroundColor, skinColour(L"HeaderBackgroundColor")},
+      {"header background text", &P::DefaultHeaderBackgroundTextColor, skinColour(L"HeaderBackgroundTextColor")},
+      {"layout", &P::LayoutControlEmptyAreaColor, skinColour(L"LayoutControlColor")},
+      {"scheduler border", &P::DefaultSchedulerBorderColor, skinColour(L"ContainerBorderColor")},
+      {"hyperlink", &P::DefaultHyperlinkTextColor, hyperlink},
+      {"preview text", &P::DefaultPreviewTextColor, hyperlink},
+      {"day", &P::DefaultDateNavigatorTextColor, groupColour(L"Editors", L"CalendarDayTextColor")},
+      {"holiday", &P::DefaultDateNavigatorHolydayTextColor, groupColour(L"Editors", L"CalendarHolidayTextColor")},
+      {"inactive day", &P::DefaultDateNavigatorInactiveTextColor,
+       groupColour(L"Editors", L"CalendarInactiveDayTextColor")},
+      {"selected day", &P::DefaultDateNavigatorSelectionColor, groupColour(L"Editors", L"CalendarSelectedDayColor")},
+      {"selected day text", &P::DefaultDateNavigatorSelectionTextColor,
+       groupColour(L"Editors", L"CalendarSelectedDayTextColor")},
+      {"calendar separator", &P::DefaultDateNavigatorSeparator1Color,
+       groupColour(L"Editors", L"CalendarSeparatorColor")},
+      {"today frame", &P::DefaultDateNavigatorTodayFrameColor, groupColour(L"Editors", L"CalendarTodayFrameColor")},
+      {"today text", &P::DefaultDateNavigatorTodayTextColor, groupColour(L"Editors", L"CalendarTodayTextColor")},
+      {"second separator", &P::DefaultDateNavigatorSeparator2Color, clNone},
+      {"header", &P::DefaultHeaderColor, header},
+      {"footer", &P::DefaultFooterColor, header},
+      {"date navigator header", &P::DefaultDateNavigatorHeaderColor, header},
+      {"header text", &P::DefaultHeaderTextColor, text(L"Common", L"Header")},
+      {"group-by box text", &P::DefaultGroupByBoxTextColor, text(L"Grid", L"GridGroupPanel")},
+      {"pivot header area", &P::PivotGridHeadersAreaColor, fill(L"Grid", L"GridGroupPanel")},
+      {"grid line", &P::DefaultGridLineColor, gridLine},
+      {"footer separator", &P::FooterSeparatorColor, gridLine},
+      {"fixed separator", &P::DefaultFixedSeparatorColor, fill(L"Grid", L"GridFixedLine")},
+      {"record separator", &P::DefaultRecordSeparatorColor, element(L"Grid", L"GridFixedLine")->Color()},
+      {"card separator", &P::DefaultSeparatorColor, fill(L"Grid", L"CardSeparator")},
+      {"group", &P::DefaultGroupColor, fill(L"Grid", L"GroupRow")},
+      {"group text", &P::DefaultGroupTextColor, text(L"Grid", L"GroupRow")},
+      {"office 11 separator", &P::GridGroupRowStyleOffice11SeparatorColor,
+       elementColour(L"Grid", L"GroupRow", L"Office11SeparatorColor")},
+      {"office 11 text", &P::GridGroupRowStyleOffice11TextColor,
+       elementColour(L"Grid", L"GroupRow", L"Office11TextColor")},
+      {"filter box text", &P::DefaultFilterBoxTextColor, text(L"Grid", L"GridFilterPanel")},
+      {"vertical grid line", &P::DefaultVGridLineColor, fill(L"VerticalGrid", L"GridLine")},
+      {"band line", &P::DefaultVGridBandLineColor, fill(L"VerticalGrid", L"BandBorder")},
+      {"category", &P::DefaultVGridCategoryColor, fill(L"VerticalGrid", L"Category")},
+      {"category text", &P::DefaultVGridCategoryTextColor, text(L"VerticalGrid", L"Category")},
+      {"row header", &P::DefaultVGridHeaderColor, fill(L"VerticalGrid", L"RowHeader")},
+      {"row header text", &P::DefaultVGridHeaderTextColor, text(L"VerticalGrid", L"RowHeader")},
+      {"appointment text", &P::DefaultSchedulerViewTextColor, appointment},
+      {"selected appointment text", &P::DefaultSchedulerViewSelectedTextColor, appointment},
+      {"navigator", &P::DefaultSchedulerNavigatorColor, groupColour(L"Scheduler", L"NavigatorColor")},
+      {"ruler", &P::DefaultSchedulerTimeRulerColor, fill(L"Scheduler", L"Ruler")},
+      {"ruler text", &P::DefaultSchedulerTimeRulerTextColor, text(L"Scheduler", L"Ruler")},
+      {"editor button text", &P::EditButtonTextColor, text(L"Editors", L"EditorButton")},
+      {"panel text", &P::PanelTextColor, text(L"Common", L"GroupPanelNoBorder")},
+      {"size grip area", &P::DefaultSizeGripAreaColor, fill(L"Form", L"FormContent")},
+  };
+  const TColor highlight = skinColour(L"ContainerHighlightBorderColor");
+  const TColor readOnly = groupColour(L"Editors", L"BackgroundReadOnlyColor");
+  const TColor disabledText = groupColour(L"Editors", L"TextDisabledColor");
+  const TColor filled = groupColour(L"Editors", L"ProgressBarFilledTextColor");
+  const TColor digit = groupColour(L"Editors", L"CalcEditDigitTextColor");
+  const TColor office11Content = elementColour(L"Grid", L"GroupRow", L"Office11ContentColor");
+  const TColor leftCaption = text(L"Common", L"GroupPanelCaptionLeft");
+  TRegisteredSkin registered(skin);
+  for (auto [name, operation, expected] : cases) EXPECT_EQ((Skinned()->*operation)(), expected) << name;
+  EXPECT_EQ(Skinned()->GetContainerBorderColor(true), highlight);
+  EXPECT_EQ(Skinned()->DefaultEditorBackgroundColorEx(esckReadOnly), readOnly);
+  EXPECT_EQ(Skinned()->DefaultEditorTextColorEx(esckDisabled), disabledText);
+  EXPECT_EQ(Skinned()->ProgressBarTextColorEx(true), filled);
+  EXPECT_EQ(Skinned()->CalcEditButtonTextColor(cbSign), digit);
+  EXPECT_EQ(Skinned()->GridGroupRowStyleOffice11ContentColor(true), office11Content);
+  EXPECT_EQ(Skinned()->GroupBoxTextColor(true, cxgpLeft), leftCaption);
+}
+
 }  // namespace
