@@ -371,17 +371,28 @@ void TcxImageList::SynchronizeImages() {
   FSynchronization = true;
   try {
     TDragImageList::Clear();
-    for (int i = 0; i < FImages->Count();) {
-      const int first = Count();
-      AddRecord(FImages->Items(i));
+    // The records go in a batch at a time: one by one, the system list grew
+    // by its small step again and again, copying all it held each time. A
+    // batch bounds the record bitmaps awake at once.
+    constexpr int kBatch = 256;
+    for (int from = 0; from < FImages->Count();) {
+      const int n = std::min(kBatch, FImages->Count() - from);
+      std::vector<TBatchImage> batch;
+      for (int k = 0; k < n; ++k) {
+        TcxImageInfoItem* item = FImages->Items(from + k);
+        const bool masked = cxHasBitmapContent(item->Mask());
+        batch.push_back({item->Image(), masked ? item->Mask() : nullptr, masked ? clNone : item->MaskColor()});
+      }
+      const std::vector<bool> added = AddFirstImages(batch);
+      for (int k = 0; k < n; ++k) FImages->Items(from + k)->Image()->Dormant();
       // A record the system list cannot take (an empty or too small image)
       // is dropped; a too wide one keeps only its first image.
-      if (Count() == first) {
-        FImages->Delete(i);
-        continue;
+      int kept = from;
+      for (int k = 0; k < n; ++k) {
+        if (added[size_t(k)]) ++kept;
+        else FImages->Delete(kept);
       }
-      while (Count() > first + 1) TDragImageList::Delete(Count() - 1);
-      ++i;
+      from = kept;
     }
   } catch (...) {
     FSynchronization = false;

@@ -863,3 +863,114 @@ TEST_F(CxImageListTest, MovingThroughALongListIsOnePass) {
     EXPECT_EQ(RecordTone(list.get(), index), toneOf(tone)) << index;
   }
 }
+
+// The bitmaps the system image list makes for itself, counted by redirecting
+// its imports of the bitmap creators: each time the list outgrows its room it
+// makes a new image and mask bitmap and copies everything over.
+namespace comctl_bitmaps {
+
+long g_made = 0;
+decltype(&CreateDIBSection) g_dib = nullptr;
+decltype(&CreateCompatibleBitmap) g_compatible = nullptr;
+decltype(&CreateBitmap) g_plain = nullptr;
+
+HBITMAP WINAPI CountedDib(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
+  ++g_made;
+  return g_dib(dc, info, usage, bits, section, offset);
+}
+HBITMAP WINAPI CountedCompatible(HDC dc, int w, int h) {
+  ++g_made;
+  return g_compatible(dc, w, h);
+}
+HBITMAP WINAPI CountedPlain(int w, int h, UINT planes, UINT bits, const void* data) {
+  ++g_made;
+  return g_plain(w, h, planes, bits, data);
+}
+
+// Swaps the import entries of the module holding ImageList_Add that point
+// at `from[i]` for `to[i]`; returns how many entries were swapped.
+int Redirect(void* const* from, void* const* to, int n) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&ImageList_Add), &module))
+    return 0;
+  auto* base = reinterpret_cast<Byte*>(module);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!dir.VirtualAddress) return 0;
+  int swapped = 0;
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+    for (auto* t = reinterpret_cast<void**>(base + d->FirstThunk); *t; ++t) {
+      for (int i = 0; i < n; ++i) {
+        if (*t != from[i]) continue;
+        DWORD old = 0;
+        VirtualProtect(t, sizeof *t, PAGE_READWRITE, &old);
+        *t = to[i];
+        VirtualProtect(t, sizeof *t, old, &old);
+        ++swapped;
+      }
+    }
+  }
+  return swapped;
+}
+
+struct Counting {
+  void* real[3];
+  void* counted[3];
+  int swapped = 0;
+  Counting() {
+    HMODULE gdi = GetModuleHandleW(L"gdi32.dll");
+    g_dib = reinterpret_cast<decltype(g_dib)>(reinterpret_cast<void*>(GetProcAddress(gdi, "CreateDIBSection")));
+    g_compatible = reinterpret_cast<decltype(g_compatible)>(reinterpret_cast<void*>(GetProcAddress(gdi, "CreateCompatibleBitmap")));
+    g_plain = reinterpret_cast<decltype(g_plain)>(reinterpret_cast<void*>(GetProcAddress(gdi, "CreateBitmap")));
+    void* r[3] = {reinterpret_cast<void*>(g_dib), reinterpret_cast<void*>(g_compatible), reinterpret_cast<void*>(g_plain)};
+    void* c[3] = {reinterpret_cast<void*>(&CountedDib), reinterpret_cast<void*>(&CountedCompatible),
+                  reinterpret_cast<void*>(&CountedPlain)};
+    std::copy(r, r + 3, real);
+    std::copy(c, c + 3, counted);
+    swapped = Redirect(real, counted, 3);
+    g_made = 0;
+  }
+  ~Counting() { Redirect(counted, real, 3); }
+};
+
+}  // namespace comctl_bitmaps
+
+// Reading a list back puts its records into the system list. One record at a
+// time, the list grew by its small allocation step again and again, each
+// time copying all it held: the square of the images (seconds for a few
+// thousand). The system list's own bitmaps show the work without a clock:
+// reading 1200 images makes hardly more of them than reading 40. The records
+// and the images keep their order and pixels.
+TEST_F(CxImageListTest, ReadingALongListGrowsTheSystemListOnce) {
+  const auto toneOf = [](int k) -> DWORD { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; };
+  const auto written = [&](int images) {
+    auto list = MakeOwned<TcxImageList>(nullptr);
+    list->SetName(L"Images");
+    list->Add(Painted(16 * images, 16, [&](int x, int) -> DWORD { return 0xFF000000 | toneOf(x / 16); }).get(), nullptr);
+    return Written(list.get());
+  };
+  const auto bitmapsOfRead = [&](TMemoryStream* binary, Owned<TcxImageList>& read) {
+    read = MakeOwned<TcxImageList>(nullptr);
+    read->Handle();
+    binary->SetPosition(0);
+    comctl_bitmaps::Counting counting;
+    if (counting.swapped == 0) return -1L;
+    ReadComponentFromStream(binary, read.get());
+    return comctl_bitmaps::g_made;
+  };
+  Owned<TcxImageList> read;
+  auto few = written(40);
+  const long forFew = bitmapsOfRead(few.get(), read);
+  if (forFew < 0) GTEST_SKIP() << "the system list's imports cannot be redirected here";
+  ASSERT_EQ(read->Count(), 40);
+  auto many = written(1200);
+  const long forMany = bitmapsOfRead(many.get(), read);
+  EXPECT_LE(forMany, forFew + 8) << "reading 40 images made " << forFew << " bitmaps";
+  ASSERT_EQ(read->Count(), 1200);
+  ASSERT_EQ(read->Images()->Count(), 1200);
+  for (int i : {0, 1, 3, 4, 5, 255, 256, 1023, 1024, 1199}) {
+    EXPECT_EQ(SystemTone(read.get(), i), toneOf(i)) << i;
+    EXPECT_EQ(RecordTone(read.get(), i), toneOf(i)) << i;
+  }
+}
