@@ -564,7 +564,12 @@ void TcxImageList::Assign(TPersistent* Source) {
   TDragImageList::Assign(list);
   Clear();
   if (auto* cxList = dynamic_cast<TcxImageList*>(list)) {
-    for (int i = 0; i < cxList->FImages->Count(); ++i) AddRecord(cxList->FImages->Items(i));
+    // The records are copied whole and put into the system list in a few
+    // strips: added one by one, the list grew by its small step again and
+    // again, copying all it held each time. Both lists have the same image
+    // size, so every record stays one image.
+    FImages->Assign(cxList->FImages);
+    SynchronizeImages();
     return;
   }
   const int n = list->Count();

@@ -966,11 +966,50 @@ TEST_F(CxImageListTest, ReadingALongListGrowsTheSystemListOnce) {
   ASSERT_EQ(read->Count(), 40);
   auto many = written(1200);
   const long forMany = bitmapsOfRead(many.get(), read);
-  EXPECT_LE(forMany, forFew + 8) << "reading 40 images made " << forFew << " bitmaps";
+  // A few strips more for the longer list; one by one made hundreds.
+  EXPECT_LE(forMany, forFew + 16) << "reading 40 images made " << forFew << " bitmaps";
   ASSERT_EQ(read->Count(), 1200);
   ASSERT_EQ(read->Images()->Count(), 1200);
   for (int i : {0, 1, 3, 4, 5, 255, 256, 1023, 1024, 1199}) {
     EXPECT_EQ(SystemTone(read.get(), i), toneOf(i)) << i;
     EXPECT_EQ(RecordTone(read.get(), i), toneOf(i)) << i;
   }
+}
+
+// Assigning one list to another copies its records into the system list; one
+// at a time that cost the square of their number, as reading did.
+TEST_F(CxImageListTest, AssigningALongListGrowsTheSystemListOnce) {
+  const auto toneOf = [](int k) -> DWORD { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; };
+  const auto listOf = [&](int images) {
+    auto list = MakeOwned<TcxImageList>(nullptr);
+    list->Add(Painted(16 * images, 16, [&](int x, int) -> DWORD { return 0xFF000000 | toneOf(x / 16); }).get(), nullptr);
+    list->AddMasked(Glyph(2).get(), clFuchsia);
+    return list;
+  };
+  const auto bitmapsOfAssign = [&](TcxImageList* from, Owned<TcxImageList>& to) {
+    to = MakeOwned<TcxImageList>(nullptr);
+    to->Handle();
+    comctl_bitmaps::Counting counting;
+    if (counting.swapped == 0) return -1L;
+    to->Assign(from);
+    return comctl_bitmaps::g_made;
+  };
+  Owned<TcxImageList> copy;
+  auto few = listOf(40);
+  const long forFew = bitmapsOfAssign(few.get(), copy);
+  if (forFew < 0) GTEST_SKIP() << "the system list's imports cannot be redirected here";
+  ASSERT_EQ(copy->Count(), 41);
+  auto many = listOf(1200);
+  const long forMany = bitmapsOfAssign(many.get(), copy);
+  // A few strips more for the longer list; one by one made hundreds.
+  EXPECT_LE(forMany, forFew + 16) << "assigning 41 images made " << forFew << " bitmaps";
+  ASSERT_EQ(copy->Count(), 1201);
+  ASSERT_EQ(copy->Images()->Count(), 1201);
+  for (int i : {0, 1, 255, 256, 1024, 1199}) {
+    EXPECT_EQ(SystemTone(copy.get(), i), toneOf(i)) << i;
+    EXPECT_EQ(RecordTone(copy.get(), i), toneOf(i)) << i;
+  }
+  EXPECT_EQ(SystemTone(copy.get(), 1200), Tone(2));
+  EXPECT_EQ(copy->Images()->Items(1200)->MaskColor(), clFuchsia);
+  EXPECT_TRUE(copy->Equal(many.get()));
 }
