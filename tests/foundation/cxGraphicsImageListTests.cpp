@@ -1013,3 +1013,26 @@ TEST_F(CxImageListTest, AssigningALongListGrowsTheSystemListOnce) {
   EXPECT_EQ(copy->Images()->Items(1200)->MaskColor(), clFuchsia);
   EXPECT_TRUE(copy->Equal(many.get()));
 }
+
+// Records read back go into the system list in strips; one the list cannot
+// take (narrower than a cell) is dropped without moving the others, and one
+// wider than a cell gives its first cell and keeps its whole bitmap.
+TEST_F(CxImageListTest, ReadingDropsOnlyTheRecordsTheListCannotTake) {
+  const auto hexOf = [](int width, int tone) {
+    auto holder = MakeOwned<TcxImageList>(nullptr);
+    holder->SetWidth(width);
+    holder->Add(Painted(width, 16, [tone](int, int) { return Tone(tone); }).get(), nullptr);
+    const std::string text = TextOf(Written(holder.get()).get());
+    const size_t open = text.find('{', text.find("Image.Data"));
+    return text.substr(open, text.find('}', open) - open + 1);
+  };
+  std::string text = "object Images: TcxImageList\n  ImageInfo = <\n";
+  for (const auto& [width, tone] : std::vector<std::pair<int, int>>{{16, 1}, {8, 5}, {20, 2}, {8, 6}, {16, 3}})
+    text += "    item\n      Image.Data = " + hexOf(width, tone) + "\n    end\n";
+  text.back() = '>';
+  text += "\nend\n";
+  auto list = MakeOwned<TcxImageList>(nullptr);
+  ReadComponentFromStream(BinaryOf(text).get(), list.get());
+  ExpectTones(list.get(), {1, 2, 3});
+  EXPECT_EQ(list->Images()->Items(1)->Image()->Width(), 20);
+}
