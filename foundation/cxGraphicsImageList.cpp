@@ -450,6 +450,60 @@ int TcxImageList::AddIcon(TIcon* AIcon) {
   return result;
 }
 
+void TcxImageList::AddRecordsOf(TcxImageInfoCollection* AFrom, int AFirst, int ALast) {
+  const int firstImage = Count(), firstRecord = FImages->Count();
+  const int cw = Width(), ch = Height();
+  // Records of one cell (or kept whole, no multiple of a cell) go into the
+  // system list in strips: added one by one, the list grew by its small step
+  // again and again, copying all it held each time. A record that is a grid
+  // of cells gives one image per cell, so it goes in through AddRecord.
+  constexpr int kBatch = 256;
+  std::vector<TcxImageInfoItem*> pending;
+  const auto flush = [&] {
+    if (pending.empty()) return;
+    std::vector<TBatchImage> batch;
+    for (TcxImageInfoItem* item : pending) {
+      const bool masked = cxHasBitmapContent(item->Mask());
+      batch.push_back({item->Image(), masked ? item->Mask() : nullptr, masked ? clNone : item->MaskColor()});
+    }
+    FSynchronization = true;
+    std::vector<bool> added;
+    try {
+      added = AddFirstImages(batch);
+    } catch (...) {
+      FSynchronization = false;
+      throw;
+    }
+    FSynchronization = false;
+    for (size_t k = 0; k < pending.size(); ++k) {
+      TcxImageInfoItem* item = pending[k];
+      if (added[k]) FImages->Add(item->Image(), batch[k].Mask, item->MaskColor())->Image()->Dormant();
+      item->Image()->Dormant();
+    }
+    pending.clear();
+  };
+  try {
+    for (int i = AFirst; i <= ALast; ++i) {
+      TcxImageInfoItem* item = AFrom->Items(i);
+      const int w = item->Image()->Width(), h = item->Image()->Height();
+      const bool grid = cw > 0 && ch > 0 && w % cw == 0 && h % ch == 0 && (w > cw || h > ch);
+      if (grid) {
+        flush();
+        AddRecord(item);
+        continue;
+      }
+      pending.push_back(item);
+      if (int(pending.size()) >= kBatch) flush();
+    }
+    flush();
+  } catch (...) {
+    // Both sides keep what they had before.
+    while (FImages->Count() > firstRecord) FImages->Delete(FImages->Count() - 1);
+    while (Count() > firstImage) TDragImageList::Delete(Count() - 1);
+    throw;
+  }
+}
+
 void TcxImageList::CopyImages(TCustomImageList* AImageList, int AStartIndex, int AEndIndex) {
   if (!AImageList) return;
   auto* source = Make<TcxImageList>(nullptr);
@@ -458,7 +512,7 @@ void TcxImageList::CopyImages(TCustomImageList* AImageList, int AStartIndex, int
     const int count = source->FImages->Count();
     const int last = AEndIndex < 0 ? count - 1 : std::min(AEndIndex, count - 1);
     TcxImageListUpdate update(this);
-    for (int i = std::max(AStartIndex, 0); i <= last; ++i) AddRecord(source->FImages->Items(i));
+    AddRecordsOf(source->FImages, std::max(AStartIndex, 0), last);
   } catch (...) {
     TObject::Free(source);
     throw;

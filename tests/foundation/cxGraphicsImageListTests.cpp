@@ -1036,3 +1036,41 @@ TEST_F(CxImageListTest, ReadingDropsOnlyTheRecordsTheListCannotTake) {
   ExpectTones(list.get(), {1, 2, 3});
   EXPECT_EQ(list->Images()->Items(1)->Image()->Width(), 20);
 }
+
+// Adding the images of another list goes through the same strips: one at a
+// time, appending a long list cost the square of its images.
+TEST_F(CxImageListTest, AddingTheImagesOfALongListGrowsTheSystemListOnce) {
+  const auto toneOf = [](int k) -> DWORD { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; };
+  const auto listOf = [&](int images) {
+    auto list = MakeOwned<TcxImageList>(nullptr);
+    list->Add(Painted(16 * images, 16, [&](int x, int) -> DWORD { return 0xFF000000 | toneOf(x / 16); }).get(), nullptr);
+    list->AddMasked(Glyph(2).get(), clFuchsia);
+    return list;
+  };
+  const auto bitmapsOfAdding = [&](TcxImageList* from, Owned<TcxImageList>& to) {
+    to = ListOf({1});
+    comctl_bitmaps::Counting counting;
+    if (counting.swapped == 0) return -1L;
+    to->AddImages(from);
+    return comctl_bitmaps::g_made;
+  };
+  Owned<TcxImageList> target;
+  auto few = listOf(40);
+  const long forFew = bitmapsOfAdding(few.get(), target);
+  if (forFew < 0) GTEST_SKIP() << "the system list's imports cannot be redirected here";
+  ASSERT_EQ(target->Count(), 42);
+  auto many = listOf(1200);
+  const long forMany = bitmapsOfAdding(many.get(), target);
+  // A few strips more for the longer list; one by one made hundreds.
+  EXPECT_LE(forMany, forFew + 32) << "adding 41 images made " << forFew << " bitmaps";
+  ASSERT_EQ(target->Count(), 1202);
+  ASSERT_EQ(target->Images()->Count(), 1202);
+  EXPECT_EQ(SystemTone(target.get(), 0), Tone(1));
+  EXPECT_EQ(RecordTone(target.get(), 0), Tone(1));
+  for (int i : {0, 1, 255, 256, 1024, 1199}) {
+    EXPECT_EQ(SystemTone(target.get(), i + 1), toneOf(i)) << i;
+    EXPECT_EQ(RecordTone(target.get(), i + 1), toneOf(i)) << i;
+  }
+  EXPECT_EQ(SystemTone(target.get(), 1201), Tone(2));
+  EXPECT_EQ(target->Images()->Items(1201)->MaskColor(), clFuchsia);
+}
