@@ -453,12 +453,24 @@ void TcxCanvas::SetClipRegion(TcxRegion* ARegion, TcxRegionOperation AOperation,
     if (ADestroyRegion) TObject::Free(ARegion);
     throw;
   }
+  // A region without a handle is an empty one; selecting no region at all
+  // would lift the clip and let the drawing spill over everything.
+  HRGN empty = nullptr;
+  if (!ARegion->Handle()) {
+    try {
+      empty = NewEmptyRegion();
+    } catch (...) {
+      if (ADestroyRegion) TObject::Free(ARegion);
+      throw;
+    }
+  }
   TPoint origin;
   if (AConsiderOrigin) {
     origin = DCOrigin();
     ARegion->Offset(origin.X, origin.Y);
   }
-  SelectClipRgn(dc, ARegion->Handle());
+  SelectClipRgn(dc, empty ? empty : ARegion->Handle());
+  if (empty) GdiDeleteObject(empty);
   if (ADestroyRegion)
     TObject::Free(ARegion);
   else if (AConsiderOrigin)

@@ -371,17 +371,28 @@ void TcxImageList::SynchronizeImages() {
   FSynchronization = true;
   try {
     TDragImageList::Clear();
-    for (int i = 0; i < FImages->Count();) {
-      const int first = Count();
-      AddRecord(FImages->Items(i));
+    // The records go in a batch at a time: one by one, the system list grew
+    // by its small step again and again, copying all it held each time. A
+    // batch bounds the record bitmaps awake at once.
+    constexpr int kBatch = 256;
+    for (int from = 0; from < FImages->Count();) {
+      const int n = std::min(kBatch, FImages->Count() - from);
+      std::vector<TBatchImage> batch;
+      for (int k = 0; k < n; ++k) {
+        TcxImageInfoItem* item = FImages->Items(from + k);
+        const bool masked = cxHasBitmapContent(item->Mask());
+        batch.push_back({item->Image(), masked ? item->Mask() : nullptr, masked ? clNone : item->MaskColor()});
+      }
+      const std::vector<bool> added = AddFirstImages(batch);
+      for (int k = 0; k < n; ++k) FImages->Items(from + k)->Image()->Dormant();
       // A record the system list cannot take (an empty or too small image)
       // is dropped; a too wide one keeps only its first image.
-      if (Count() == first) {
-        FImages->Delete(i);
-        continue;
+      int kept = from;
+      for (int k = 0; k < n; ++k) {
+        if (added[size_t(k)]) ++kept;
+        else FImages->Delete(kept);
       }
-      while (Count() > first + 1) TDragImageList::Delete(Count() - 1);
-      ++i;
+      from = kept;
     }
   } catch (...) {
     FSynchronization = false;
@@ -439,6 +450,60 @@ int TcxImageList::AddIcon(TIcon* AIcon) {
   return result;
 }
 
+void TcxImageList::AddRecordsOf(TcxImageInfoCollection* AFrom, int AFirst, int ALast) {
+  const int firstImage = Count(), firstRecord = FImages->Count();
+  const int cw = Width(), ch = Height();
+  // Records of one cell (or kept whole, no multiple of a cell) go into the
+  // system list in strips: added one by one, the list grew by its small step
+  // again and again, copying all it held each time. A record that is a grid
+  // of cells gives one image per cell, so it goes in through AddRecord.
+  constexpr int kBatch = 256;
+  std::vector<TcxImageInfoItem*> pending;
+  const auto flush = [&] {
+    if (pending.empty()) return;
+    std::vector<TBatchImage> batch;
+    for (TcxImageInfoItem* item : pending) {
+      const bool masked = cxHasBitmapContent(item->Mask());
+      batch.push_back({item->Image(), masked ? item->Mask() : nullptr, masked ? clNone : item->MaskColor()});
+    }
+    FSynchronization = true;
+    std::vector<bool> added;
+    try {
+      added = AddFirstImages(batch);
+    } catch (...) {
+      FSynchronization = false;
+      throw;
+    }
+    FSynchronization = false;
+    for (size_t k = 0; k < pending.size(); ++k) {
+      TcxImageInfoItem* item = pending[k];
+      if (added[k]) FImages->Add(item->Image(), batch[k].Mask, item->MaskColor())->Image()->Dormant();
+      item->Image()->Dormant();
+    }
+    pending.clear();
+  };
+  try {
+    for (int i = AFirst; i <= ALast; ++i) {
+      TcxImageInfoItem* item = AFrom->Items(i);
+      const int w = item->Image()->Width(), h = item->Image()->Height();
+      const bool grid = cw > 0 && ch > 0 && w % cw == 0 && h % ch == 0 && (w > cw || h > ch);
+      if (grid) {
+        flush();
+        AddRecord(item);
+        continue;
+      }
+      pending.push_back(item);
+      if (int(pending.size()) >= kBatch) flush();
+    }
+    flush();
+  } catch (...) {
+    // Both sides keep what they had before.
+    while (FImages->Count() > firstRecord) FImages->Delete(FImages->Count() - 1);
+    while (Count() > firstImage) TDragImageList::Delete(Count() - 1);
+    throw;
+  }
+}
+
 void TcxImageList::CopyImages(TCustomImageList* AImageList, int AStartIndex, int AEndIndex) {
   if (!AImageList) return;
   auto* source = Make<TcxImageList>(nullptr);
@@ -447,7 +512,7 @@ void TcxImageList::CopyImages(TCustomImageList* AImageList, int AStartIndex, int
     const int count = source->FImages->Count();
     const int last = AEndIndex < 0 ? count - 1 : std::min(AEndIndex, count - 1);
     TcxImageListUpdate update(this);
-    for (int i = std::max(AStartIndex, 0); i <= last; ++i) AddRecord(source->FImages->Items(i));
+    AddRecordsOf(source->FImages, std::max(AStartIndex, 0), last);
   } catch (...) {
     TObject::Free(source);
     throw;
@@ -553,7 +618,12 @@ void TcxImageList::Assign(TPersistent* Source) {
   TDragImageList::Assign(list);
   Clear();
   if (auto* cxList = dynamic_cast<TcxImageList*>(list)) {
-    for (int i = 0; i < cxList->FImages->Count(); ++i) AddRecord(cxList->FImages->Items(i));
+    // The records are copied whole and put into the system list in a few
+    // strips: added one by one, the list grew by its small step again and
+    // again, copying all it held each time. Both lists have the same image
+    // size, so every record stays one image.
+    FImages->Assign(cxList->FImages);
+    SynchronizeImages();
     return;
   }
   const int n = list->Count();

@@ -186,6 +186,8 @@ class TcxImageList : public TDragImageList {
   void AddToInternalCollection(TBitmap* AImage, TBitmap* AMask, TColor AMaskColor, int AFirst,
                                int AAdded);
   int AddRecord(TcxImageInfoItem* AItem);
+  // Adds the records of another list, items AFirst..ALast, to both sides.
+  void AddRecordsOf(TcxImageInfoCollection* AFrom, int AFirst, int ALast);
   void InsertAdded(int AIndex, int AFirst);
   void CheckReplaceIndex(int AIndex) const;
   void RebuildRecordsFromSystem();

@@ -105,6 +105,7 @@ class TempDib {
     if (transparent) row[x >> 3] |= bit;
     else row[x >> 3] &= static_cast<Byte>(~bit);
   }
+  bool MaskBit(int x, int y) const { return (static_cast<const Byte*>(bits_)[y * Stride() + (x >> 3)] & (0x80 >> (x & 7))) != 0; }
   void FillMask(bool transparent) { std::memset(bits_, transparent ? 0xFF : 0, Stride() * height_); }
 
  private:
@@ -843,6 +844,70 @@ void TCustomImageList::MoveBlock(int first, int count, int index) {
   if (!ImageList_SetImageCount(handle_, static_cast<UINT>(low)) || ImageList_GetImageCount(handle_) != low)
     for (int i = ImageList_GetImageCount(handle_) - 1; i >= low; --i) ImageList_Remove(handle_, i);
   AddPixelCells(handle_, width_, height_, masked_, px, cells);
+}
+
+std::vector<bool> TCustomImageList::AddFirstImages(const std::vector<TBatchImage>& entries) {
+  std::vector<bool> added(entries.size(), false);
+  if (entries.empty()) return added;
+  HandleNeeded();
+  const int cw = width_, ch = height_;
+  // The images are gathered side by side and go in as a few strips, so the
+  // system list grows once per strip instead of once per few images. A strip
+  // stays within a few million pixels.
+  constexpr long long kMaxStripPixels = 1LL << 22;
+  const size_t perStrip = size_t(std::clamp<long long>(kMaxStripPixels / (static_cast<long long>(cw) * ch), 1, 1024));
+  ListPixels px;
+  std::vector<RECT> cells;
+  std::vector<size_t> taken;
+  bool any = false;
+  const auto flush = [&] {
+    if (cells.empty()) return;
+    const int before = Count();
+    AddPixelCells(handle_, cw, ch, masked_, px, cells);
+    if (Count() - before == static_cast<int>(cells.size())) {
+      for (size_t e : taken) added[e] = true;
+      any = true;
+    } else if (Count() != before) {
+      // A strip the system list took only in part counts as not taken.
+      ImageList_SetImageCount(handle_, static_cast<UINT>(before));
+    }
+    cells.clear();
+    taken.clear();
+  };
+  for (size_t e = 0; e < entries.size(); ++e) {
+    const TBatchImage& entry = entries[e];
+    if (!entry.Image) continue;
+    TempDib copy = CopyOfBitmap(entry.Image);
+    // The system list takes no image from a bitmap narrower than one cell.
+    if (!copy.Handle() || copy.Width() < cw) continue;
+    TempDib mono;
+    if (entry.Mask) {
+      mono = MaskOfBitmap(entry.Mask, copy.Width(), copy.Height());
+    } else if (entry.MaskColor != clNone) {
+      const TColor key = entry.MaskColor == clDefault ? entry.Image->TransparentColor() : entry.MaskColor;
+      mono = MaskByColor(copy, static_cast<COLORREF>(ColorToRGB(key)));
+    }
+    if (cells.empty()) {
+      px.width = cw * static_cast<int>(std::min(perStrip, entries.size() - e));
+      px.height = ch;
+      px.image.assign(size_t(px.width) * ch, 0);
+      px.mask.assign(px.image.size(), 0);
+    }
+    const int left = cw * static_cast<int>(cells.size());
+    const int rows = std::min(ch, copy.Height());
+    for (int y = 0; y < rows; ++y) {
+      const size_t at = size_t(y) * px.width + left;
+      std::memcpy(&px.image[at], copy.Row(y), size_t(cw) * 4);
+      if (mono.Handle())
+        for (int x = 0; x < cw; ++x) px.mask[at + x] = mono.MaskBit(x, y) ? 0xFFFFFF : 0;
+    }
+    cells.push_back(RECT{left, 0, left + cw, rows});
+    taken.push_back(e);
+    if (cells.size() * size_t(cw) >= size_t(px.width)) flush();
+  }
+  flush();
+  if (any) Change();
+  return added;
 }
 
 void TCustomImageList::Insert(int index, TBitmap* image, TBitmap* mask) {

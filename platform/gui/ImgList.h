@@ -190,6 +190,17 @@ class TCustomImageList : public TComponent {
   // Moves images first..first + count - 1 to `index` in one pass over the
   // list; the images between shift to make room. Nothing for a bad range.
   void MoveBlock(int first, int count, int index);
+  // One image of a batch: a bitmap with its mask bitmap, or (no mask) with
+  // its mask colour, as Add and AddMasked take them.
+  struct TBatchImage {
+    TBitmap* Image = nullptr;
+    TBitmap* Mask = nullptr;
+    TColor MaskColor = clNone;
+  };
+  // Adds the first image of each bitmap, as Add or AddMasked would, in a few
+  // strips rather than one system call each; returns, per entry, whether it
+  // was added (not: an empty bitmap or one narrower than Width).
+  std::vector<bool> AddFirstImages(const std::vector<TBatchImage>& entries);
 
  private:
   void Init(int width, int height);

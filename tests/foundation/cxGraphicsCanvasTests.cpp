@@ -185,6 +185,31 @@ TEST(TcxCanvasClipTest, SaveAndRestoreGiveBackTheExactRegion) {
   EXPECT_EQ(GdiAccounting::Live(gokRegion), regions);
 }
 
+// A region without a handle is an empty region: set as the clip it lets
+// nothing through, and restoring a saved clip afterwards brings that clip
+// back; it never lifts the clip so that drawing covers the whole surface.
+TEST(TcxCanvasClipTest, ARegionWithoutAHandleClipsEverything) {
+  TCanvasBitmap b(16, 16);
+  TcxCanvas* c = b.Canvas();
+  const long regions = GdiAccounting::Live(gokRegion);
+  c->IntersectClipRect(TRect(0, 0, 8, 8));
+  c->SaveClipRegion();
+  for (bool destroy : {true, false}) {
+    TcxRegion none(HRGN(nullptr));
+    TcxRegion* region = destroy ? Make<TcxRegion>(HRGN(nullptr)) : &none;
+    c->SetClipRegion(region, roSet, destroy, true);
+    c->Brush()->SetColor(clRed);
+    c->FillRect(TRect(0, 0, 16, 16));
+    EXPECT_EQ(b.Pixel(2, 2), kBack) << destroy;
+    EXPECT_EQ(b.Pixel(12, 12), kBack) << destroy;
+  }
+  c->RestoreClipRegion();
+  c->FillRect(TRect(0, 0, 16, 16));
+  EXPECT_EQ(b.Pixel(2, 2), clRed);
+  EXPECT_EQ(b.Pixel(12, 12), kBack);
+  EXPECT_EQ(GdiAccounting::Live(gokRegion), regions);
+}
+
 TEST(TcxCanvasClipTest, ArgumentRegionKeptWhenNotDestroyed) {
   TCanvasBitmap b(32, 32);
   TcxCanvas* c = b.Canvas();

@@ -863,3 +863,214 @@ TEST_F(CxImageListTest, MovingThroughALongListIsOnePass) {
     EXPECT_EQ(RecordTone(list.get(), index), toneOf(tone)) << index;
   }
 }
+
+// The bitmaps the system image list makes for itself, counted by redirecting
+// its imports of the bitmap creators: each time the list outgrows its room it
+// makes a new image and mask bitmap and copies everything over.
+namespace comctl_bitmaps {
+
+long g_made = 0;
+decltype(&CreateDIBSection) g_dib = nullptr;
+decltype(&CreateCompatibleBitmap) g_compatible = nullptr;
+decltype(&CreateBitmap) g_plain = nullptr;
+
+HBITMAP WINAPI CountedDib(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
+  ++g_made;
+  return g_dib(dc, info, usage, bits, section, offset);
+}
+HBITMAP WINAPI CountedCompatible(HDC dc, int w, int h) {
+  ++g_made;
+  return g_compatible(dc, w, h);
+}
+HBITMAP WINAPI CountedPlain(int w, int h, UINT planes, UINT bits, const void* data) {
+  ++g_made;
+  return g_plain(w, h, planes, bits, data);
+}
+
+// Swaps the import entries of the module holding ImageList_Add that point
+// at `from[i]` for `to[i]`; returns how many entries were swapped.
+int Redirect(void* const* from, void* const* to, int n) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&ImageList_Add), &module))
+    return 0;
+  auto* base = reinterpret_cast<Byte*>(module);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!dir.VirtualAddress) return 0;
+  int swapped = 0;
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+    for (auto* t = reinterpret_cast<void**>(base + d->FirstThunk); *t; ++t) {
+      for (int i = 0; i < n; ++i) {
+        if (*t != from[i]) continue;
+        DWORD old = 0;
+        VirtualProtect(t, sizeof *t, PAGE_READWRITE, &old);
+        *t = to[i];
+        VirtualProtect(t, sizeof *t, old, &old);
+        ++swapped;
+      }
+    }
+  }
+  return swapped;
+}
+
+struct Counting {
+  void* real[3];
+  void* counted[3];
+  int swapped = 0;
+  Counting() {
+    HMODULE gdi = GetModuleHandleW(L"gdi32.dll");
+    g_dib = reinterpret_cast<decltype(g_dib)>(reinterpret_cast<void*>(GetProcAddress(gdi, "CreateDIBSection")));
+    g_compatible = reinterpret_cast<decltype(g_compatible)>(reinterpret_cast<void*>(GetProcAddress(gdi, "CreateCompatibleBitmap")));
+    g_plain = reinterpret_cast<decltype(g_plain)>(reinterpret_cast<void*>(GetProcAddress(gdi, "CreateBitmap")));
+    void* r[3] = {reinterpret_cast<void*>(g_dib), reinterpret_cast<void*>(g_compatible), reinterpret_cast<void*>(g_plain)};
+    void* c[3] = {reinterpret_cast<void*>(&CountedDib), reinterpret_cast<void*>(&CountedCompatible),
+                  reinterpret_cast<void*>(&CountedPlain)};
+    std::copy(r, r + 3, real);
+    std::copy(c, c + 3, counted);
+    swapped = Redirect(real, counted, 3);
+    g_made = 0;
+  }
+  ~Counting() { Redirect(counted, real, 3); }
+};
+
+}  // namespace comctl_bitmaps
+
+// Reading a list back puts its records into the system list. One record at a
+// time, the list grew by its small allocation step again and again, each
+// time copying all it held: the square of the images (seconds for a few
+// thousand). The system list's own bitmaps show the work without a clock:
+// reading 1200 images makes hardly more of them than reading 40. The records
+// and the images keep their order and pixels.
+TEST_F(CxImageListTest, ReadingALongListGrowsTheSystemListOnce) {
+  const auto toneOf = [](int k) -> DWORD { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; };
+  const auto written = [&](int images) {
+    auto list = MakeOwned<TcxImageList>(nullptr);
+    list->SetName(L"Images");
+    list->Add(Painted(16 * images, 16, [&](int x, int) -> DWORD { return 0xFF000000 | toneOf(x / 16); }).get(), nullptr);
+    return Written(list.get());
+  };
+  const auto bitmapsOfRead = [&](TMemoryStream* binary, Owned<TcxImageList>& read) {
+    read = MakeOwned<TcxImageList>(nullptr);
+    read->Handle();
+    binary->SetPosition(0);
+    comctl_bitmaps::Counting counting;
+    if (counting.swapped == 0) return -1L;
+    ReadComponentFromStream(binary, read.get());
+    return comctl_bitmaps::g_made;
+  };
+  Owned<TcxImageList> read;
+  auto few = written(40);
+  const long forFew = bitmapsOfRead(few.get(), read);
+  if (forFew < 0) GTEST_SKIP() << "the system list's imports cannot be redirected here";
+  ASSERT_EQ(read->Count(), 40);
+  auto many = written(1200);
+  const long forMany = bitmapsOfRead(many.get(), read);
+  // A few strips more for the longer list; one by one made hundreds.
+  EXPECT_LE(forMany, forFew + 16) << "reading 40 images made " << forFew << " bitmaps";
+  ASSERT_EQ(read->Count(), 1200);
+  ASSERT_EQ(read->Images()->Count(), 1200);
+  for (int i : {0, 1, 3, 4, 5, 255, 256, 1023, 1024, 1199}) {
+    EXPECT_EQ(SystemTone(read.get(), i), toneOf(i)) << i;
+    EXPECT_EQ(RecordTone(read.get(), i), toneOf(i)) << i;
+  }
+}
+
+// Assigning one list to another copies its records into the system list; one
+// at a time that cost the square of their number, as reading did.
+TEST_F(CxImageListTest, AssigningALongListGrowsTheSystemListOnce) {
+  const auto toneOf = [](int k) -> DWORD { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; };
+  const auto listOf = [&](int images) {
+    auto list = MakeOwned<TcxImageList>(nullptr);
+    list->Add(Painted(16 * images, 16, [&](int x, int) -> DWORD { return 0xFF000000 | toneOf(x / 16); }).get(), nullptr);
+    list->AddMasked(Glyph(2).get(), clFuchsia);
+    return list;
+  };
+  const auto bitmapsOfAssign = [&](TcxImageList* from, Owned<TcxImageList>& to) {
+    to = MakeOwned<TcxImageList>(nullptr);
+    to->Handle();
+    comctl_bitmaps::Counting counting;
+    if (counting.swapped == 0) return -1L;
+    to->Assign(from);
+    return comctl_bitmaps::g_made;
+  };
+  Owned<TcxImageList> copy;
+  auto few = listOf(40);
+  const long forFew = bitmapsOfAssign(few.get(), copy);
+  if (forFew < 0) GTEST_SKIP() << "the system list's imports cannot be redirected here";
+  ASSERT_EQ(copy->Count(), 41);
+  auto many = listOf(1200);
+  const long forMany = bitmapsOfAssign(many.get(), copy);
+  // A few strips more for the longer list; one by one made hundreds.
+  EXPECT_LE(forMany, forFew + 16) << "assigning 41 images made " << forFew << " bitmaps";
+  ASSERT_EQ(copy->Count(), 1201);
+  ASSERT_EQ(copy->Images()->Count(), 1201);
+  for (int i : {0, 1, 255, 256, 1024, 1199}) {
+    EXPECT_EQ(SystemTone(copy.get(), i), toneOf(i)) << i;
+    EXPECT_EQ(RecordTone(copy.get(), i), toneOf(i)) << i;
+  }
+  EXPECT_EQ(SystemTone(copy.get(), 1200), Tone(2));
+  EXPECT_EQ(copy->Images()->Items(1200)->MaskColor(), clFuchsia);
+  EXPECT_TRUE(copy->Equal(many.get()));
+}
+
+// Records read back go into the system list in strips; one the list cannot
+// take (narrower than a cell) is dropped without moving the others, and one
+// wider than a cell gives its first cell and keeps its whole bitmap.
+TEST_F(CxImageListTest, ReadingDropsOnlyTheRecordsTheListCannotTake) {
+  const auto hexOf = [](int width, int tone) {
+    auto holder = MakeOwned<TcxImageList>(nullptr);
+    holder->SetWidth(width);
+    holder->Add(Painted(width, 16, [tone](int, int) { return Tone(tone); }).get(), nullptr);
+    const std::string text = TextOf(Written(holder.get()).get());
+    const size_t open = text.find('{', text.find("Image.Data"));
+    return text.substr(open, text.find('}', open) - open + 1);
+  };
+  std::string text = "object Images: TcxImageList\n  ImageInfo = <\n";
+  for (const auto& [width, tone] : std::vector<std::pair<int, int>>{{16, 1}, {8, 5}, {20, 2}, {8, 6}, {16, 3}})
+    text += "    item\n      Image.Data = " + hexOf(width, tone) + "\n    end\n";
+  text.back() = '>';
+  text += "\nend\n";
+  auto list = MakeOwned<TcxImageList>(nullptr);
+  ReadComponentFromStream(BinaryOf(text).get(), list.get());
+  ExpectTones(list.get(), {1, 2, 3});
+  EXPECT_EQ(list->Images()->Items(1)->Image()->Width(), 20);
+}
+
+// Adding the images of another list goes through the same strips: one at a
+// time, appending a long list cost the square of its images.
+TEST_F(CxImageListTest, AddingTheImagesOfALongListGrowsTheSystemListOnce) {
+  const auto toneOf = [](int k) -> DWORD { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; };
+  const auto listOf = [&](int images) {
+    auto list = MakeOwned<TcxImageList>(nullptr);
+    list->Add(Painted(16 * images, 16, [&](int x, int) -> DWORD { return 0xFF000000 | toneOf(x / 16); }).get(), nullptr);
+    list->AddMasked(Glyph(2).get(), clFuchsia);
+    return list;
+  };
+  const auto bitmapsOfAdding = [&](TcxImageList* from, Owned<TcxImageList>& to) {
+    to = ListOf({1});
+    comctl_bitmaps::Counting counting;
+    if (counting.swapped == 0) return -1L;
+    to->AddImages(from);
+    return comctl_bitmaps::g_made;
+  };
+  Owned<TcxImageList> target;
+  auto few = listOf(40);
+  const long forFew = bitmapsOfAdding(few.get(), target);
+  if (forFew < 0) GTEST_SKIP() << "the system list's imports cannot be redirected here";
+  ASSERT_EQ(target->Count(), 42);
+  auto many = listOf(1200);
+  const long forMany = bitmapsOfAdding(many.get(), target);
+  // A few strips more for the longer list; one by one made hundreds.
+  EXPECT_LE(forMany, forFew + 32) << "adding 41 images made " << forFew << " bitmaps";
+  ASSERT_EQ(target->Count(), 1202);
+  ASSERT_EQ(target->Images()->Count(), 1202);
+  EXPECT_EQ(SystemTone(target.get(), 0), Tone(1));
+  EXPECT_EQ(RecordTone(target.get(), 0), Tone(1));
+  for (int i : {0, 1, 255, 256, 1024, 1199}) {
+    EXPECT_EQ(SystemTone(target.get(), i + 1), toneOf(i)) << i;
+    EXPECT_EQ(RecordTone(target.get(), i + 1), toneOf(i)) << i;
+  }
+  EXPECT_EQ(SystemTone(target.get(), 1201), Tone(2));
+  EXPECT_EQ(target->Images()->Items(1201)->MaskColor(), clFuchsia);
+}
