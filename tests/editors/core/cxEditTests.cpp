@@ -677,6 +677,41 @@ TEST(cxFilterEditsController, UnregisteringAHelperLeavesTheOthersOfTheSameKind) 
   EXPECT_EQ(controller->Count(), count);
 }
 
+// The button in a place of the row may be another one than before (a text
+// button hidden, its kind changed): its accelerator and caption go with it.
+TEST(cxCustomEdit, ButtonAcceleratorFollowsTheButtonNotItsPlace) {
+  TEditForm f;
+  f.Edit->SetAutoSize(false);
+  f.Edit->SetBounds(10, 10, 160, 24);
+  TcxEditButton* apply = f.Edit->Properties()->Buttons()->Add();
+  apply->SetKind(bkText);
+  apply->SetCaption(L"&Apply");
+  apply->SetWidth(40);
+  TcxEditButton* more = f.Edit->Properties()->Buttons()->Add();
+  more->SetKind(bkEllipsis);
+  PumpQueuedMessages();
+  TcxCustomEditViewInfo* viewInfo = f.Edit->EditViewInfo();
+  ASSERT_EQ(viewInfo->ButtonCount(), 2);
+  EXPECT_EQ(f.Edit->Perform(CM_DIALOGCHAR, L'a', 0), 1);
+  EXPECT_EQ(f.Events.Clicks, 1);
+
+  apply->SetVisible(false);
+  PumpQueuedMessages();
+  f.Edit->ShortRefreshContainer(false);
+  ASSERT_EQ(viewInfo->ButtonCount(), 1);
+  EXPECT_EQ(viewInfo->ButtonsInfo[0]->Data.Caption, L"");
+  EXPECT_EQ(f.Edit->Perform(CM_DIALOGCHAR, L'a', 0), 0);
+  EXPECT_EQ(f.Events.Clicks, 1);
+
+  apply->SetVisible(true);
+  apply->SetKind(bkGlyph);
+  PumpQueuedMessages();
+  f.Edit->ShortRefreshContainer(false);
+  ASSERT_EQ(viewInfo->ButtonCount(), 2);
+  EXPECT_EQ(f.Edit->Perform(CM_DIALOGCHAR, L'a', 0), 0);
+  EXPECT_EQ(f.Events.Clicks, 1);
+}
+
 TEST(cxCustomEdit, ButtonAcceleratorsAndHints) {
   TEditForm f;
   // The bare kind measures no content: automatic sizing would leave it a frame.
