@@ -627,6 +627,13 @@ void TcxCustomEditViewData::CalculateButtonViewInfo(TcxCustomEditViewInfo* AView
     TcxCustomLookAndFeelPainterClass painter = AViewInfo->Painter;
     button->Data.TextColor = painter ? painter->ButtonSymbolColor(cxbsNormal, item->TextColor()) : item->TextColor();
     button->Data.VisibleCaption = item->VisibleCaption();
+  } else {
+    // The view info in this place may have served a text button before (one
+    // hidden since, or of another kind now): its caption and accelerator
+    // must not stay with the button that took the place.
+    button->Data.Caption.clear();
+    button->Data.VisibleCaption.clear();
+    button->Data.TextColor = item->TextColor();
   }
   button->Data.ContentAlignment = item->ContentAlignment();
   button->Data.Default = item->Default();

@@ -596,6 +596,35 @@ TEST(cxCustomEdit, ButtonClicksComeFromPressAndReleaseOverTheButton) {
   EXPECT_EQ(f.Events.Clicks, 0);
 }
 
+// Rapid clicks on a button all count: the second press of a double click
+// presses the button again and clicks it; away from the buttons the double
+// click is the editor's.
+TEST(cxCustomEdit, ADoubleClickOnAButtonClicksItTwice) {
+  struct TDbl : TObject {
+    int DblClicks = 0;
+    void DblClick(TObject*) { ++DblClicks; }
+  } dbl;
+  TEditForm f;
+  f.Edit->OnDblClick = TNotifyEvent::Bind<&TDbl::DblClick>(&dbl);
+  TcxEditButton* button = f.Edit->Properties()->Buttons()->Add();
+  button->SetKind(bkEllipsis);
+  button->SetWidth(20);
+  f.Edit->SetAutoSize(false);
+  f.Edit->SetBounds(10, 10, 120, 24);
+  PumpQueuedMessages();
+  const TRect r = f.Edit->EditViewInfo()->ButtonsInfo[0]->Bounds;
+  const TPoint over = f.Edit->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  const TPoint away = f.Edit->ClientToScreen(TPoint(5, 5));
+  auto twice = [](TPoint P) { return SendMouseClick(POINT{P.X, P.Y}, false, true); };
+  ASSERT_TRUE(twice(away));
+  EXPECT_EQ(f.Events.Clicks, 0);
+  EXPECT_EQ(dbl.DblClicks, 1);
+  ASSERT_TRUE(twice(over));
+  EXPECT_EQ(f.Events.Clicks, 2);
+  EXPECT_EQ(dbl.DblClicks, 1);
+  EXPECT_EQ(f.Edit->EditViewInfo()->PressedButton, -1);
+}
+
 // A press on another editor's button while this editor refuses to let its
 // text go: the focus stays, and the button the user could not reach does not
 // run either.
@@ -675,6 +704,41 @@ TEST(cxFilterEditsController, UnregisteringAHelperLeavesTheOthersOfTheSameKind) 
   controller->Unregister(text, &second);
   EXPECT_EQ(controller->FindHelper(text), own);
   EXPECT_EQ(controller->Count(), count);
+}
+
+// The button in a place of the row may be another one than before (a text
+// button hidden, its kind changed): its accelerator and caption go with it.
+TEST(cxCustomEdit, ButtonAcceleratorFollowsTheButtonNotItsPlace) {
+  TEditForm f;
+  f.Edit->SetAutoSize(false);
+  f.Edit->SetBounds(10, 10, 160, 24);
+  TcxEditButton* apply = f.Edit->Properties()->Buttons()->Add();
+  apply->SetKind(bkText);
+  apply->SetCaption(L"&Apply");
+  apply->SetWidth(40);
+  TcxEditButton* more = f.Edit->Properties()->Buttons()->Add();
+  more->SetKind(bkEllipsis);
+  PumpQueuedMessages();
+  TcxCustomEditViewInfo* viewInfo = f.Edit->EditViewInfo();
+  ASSERT_EQ(viewInfo->ButtonCount(), 2);
+  EXPECT_EQ(f.Edit->Perform(CM_DIALOGCHAR, L'a', 0), 1);
+  EXPECT_EQ(f.Events.Clicks, 1);
+
+  apply->SetVisible(false);
+  PumpQueuedMessages();
+  f.Edit->ShortRefreshContainer(false);
+  ASSERT_EQ(viewInfo->ButtonCount(), 1);
+  EXPECT_EQ(viewInfo->ButtonsInfo[0]->Data.Caption, L"");
+  EXPECT_EQ(f.Edit->Perform(CM_DIALOGCHAR, L'a', 0), 0);
+  EXPECT_EQ(f.Events.Clicks, 1);
+
+  apply->SetVisible(true);
+  apply->SetKind(bkGlyph);
+  PumpQueuedMessages();
+  f.Edit->ShortRefreshContainer(false);
+  ASSERT_EQ(viewInfo->ButtonCount(), 2);
+  EXPECT_EQ(f.Edit->Perform(CM_DIALOGCHAR, L'a', 0), 0);
+  EXPECT_EQ(f.Events.Clicks, 1);
 }
 
 TEST(cxCustomEdit, ButtonAcceleratorsAndHints) {

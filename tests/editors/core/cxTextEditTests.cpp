@@ -1800,3 +1800,52 @@ TEST(cxTextEdit, ASizeForAWidthNearTheIntLimitDoesNotWrap) {
     }
   }
 }
+
+namespace {
+
+// A dialog closed by its default button from the editor: the text typed
+// there is the editor's value once the dialog is gone.
+struct TModalTyping : TObject {
+  TcxTextEdit* Edit = nullptr;
+  String Typed;
+  void Activate(TObject*) {
+    Edit->SetFocus();
+    std::vector<INPUT> inputs = UnicodeTextInputs(Typed.c_str());
+    for (bool up : {false, true}) inputs.push_back(cxtest::KeyInput(VK_RETURN, up));
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+  }
+};
+
+}  // namespace
+
+TEST(cxTextEdit, ADialogClosedByItsDefaultButtonKeepsTheTypedText) {
+  // The window the dialog goes back to.
+  Owned<TForm> main{Make<TForm>(nullptr, 0)};
+  main->SetBounds(20, 20, 200, 100);
+  main->Show();
+  SetForegroundWindow(main->Handle());
+  SetActiveWindow(main->Handle());
+  PumpMessagesUntil([&] { return GetActiveWindow() == main->WindowHandle(); });
+  // Closed with a result other than cancel, the dialog takes the text as it
+  // is; cancelled, it leaves the value alone.
+  const std::pair<int, const wchar_t*> cases[] = {{mrOk, L"after"}, {mrCancel, L""}};
+  for (const auto& [result, value] : cases) {
+    SCOPED_TRACE(result);
+    Owned<TForm> form{Make<TForm>(nullptr, 0)};
+    form->SetBounds(60, 60, 300, 160);
+    TModalTyping typing;
+    typing.Edit = Make<TcxTextEdit>(form.get());
+    typing.Edit->SetParent(form.get());
+    typing.Edit->SetBounds(10, 10, 200, 24);
+    auto* button = Make<TButton>(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(10, 60, 80, 24);
+    button->SetDefault(true);
+    button->SetModalResult(result);
+    typing.Typed = L"after";
+    form->OnActivate = TNotifyEvent::Bind<&TModalTyping::Activate>(&typing);
+    EXPECT_EQ(form->ShowModal(), result);
+    EXPECT_EQ(typing.Edit->Text(), L"after");
+    EXPECT_EQ(VarToStr(typing.Edit->EditValue()), value);
+  }
+}
