@@ -242,8 +242,10 @@ void TdxBarManager::ApplicationActivated(bool AActive) {
                                                                       : nullptr)
       if (HWND wnd = bar->BarWindow()) SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
   } else if (FInternalState.Contains(bisWasActive)) {
+    // The floating toolbars shown again may run handlers that free the form.
+    TObjectWatch self(this);
     SetFormActive(true, false, nullptr);
-    FInternalState -= bisWasActive;
+    if (self) FInternalState -= bisWasActive;
   }
 }
 

@@ -245,9 +245,10 @@ class TFreeingFloatingWindow : public TFloatingWindow {
   TFreeingFloatingWindow() = default;
   void ShowFloatingWindow(bool AShow) override {
     TFloatingWindow::ShowFloatingWindow(AShow);
-    if (!AShow && Form) std::exchange(Form, nullptr)->reset();
+    if (AShow == FreeOnShow && Form) std::exchange(Form, nullptr)->reset();
   }
   static inline TObjectPtr<TBarTestForm>* Form = nullptr;
+  static inline bool FreeOnShow = false;
 };
 IMPLEMENT_CLASS(TFreeingFloatingWindow, TFloatingWindow, nullptr)
 
@@ -269,6 +270,31 @@ TEST_F(dxBarFloatingWindowsTest, AFormFreedAsAFloatingToolbarHidesEndsTheHiding)
     SendMessageW(form->Handle(), WM_ACTIVATEAPP, FALSE, 0);
   }
   TFreeingFloatingWindow::Form = nullptr;
+  EXPECT_EQ(form, nullptr);
+}
+
+// Back in the application after a modal dialog held the form, the floating
+// toolbars show again; one whose showing frees the form leaves the manager
+// untouched after.
+TEST_F(dxBarFloatingWindowsTest, AFormFreedAsTheApplicationComesBackIsLeftAlone) {
+  TScopedHook<TdxBarToolbarControlFactory> freeing{
+      dxBarToolbarControlFactory(),
+      [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFreeingFloatingWindow>(); }};
+  manager->SetHideFloatingBarsWhenInactive(true);
+  ShowWindow(form->Handle(), SW_SHOWNA);
+  floating->SetVisible(false);
+  floating->SetVisible(true);
+  ASSERT_NE(dynamic_cast<TFreeingFloatingWindow*>(floating->Control()->BarControlObject()), nullptr);
+  EnableWindow(form->Handle(), FALSE);
+  SendMessageW(form->Handle(), WM_ACTIVATEAPP, FALSE, 0);
+  TFreeingFloatingWindow::Form = &form;
+  TFreeingFloatingWindow::FreeOnShow = true;
+  {
+    TFreedMemoryKept kept;
+    SendMessageW(form->Handle(), WM_ACTIVATEAPP, TRUE, 0);
+  }
+  TFreeingFloatingWindow::Form = nullptr;
+  TFreeingFloatingWindow::FreeOnShow = false;
   EXPECT_EQ(form, nullptr);
 }
 
