@@ -302,11 +302,19 @@ void TdxBarManager::Customizing(bool AValue) {
   FIsCustomizing = AValue;
   // No hint while customizing: one that shows or waits goes now.
   if (AValue) HideHint();
-  for (int i = 0; i < FBars->Count(); ++i) {
-    TdxBar* bar = FBars->Items(i);
-    bar->ItemLinks()->RebuildLists();
-    if (IdxBarControl* control = bar->Control()) control->RebuildItemControls();
+  // A toolbar's item controls going run a focused edit's OnExit, which may
+  // free a toolbar still to come, or the form with this manager.
+  TObjectWatch self(this);
+  {
+    TWatchedObjects<TdxBar> bars;
+    for (int i = 0; i < FBars->Count(); ++i) bars.Add(FBars->Items(i));
+    for (size_t i = 0; i < bars.Count() && self; ++i) {
+      if (TdxBar* bar = bars[i]) bar->ItemLinks()->RebuildLists();
+      if (TdxBar* bar = bars[i])
+        if (IdxBarControl* control = bar->Control()) control->RebuildItemControls();
+    }
   }
+  if (!self) return;
   for (int i = 0; i < ItemCount(); ++i)
     if (TdxBarItemLinks* links = Items(i)->ItemLinks()) links->RebuildLists();
   for (int i = 0; i < PopupMenuCount(); ++i)

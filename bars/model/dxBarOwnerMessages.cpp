@@ -242,8 +242,10 @@ void TdxBarManager::ApplicationActivated(bool AActive) {
                                                                       : nullptr)
       if (HWND wnd = bar->BarWindow()) SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
   } else if (FInternalState.Contains(bisWasActive)) {
+    // The floating toolbars shown again may run handlers that free the form.
+    TObjectWatch self(this);
     SetFormActive(true, false, nullptr);
-    FInternalState -= bisWasActive;
+    if (self) FInternalState -= bisWasActive;
   }
 }
 
@@ -287,24 +289,33 @@ void TdxBarManager::UpdateFloatingBarsVisibility() {
 
 void TdxBarManager::ShowOrHideFloatingBars(bool AActive, bool AForce, HWND AOtherWnd) {
   if (!FBars) return;
-  std::vector<IdxBarControl*> floating = FloatingControls(FBars, true);
+  // A floating toolbar hidden with the focus in its edit runs the edit's
+  // OnExit, which may free another toolbar, or the form with this manager:
+  // the walk passes over the toolbars that went and ends with the manager.
+  TObjectWatch self(this);
+  auto forEachFloating = [&](auto AProc) {
+    TWatchedObjects<TdxBar> bars;
+    for (int i = 0; i < FBars->Count(); ++i) bars.Add(FBars->Items(i));
+    for (size_t i = 0; i < bars.Count() && self; ++i)
+      if (TdxBar* bar = bars[i]; bar && bar->Visible() && bar->DockingStyle() == dsNone)
+        if (IdxBarControl* control = bar->Control()) AProc(control);
+  };
   const bool follow = FHideFloatingBarsWhenInactive || AForce;
-  if (!follow)
-    for (IdxBarControl* control : floating) control->RefreshFrame();
+  if (!follow) forEachFloating([](IdxBarControl* AControl) { AControl->RefreshFrame(); });
+  if (!self) return;
   TWinControl* owner = OwnerControl();
   if (AActive) {
     if ((owner && owner->HandleAllocated() && ShownAndRestored(owner->Handle())) || InMDIChild())
-      for (IdxBarControl* control : floating) control->ShowFloatingWindow(true);
+      forEachFloating([](IdxBarControl* AControl) { AControl->ShowFloatingWindow(true); });
     return;
   }
   const HWND topWnd = FormWindow(TopLevelForm());
   if (AOtherWnd && topWnd && GetParent(AOtherWnd) == topWnd) return;
   IdxBarActiveMenus* menus = dxBarActiveMenus();
-  if (menus && menus->ActiveWindow() && menus->ShouldHideOnFocusChange(AOtherWnd)) {
-    // The menus' OnCloseUp handlers may free toolbars, or this manager.
-    if (!CallUserCode({this}, [&] { menus->HideAll(); })) return;
-    floating = FloatingControls(FBars, true);
-  }
+  // The menus' OnCloseUp handlers may free toolbars, or this manager.
+  if (menus && menus->ActiveWindow() && menus->ShouldHideOnFocusChange(AOtherWnd) &&
+      !CallUserCode({this}, [&] { menus->HideAll(); }))
+    return;
   if (IdxBarNavigation* navigation = dxBarNavigation()) navigation->StopKeyboardHandling();
   IdxBarDesignController* controller = dxBarDesignControllerSlot();
   if (!follow) {
@@ -319,8 +330,10 @@ void TdxBarManager::ShowOrHideFloatingBars(bool AActive, bool AForce, HWND AOthe
         FIsCustomizing && controller && AOtherWnd == controller->CustomizationFormWindow();
     if (!dynamic_cast<TCustomForm*>(FindControl(AOtherWnd)) || toCustomizationForm) return;
   }
-  for (IdxBarControl* control : floating)
-    if (control->CanHideFloatingWindow()) control->ShowFloatingWindow(false);
+  forEachFloating([](IdxBarControl* AControl) {
+    if (AControl->CanHideFloatingWindow()) AControl->ShowFloatingWindow(false);
+  });
+  if (!self) return;
   if (HWND mainWnd = FormWindow(MainForm()); !AForce && mainWnd) SendMessageW(mainWnd, WM_NCACTIVATE, 0, 0);
 }
 

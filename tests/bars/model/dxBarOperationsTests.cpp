@@ -624,3 +624,40 @@ TEST(dxBarDockRegistration, ADockThatLeavesTheManagerIsStillForgottenByItsPopupM
 IMPLEMENT_CLASS(TUnlistedButton, TdxBarButton, (ConstructWith<TUnlistedButton, TComponent>))
 IMPLEMENT_CLASS(TTrackedBarWindow, TWindowedBarControl, nullptr)
 IMPLEMENT_CLASS(TCodePlacedDock, TCustomControl, nullptr)
+
+namespace {
+
+// A toolbar window whose item controls, going as customization starts, run
+// a focused edit's OnExit that frees the form with the manager.
+class TFormFreeingBarControl : public TFakeBarControl {
+  DECLARE_CLASS(TFormFreeingBarControl, TFakeBarControl)
+  TFormFreeingBarControl() = default;
+  void RebuildItemControls() override {
+    ++Rebuilds;
+    if (Form) Form->reset();
+  }
+  static inline TObjectPtr<TBarTestForm>* Form = nullptr;
+  static inline int Rebuilds = 0;
+};
+
+TEST_F(dxBarOperationsTest, AFormFreedAsCustomizationRebuildsAToolbarEndsTheSwitch) {
+  TScopedHook<TdxBarToolbarControlFactory> factory{dxBarToolbarControlFactory(),
+                                                   [](TdxBarManager*, TdxBar*) -> IdxBarControl* {
+                                                     return Make<TFormFreeingBarControl>();
+                                                   }};
+  for (int i = 0; i < 3; ++i) manager->AddToolBar()->SetVisible(true);
+  ASSERT_NE(manager->Bars()->Items(0)->Control(), nullptr);
+  TFormFreeingBarControl::Form = &form;
+  TFormFreeingBarControl::Rebuilds = 0;
+  {
+    TFreedMemoryKept kept;
+    manager->Customizing(true);
+  }
+  TFormFreeingBarControl::Form = nullptr;
+  EXPECT_EQ(form, nullptr);
+  EXPECT_EQ(TFormFreeingBarControl::Rebuilds, 1);
+}
+
+}  // namespace
+
+IMPLEMENT_CLASS(TFormFreeingBarControl, TFakeBarControl, nullptr)

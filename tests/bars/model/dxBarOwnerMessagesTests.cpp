@@ -2,6 +2,7 @@
 #include "tests/bars/model/dxBarFakeDesignController.h"
 #include "tests/bars/model/dxBarFakeNavigation.h"
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScopedHook.h"
 
 #include "platform/gui/ExtCtrls.h"
@@ -233,6 +234,68 @@ TEST_F(dxBarFloatingWindowsTest, ReturningToTheApplicationShowsWhatAModalDialogH
     EnableWindow(form->Handle(), TRUE);
     ShowWindow(form->Handle(), SW_HIDE);
   }
+}
+
+
+// Hiding a floating toolbar whose edit holds the focus runs the edit's
+// OnExit, which may free the form: the other floating toolbars, and the
+// manager, are not touched after.
+class TFreeingFloatingWindow : public TFloatingWindow {
+  DECLARE_CLASS(TFreeingFloatingWindow, TFloatingWindow)
+  TFreeingFloatingWindow() = default;
+  void ShowFloatingWindow(bool AShow) override {
+    TFloatingWindow::ShowFloatingWindow(AShow);
+    if (AShow == FreeOnShow && Form) std::exchange(Form, nullptr)->reset();
+  }
+  static inline TObjectPtr<TBarTestForm>* Form = nullptr;
+  static inline bool FreeOnShow = false;
+};
+IMPLEMENT_CLASS(TFreeingFloatingWindow, TFloatingWindow, nullptr)
+
+TEST_F(dxBarFloatingWindowsTest, AFormFreedAsAFloatingToolbarHidesEndsTheHiding) {
+  manager->SetHideFloatingBarsWhenInactive(true);
+  ShowWindow(form->Handle(), SW_SHOWNA);
+  floating->SetVisible(false);
+  TScopedHook<TdxBarToolbarControlFactory> freeing{
+      dxBarToolbarControlFactory(),
+      [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFreeingFloatingWindow>(); }};
+  floating->SetVisible(true);
+  ASSERT_NE(dynamic_cast<TFreeingFloatingWindow*>(floating->Control()->BarControlObject()), nullptr);
+  TFreeingFloatingWindow::Form = &form;
+  TdxBar* second = manager->AddToolBar();
+  second->SetDockingStyle(dsNone);
+  second->SetVisible(true);
+  {
+    TFreedMemoryKept kept;
+    SendMessageW(form->Handle(), WM_ACTIVATEAPP, FALSE, 0);
+  }
+  TFreeingFloatingWindow::Form = nullptr;
+  EXPECT_EQ(form, nullptr);
+}
+
+// Back in the application after a modal dialog held the form, the floating
+// toolbars show again; one whose showing frees the form leaves the manager
+// untouched after.
+TEST_F(dxBarFloatingWindowsTest, AFormFreedAsTheApplicationComesBackIsLeftAlone) {
+  TScopedHook<TdxBarToolbarControlFactory> freeing{
+      dxBarToolbarControlFactory(),
+      [](TdxBarManager*, TdxBar*) -> IdxBarControl* { return Make<TFreeingFloatingWindow>(); }};
+  manager->SetHideFloatingBarsWhenInactive(true);
+  ShowWindow(form->Handle(), SW_SHOWNA);
+  floating->SetVisible(false);
+  floating->SetVisible(true);
+  ASSERT_NE(dynamic_cast<TFreeingFloatingWindow*>(floating->Control()->BarControlObject()), nullptr);
+  EnableWindow(form->Handle(), FALSE);
+  SendMessageW(form->Handle(), WM_ACTIVATEAPP, FALSE, 0);
+  TFreeingFloatingWindow::Form = &form;
+  TFreeingFloatingWindow::FreeOnShow = true;
+  {
+    TFreedMemoryKept kept;
+    SendMessageW(form->Handle(), WM_ACTIVATEAPP, TRUE, 0);
+  }
+  TFreeingFloatingWindow::Form = nullptr;
+  TFreeingFloatingWindow::FreeOnShow = false;
+  EXPECT_EQ(form, nullptr);
 }
 
 
