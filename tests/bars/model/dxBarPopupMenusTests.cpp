@@ -542,6 +542,30 @@ TEST_F(dxBarPopupMenuLinkTest, RightClickOpensTheMenuAndChildrenFollowProcessChi
   EXPECT_FALSE(panel->OnContextPopup);
 }
 
+// A link on a control without a window (a label): the right click over it
+// opens its own menu at the point, before the panel's link is asked; over the
+// panel elsewhere the panel's link answers.
+TEST_F(dxBarPopupMenuLinkTest, ALinkOnALabelOpensItsMenuBeforeThePanelsLink) {
+  TLinkActionLog labelLog;
+  TdxBarPopupMenuLink* labelLink = manager->PopupMenuLinks()->Add();
+  labelLink->SetPopupMenu(menu);
+  labelLink->SetControl(label);
+  ASSERT_EQ(labelLink->Control(), label);
+  labelLink->OnAction = TdxBarPopupMenuLinkActionEvent::Bind<&TLinkActionLog::Action>(&labelLog);
+  EXPECT_EQ(ContextMenuAt(TPoint(10, 10)), 1);
+  EXPECT_EQ(labelLog.Calls, 1);
+  EXPECT_EQ(labelLog.Point, TPoint(5, 5));  // the label's own client point
+  EXPECT_EQ(log.Calls, 0);
+  EXPECT_EQ(windows.Shows, 1);
+  EXPECT_EQ(windows.Point, panel->ClientToScreen(TPoint(10, 10)));
+  windows.Close();
+
+  ContextMenuAt(TPoint(150, 60));
+  EXPECT_EQ(labelLog.Calls, 1);
+  EXPECT_EQ(log.Calls, 1);
+  EXPECT_EQ(windows.Shows, 2);
+}
+
 TEST_F(dxBarPopupMenuLinkTest, ContextKeyAndActionThatRefuses) {
   ContextMenuAt(TPoint(-1, -1));
   EXPECT_EQ(log.Calls, 1);
@@ -683,3 +707,4 @@ TEST_F(dxBarPopupMenuLinkTest, LinksAnswerForAWindowThenTheParentManagersDo) {
 }
 
 }  // namespace
+
