@@ -871,12 +871,12 @@ void TWinControl::WMContextMenu(TWMContextMenu& Message) {
       !(Message.XPos == -1 && Message.YPos == -1)) {
     const TPoint client = ScreenToClient(TPoint(Message.XPos, Message.YPos));
     if (TControl* child = ControlAtPos(client, false)) {
-      // The child's handler may free this control, or the form.
+      // The child's handler may free this control, or the form: the gesture
+      // was then taken.
       TObjectWatch self(this);
       const TMessage& raw = reinterpret_cast<const TMessage&>(Message);
       const LRESULT answer = child->Perform(WM_CONTEXTMENU, raw.WParam, raw.LParam);
-      if (!self) return;
-      if (answer != 0) {
+      if (!self || answer != 0) {
         Message.Result = 1;
         return;
       }

@@ -2,6 +2,7 @@
 // into them, drop-down menus of buttons, the popup's own message loop (with
 // a stand-in menu window), and the links that attach menus to controls.
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/FreedMemory.h"
 
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -563,6 +564,21 @@ TEST_F(dxBarPopupMenuLinkTest, ALinkOnALabelOpensItsMenuBeforeThePanelsLink) {
   ContextMenuAt(TPoint(150, 60));
   EXPECT_EQ(labelLog.Calls, 1);
   EXPECT_EQ(log.Calls, 1);
+  EXPECT_EQ(windows.Shows, 2);
+  windows.Close();
+
+  // The label's handler frees the form, the panel with it: the gesture ends there.
+  struct TFormFreer : TObject {
+    TObjectPtr<TBarTestForm>* Form = nullptr;
+    void Action(TObject*, int&, int&, bool, bool&) { Form->reset(); }
+  } freer;
+  freer.Form = &form;
+  labelLink->OnAction = TdxBarPopupMenuLinkActionEvent::Bind<&TFormFreer::Action>(&freer);
+  const HWND wnd = panel->Handle();
+  const TPoint screen = panel->ClientToScreen(TPoint(10, 10));
+  TFreedMemoryKept kept;
+  EXPECT_EQ(SendMessageW(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(screen.X, screen.Y)), 1);
+  EXPECT_EQ(form.get(), nullptr);
   EXPECT_EQ(windows.Shows, 2);
 }
 
