@@ -1045,6 +1045,7 @@ class TWinControl : public TControl {
   void WMVScroll(TWMScroll& Message);
   void WMCtlColor(TWMCtlColor& Message);
   void WMMouseLeave(TMessage& Message);
+  void WMContextMenu(TWMContextMenu& Message);
   void WMDestroy(TMessage& Message);
   void WMNCDestroy(TMessage& Message);
   void CNKeyDown(TWMKey& Message);

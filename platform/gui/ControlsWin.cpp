@@ -863,6 +863,28 @@ void TWinControl::WMSetCursor(TWMSetCursor& Message) {
 
 void TWinControl::WMMouseLeave(TMessage& Message) { DispatchInherited(TWinControl::StaticClass(), &Message); }
 
+// A control without a window of its own hears the context-menu gesture over
+// it first (its own handler, menu or popup link); what it leaves unanswered
+// is this window's to handle. The key's request (-1, -1) is this window's.
+void TWinControl::WMContextMenu(TWMContextMenu& Message) {
+  if (Message.Result == 0 && !ComponentState().Contains(csDesigning) && handle_ &&
+      !(Message.XPos == -1 && Message.YPos == -1)) {
+    const TPoint client = ScreenToClient(TPoint(Message.XPos, Message.YPos));
+    if (TControl* child = ControlAtPos(client, false)) {
+      // The child's handler may free this control, or the form: the gesture
+      // was then taken.
+      TObjectWatch self(this);
+      const TMessage& raw = reinterpret_cast<const TMessage&>(Message);
+      const LRESULT answer = child->Perform(WM_CONTEXTMENU, raw.WParam, raw.LParam);
+      if (!self || answer != 0) {
+        Message.Result = 1;
+        return;
+      }
+    }
+  }
+  DispatchInherited(TWinControl::StaticClass(), &Message);
+}
+
 void TWinControl::WMDestroy(TMessage& Message) { DispatchInherited(TWinControl::StaticClass(), &Message); }
 
 void TWinControl::WMNCDestroy(TMessage& Message) { DispatchInherited(TWinControl::StaticClass(), &Message); }
@@ -1339,6 +1361,7 @@ BEGIN_CLASS(TWinControl, TControl, nullptr)
   b.Message<&TWinControl::WMVScroll>(WM_VSCROLL);
   for (UINT m = WM_CTLCOLORMSGBOX; m <= WM_CTLCOLORSTATIC; ++m) b.Message<&TWinControl::WMCtlColor>(m);
   b.Message<&TWinControl::WMMouseLeave>(WM_MOUSELEAVE);
+  b.Message<&TWinControl::WMContextMenu>(WM_CONTEXTMENU);
   b.Message<&TWinControl::WMDestroy>(WM_DESTROY);
   b.Message<&TWinControl::WMNCDestroy>(WM_NCDESTROY);
   b.Message<&TWinControl::CNKeyDown>(CN_KEYDOWN);

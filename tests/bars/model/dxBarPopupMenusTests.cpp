@@ -2,6 +2,7 @@
 // into them, drop-down menus of buttons, the popup's own message loop (with
 // a stand-in menu window), and the links that attach menus to controls.
 #include "tests/bars/model/dxBarTestSupport.h"
+#include "tests/support/FreedMemory.h"
 
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestObjects.h"
@@ -542,6 +543,45 @@ TEST_F(dxBarPopupMenuLinkTest, RightClickOpensTheMenuAndChildrenFollowProcessChi
   EXPECT_FALSE(panel->OnContextPopup);
 }
 
+// A link on a control without a window (a label): the right click over it
+// opens its own menu at the point, before the panel's link is asked; over the
+// panel elsewhere the panel's link answers.
+TEST_F(dxBarPopupMenuLinkTest, ALinkOnALabelOpensItsMenuBeforeThePanelsLink) {
+  TLinkActionLog labelLog;
+  TdxBarPopupMenuLink* labelLink = manager->PopupMenuLinks()->Add();
+  labelLink->SetPopupMenu(menu);
+  labelLink->SetControl(label);
+  ASSERT_EQ(labelLink->Control(), label);
+  labelLink->OnAction = TdxBarPopupMenuLinkActionEvent::Bind<&TLinkActionLog::Action>(&labelLog);
+  EXPECT_EQ(ContextMenuAt(TPoint(10, 10)), 1);
+  EXPECT_EQ(labelLog.Calls, 1);
+  EXPECT_EQ(labelLog.Point, TPoint(5, 5));  // the label's own client point
+  EXPECT_EQ(log.Calls, 0);
+  EXPECT_EQ(windows.Shows, 1);
+  EXPECT_EQ(windows.Point, panel->ClientToScreen(TPoint(10, 10)));
+  windows.Close();
+
+  ContextMenuAt(TPoint(150, 60));
+  EXPECT_EQ(labelLog.Calls, 1);
+  EXPECT_EQ(log.Calls, 1);
+  EXPECT_EQ(windows.Shows, 2);
+  windows.Close();
+
+  // The label's handler frees the form, the panel with it: the gesture ends there.
+  struct TFormFreer : TObject {
+    TObjectPtr<TBarTestForm>* Form = nullptr;
+    void Action(TObject*, int&, int&, bool, bool&) { Form->reset(); }
+  } freer;
+  freer.Form = &form;
+  labelLink->OnAction = TdxBarPopupMenuLinkActionEvent::Bind<&TFormFreer::Action>(&freer);
+  const HWND wnd = panel->Handle();
+  const TPoint screen = panel->ClientToScreen(TPoint(10, 10));
+  TFreedMemoryKept kept;
+  EXPECT_EQ(SendMessageW(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(screen.X, screen.Y)), 1);
+  EXPECT_EQ(form.get(), nullptr);
+  EXPECT_EQ(windows.Shows, 2);
+}
+
 TEST_F(dxBarPopupMenuLinkTest, ContextKeyAndActionThatRefuses) {
   ContextMenuAt(TPoint(-1, -1));
   EXPECT_EQ(log.Calls, 1);
@@ -683,3 +723,4 @@ TEST_F(dxBarPopupMenuLinkTest, LinksAnswerForAWindowThenTheParentManagersDo) {
 }
 
 }  // namespace
+
