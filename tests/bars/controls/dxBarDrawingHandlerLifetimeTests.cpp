@@ -275,10 +275,10 @@ TEST_F(TDrawingHandlerLifetimeTest, AnOwnerControlFreedWhileItsMenuIsOpenIsForgo
   }
 }
 
-// With fading on, the mouse entering a button makes the fade's two pictures:
-// drawing that runs the item's handlers. One that frees the button's item or
-// the form on either picture ends the hot tracking cleanly; nothing of what
-// went is read again.
+// With fading on, the mouse entering a button makes the fade's two pictures
+// and paints its first frame: drawing that runs the item's handlers. One that
+// frees the button's item or the form on either picture, or while the frame
+// is painted, ends the hot tracking cleanly; nothing of what went is read again.
 TEST_F(TDrawingHandlerLifetimeTest, ADrawingHandlerFreeingTheButtonAsTheMouseEntersAndItFadesEndsTheTracking) {
   TdxFader* fader = dxGetFaderInstance();
   ASSERT_NE(fader, nullptr);
@@ -293,8 +293,8 @@ TEST_F(TDrawingHandlerLifetimeTest, ADrawingHandlerFreeingTheButtonAsTheMouseEnt
     }
   } restore{fader, savedState};
   if (!fader->IsReady()) GTEST_SKIP() << "no fading on this display";
-  const char* const drawings[] = {"the normal picture", "the hot picture"};
-  for (int drawing = 0; drawing < 2; ++drawing)
+  const char* const drawings[] = {"the normal picture", "the hot picture", "the first frame"};
+  for (int drawing = 0; drawing < 3; ++drawing)
     for (const bool form : {false, true}) {
       const std::string name = std::string(drawings[drawing]) + (form ? ", the form freed" : ", the item freed");
       SCOPED_TRACE(name);
