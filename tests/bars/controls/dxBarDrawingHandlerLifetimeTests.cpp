@@ -325,3 +325,32 @@ TEST_F(TDrawingHandlerLifetimeTest, ADrawingHandlerFreeingTheButtonAsTheMouseEnt
       if (!form) ControlOf(bar)->SetPainter(nullptr);
     }
 }
+
+// A menu entry's drawing that frees the entry's item while the open menu
+// paints ends the paint cleanly: the menu reads nothing of the entry again.
+TEST_F(TDrawingHandlerLifetimeTest, AMenuEntryDrawingThatFreesItsItemEndsThePaint) {
+  TFadingHandlerPainter painter;
+  THeapGuard guard;
+  Renew();
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  AddEntry(menu, L"剪切");
+  AddEntry(menu, L"复制");
+  TdxBarSubMenuControl* window = ShowPopup(menu, Form->Left() + 20, Form->Top() + 60);
+  ASSERT_NE(window, nullptr);
+  TdxBarItem* item = menu->ItemLinks()->Items(0)->Item();  // the first drawn
+  TObjectWatch itemAlive(item);
+  Freer.Action = [&] { TObject::Free(item); };
+  window->SetPainter(&painter);
+  painter.OnDraw = [&](int ADrawing) {
+    if (ADrawing == 2) Freer.Run();
+  };
+  {
+    TFreedMemoryKept kept;
+    InvalidateRect(window->WindowHandle(), nullptr, TRUE);
+    PumpQueuedMessages();
+  }
+  painter.OnDraw = nullptr;
+  EXPECT_GE(Freer.Calls, 1);
+  EXPECT_FALSE(itemAlive);
+  if (TdxBarSubMenuControl* open = WindowOf(menu)) open->SetPainter(nullptr);
+}
