@@ -1150,7 +1150,9 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       // also change the manager's look (a skin taken away), which frees the
       // manager's own painter: the picture is finished with the painter it
       // began with, and the next paint takes the new one.
-      TObject* const kept[] = {this, const_cast<TdxBarPainter*>(GetPainter())};
+      // The dock it sits on waits too, so that a toolbar let go of by its
+      // links in the meantime still finds it to leave.
+      TObject* const kept[] = {this, const_cast<TdxBarPainter*>(GetPainter()), FDockControl};
       DrawPaintMessage([&] { CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); }); });
       return;
     }
@@ -1158,7 +1160,7 @@ void TCustomdxBarControl::WndProc(TMessage& Message) {
       // Printed (WM_PRINT, a picture of the window taken by another part):
       // the same drawing handlers run as in a paint, and their frees wait
       // the same way until the picture is whole.
-      TObject* const kept[] = {this, const_cast<TdxBarPainter*>(GetPainter())};
+      TObject* const kept[] = {this, const_cast<TdxBarPainter*>(GetPainter()), FDockControl};
       DrawPaintMessage([&] { CallUserCodeWhileFreeing(kept, [&] { TCustomControl::WndProc(Message); }); });
       return;
     }
@@ -1391,15 +1393,19 @@ void TCustomdxBarControl::DrawItemControl(TcxCanvas* ACanvas, TdxBarItemControl*
 
 void TCustomdxBarControl::DrawItemControlContent(TdxBarItemControl* AControl, TcxCanvas* ACanvas, const TRect& ARect) {
   ACanvas->SaveClipRegion();
+  // The control's drawing may free it (its item freed by a drawing handler):
+  // no design frame is drawn for what went.
+  TObjectWatch controlAlive(AControl), canvasAlive(ACanvas);
   try {
     ACanvas->SetClipRegion(Make<TcxRegion>(AControl->ViewInfo()->Bounds()), roSet);
     AControl->Paint(ACanvas, ARect, GetPaintType());
   } catch (...) {
-    ACanvas->RestoreClipRegion();
+    if (canvasAlive) ACanvas->RestoreClipRegion();
     throw;
   }
+  if (!canvasAlive) return;
   ACanvas->RestoreClipRegion();
-  DrawDesignSelection(ACanvas, AControl, ARect);
+  if (controlAlive) DrawDesignSelection(ACanvas, AControl, ARect);
 }
 
 void TCustomdxBarControl::DrawDesignSelection(TcxCanvas* ACanvas, TdxBarItemControl* AControl, const TRect& ARect) {

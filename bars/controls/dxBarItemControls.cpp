@@ -920,11 +920,16 @@ void TdxBarItemControl::Paint(TcxCanvas* ACanvas, const TRect& ARect, TdxBarPain
   if (own && own != ACanvas) ACanvas->Font()->Assign(own->Font());
   FActiveCanvas = ACanvas;
   TdxBarSavedFont saved;
+  // The drawing runs the item's drawing handlers, which may free this control
+  // (its item freed) or the canvas it draws on: what went is not touched again.
+  TObjectWatch self(this), canvasAlive(ACanvas);
   auto finish = [&] {
-    RestoreStyleFont(saved);
-    FActiveCanvas = nullptr;
-    FillDrawParams(false);
-    ACanvas->RestoreState();
+    if (self) {
+      RestoreStyleFont(saved);
+      FActiveCanvas = nullptr;
+      FillDrawParams(false);
+    }
+    if (canvasAlive) ACanvas->RestoreState();
   };
   try {
     ApplyStyleFont(nullptr, ItemStyle(), saved);

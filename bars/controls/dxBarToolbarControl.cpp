@@ -225,6 +225,16 @@ void TdxBarControl::SetDockControl(TdxDockControl* AValue) {
 
 void TdxBarControl::SetItemLinks(TdxBarItemLinks* AValue) {
   TCustomdxBarControl::SetItemLinks(AValue);
+  if (!AValue) {
+    // Let go of by its links (a window whose free waits for its paint to
+    // end): its bar goes, and so may its dock, which forgets it now; it
+    // neither docks nor shows again.
+    FBar = nullptr;
+    if (TdxDockControl* dock = std::exchange(FDockControl, nullptr);
+        dock && !dock->ComponentState().Contains(csDestroying))
+      dock->RemoveBarControl(static_cast<IdxBarControl*>(this), true);
+    return;
+  }
   if (!FBar) return;
   if (FDockControl) {
     SetParent(FDockControl);
@@ -1248,6 +1258,12 @@ void TdxBarControl::PaintBar() {
   canvas->SaveClipRegion();
   if (painter->HasOwnBarBackground()) DrawBarBackground();
   PaintItemControls();
+  // A drawing handler freed the bar (its form freed): this window, let go of,
+  // goes as its paint ends; nothing of the bar or its dock is read again.
+  if (!FItemLinks) {
+    canvas->RestoreClipRegion();
+    return;
+  }
   for (const TdxBarItemSeparatorData& s : FViewInfo->Separators()) DrawSeparator(s.Bounds, s.Kind == skHorizontal);
   if (HasMDIArea()) DrawMDIButtons(canvas->Handle(), true, !ShowsMDIButtons());
   if (FDockingStyle != dsNone && HasMark()) {

@@ -275,10 +275,10 @@ TEST_F(TDrawingHandlerLifetimeTest, AnOwnerControlFreedWhileItsMenuIsOpenIsForgo
   }
 }
 
-// With fading on, the mouse entering a button makes the fade's two pictures:
-// drawing that runs the item's handlers. One that frees the button's item or
-// the form on either picture ends the hot tracking cleanly; nothing of what
-// went is read again.
+// With fading on, the mouse entering a button makes the fade's two pictures
+// and paints its first frame: drawing that runs the item's handlers. One that
+// frees the button's item or the form on either picture, or while the frame
+// is painted, ends the hot tracking cleanly; nothing of what went is read again.
 TEST_F(TDrawingHandlerLifetimeTest, ADrawingHandlerFreeingTheButtonAsTheMouseEntersAndItFadesEndsTheTracking) {
   TdxFader* fader = dxGetFaderInstance();
   ASSERT_NE(fader, nullptr);
@@ -293,8 +293,8 @@ TEST_F(TDrawingHandlerLifetimeTest, ADrawingHandlerFreeingTheButtonAsTheMouseEnt
     }
   } restore{fader, savedState};
   if (!fader->IsReady()) GTEST_SKIP() << "no fading on this display";
-  const char* const drawings[] = {"the normal picture", "the hot picture"};
-  for (int drawing = 0; drawing < 2; ++drawing)
+  const char* const drawings[] = {"the normal picture", "the hot picture", "the first frame"};
+  for (int drawing = 0; drawing < 3; ++drawing)
     for (const bool form : {false, true}) {
       const std::string name = std::string(drawings[drawing]) + (form ? ", the form freed" : ", the item freed");
       SCOPED_TRACE(name);
@@ -324,4 +324,33 @@ TEST_F(TDrawingHandlerLifetimeTest, ADrawingHandlerFreeingTheButtonAsTheMouseEnt
       fader->Clear();
       if (!form) ControlOf(bar)->SetPainter(nullptr);
     }
+}
+
+// A menu entry's drawing that frees the entry's item while the open menu
+// paints ends the paint cleanly: the menu reads nothing of the entry again.
+TEST_F(TDrawingHandlerLifetimeTest, AMenuEntryDrawingThatFreesItsItemEndsThePaint) {
+  TFadingHandlerPainter painter;
+  THeapGuard guard;
+  Renew();
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  AddEntry(menu, L"剪切");
+  AddEntry(menu, L"复制");
+  TdxBarSubMenuControl* window = ShowPopup(menu, Form->Left() + 20, Form->Top() + 60);
+  ASSERT_NE(window, nullptr);
+  TdxBarItem* item = menu->ItemLinks()->Items(0)->Item();  // the first drawn
+  TObjectWatch itemAlive(item);
+  Freer.Action = [&] { TObject::Free(item); };
+  window->SetPainter(&painter);
+  painter.OnDraw = [&](int ADrawing) {
+    if (ADrawing == 2) Freer.Run();
+  };
+  {
+    TFreedMemoryKept kept;
+    InvalidateRect(window->WindowHandle(), nullptr, TRUE);
+    PumpQueuedMessages();
+  }
+  painter.OnDraw = nullptr;
+  EXPECT_GE(Freer.Calls, 1);
+  EXPECT_FALSE(itemAlive);
+  if (TdxBarSubMenuControl* open = WindowOf(menu)) open->SetPainter(nullptr);
 }
