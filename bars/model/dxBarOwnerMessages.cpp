@@ -51,9 +51,7 @@ std::vector<IdxBarControl*> FloatingControls(TdxBars* ABars, bool AVisibleOnly) 
   std::vector<IdxBarControl*> result;
   for (int i = 0; ABars && i < ABars->Count(); ++i) {
     TdxBar* bar = ABars->Items(i);
-    if (IdxBarControl* control = bar->Control(); control && bar->DockingStyle() == dsNone &&
-                                                 (!AVisibleOnly || bar->Visible()))
-      result.push_back(control);
+    if (bar->HasFloatingWindow() && (!AVisibleOnly || bar->Visible())) result.push_back(bar->Control());
   }
   return result;
 }
@@ -297,8 +295,7 @@ void TdxBarManager::ShowOrHideFloatingBars(bool AActive, bool AForce, HWND AOthe
     TWatchedObjects<TdxBar> bars;
     for (int i = 0; i < FBars->Count(); ++i) bars.Add(FBars->Items(i));
     for (size_t i = 0; i < bars.Count() && self; ++i)
-      if (TdxBar* bar = bars[i]; bar && bar->Visible() && bar->DockingStyle() == dsNone)
-        if (IdxBarControl* control = bar->Control()) AProc(control);
+      if (TdxBar* bar = bars[i]; bar && bar->Visible() && bar->HasFloatingWindow()) AProc(bar->Control());
   };
   const bool follow = FHideFloatingBarsWhenInactive || AForce;
   if (!follow) forEachFloating([](IdxBarControl* AControl) { AControl->RefreshFrame(); });

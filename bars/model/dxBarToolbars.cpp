@@ -357,7 +357,7 @@ void TdxBar::SetCaption(const String& AValue) {
 void TdxBar::SetAllowClose(bool AValue) {
   if (FAllowClose == AValue) return;
   FAllowClose = AValue;
-  if (IdxBarControl* control = Control(); control && DockingStyle() == dsNone) control->UpdateCaption();
+  if (HasFloatingWindow()) Control()->UpdateCaption();
 }
 
 void TdxBar::SetAllowQuickCustomizing(bool AValue) {
