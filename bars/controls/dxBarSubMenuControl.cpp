@@ -343,14 +343,24 @@ void TdxBarSubMenuControl::Hide() {
   FHiding = true;
   FState.Include(bsHideAll);
   TcxObjectLinkScope self(this);
-  if (HandleAllocated()) DestroyHandle();
-  if (!self.Alive()) return;
-  // The links forget the window before it goes.
-  if (FItemLinks && FItemLinks->BarControl() == static_cast<IdxBarControl*>(this)) FItemLinks->SetBarControl(nullptr);
-  TObject::Free(this);
-  // Closed while it paints (a drawing handler closed the menus): the window
-  // goes once its paint ends, when the links it forgot may be gone.
-  if (self.Alive()) FItemLinks = nullptr;
+  auto release = [this, &self] {
+    // The links forget the window before it goes.
+    if (FItemLinks && FItemLinks->BarControl() == static_cast<IdxBarControl*>(this)) FItemLinks->SetBarControl(nullptr);
+    TObject::Free(this);
+    // Closed while it paints (a drawing handler closed the menus): the window
+    // goes once its paint ends, when the links it forgot may be gone.
+    if (self.Alive()) FItemLinks = nullptr;
+  };
+  try {
+    if (HandleAllocated()) DestroyHandle();
+  } catch (...) {
+    // A close-up handler that raised once the window had gone: the menu is
+    // closed all the same. Kept by its links, it would bar every later
+    // opening of what it belongs to.
+    if (self.Alive() && !HandleAllocated()) release();
+    throw;
+  }
+  if (self.Alive()) release();
 }
 
 void TdxBarSubMenuControl::DestroyWnd() {

@@ -83,14 +83,42 @@ class dxBarApplicationMenuControlTest : public TBarWindowTest {
   }
   // Nil when the menu did not open, or when a handler freed it (or what owns
   // it) as it showed or closed: callers assert on the result.
+  //
+  // A window of an earlier test may take the front for a moment even after
+  // the form settled (the window system tells of it late, the more so on a
+  // loaded machine); the menu then closes as for a user who clicked
+  // elsewhere. Such a menu, still there and closed, opens again over the
+  // form settled anew: a bounded number of times, so a menu that never stays
+  // open still fails its test.
   TdxBarApplicationMenuControl* Open() {
-    SettleActivation();
-    if (HasFatalFailure() || !Menu) return nullptr;
-    Menu->PopupEx(100, 100, 0, 0, false, nullptr, false);
-    PumpQueuedMessages();
-    if (!Menu) return nullptr;
-    IdxBarControl* window = Menu->SubMenuControl();
-    return window ? dynamic_cast<TdxBarApplicationMenuControl*>(window->BarControlObject()) : nullptr;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      SettleActivation();
+      if (HasFatalFailure() || !Menu) return nullptr;
+      Menu->PopupEx(100, 100, 0, 0, false, nullptr, false);
+      PumpQueuedMessages();
+      if (!Menu || !Form) return nullptr;
+      if (IdxBarControl* window = Menu->SubMenuControl())
+        return dynamic_cast<TdxBarApplicationMenuControl*>(window->BarControlObject());
+    }
+    return nullptr;
+  }
+  // What a handler frees in the freeing tests: the menu, its manager or the
+  // form that owns both.
+  enum TFreed { TheMenu, TheManager, TheForm };
+  static constexpr TFreed kFreed[] = {TheMenu, TheManager, TheForm};
+  static const char* FreedName(TFreed AFreed) {
+    static const char* const names[] = {"the application menu", "the manager", "the form"};
+    return names[AFreed];
+  }
+  void FreeWhat(TFreed AFreed) {
+    switch (AFreed) {
+      case TheMenu: TObject::Free(std::exchange(Menu, nullptr)); break;
+      case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
+      case TheForm:
+        TObject::Free(std::exchange(Form, nullptr));
+        Manager = nullptr;
+        break;
+    }
   }
   void Close(TdxBarApplicationMenuControl* AWindow) {
     AWindow->Hide();
@@ -454,24 +482,13 @@ struct TAppMenuPaneHiddenFreer : TObject {
 }  // namespace
 
 TEST_F(dxBarApplicationMenuControlTest, AHandlerFreeingWhatClosesAsThePaneHidesEndsTheClosing) {
-  enum TFreed { TheMenu, TheManager, TheForm };
-  const char* names[] = {"the application menu", "the manager", "the form"};
-  for (TFreed freed : {TheMenu, TheManager, TheForm}) {
-    SCOPED_TRACE(names[freed]);
+  for (TFreed freed : kFreed) {
+    SCOPED_TRACE(FreedName(freed));
     THeapGuard guard;
     TearDown();
     SetUp();
     TAppMenuPaneHiddenFreer freer;
-    freer.Free = [&] {
-      switch (freed) {
-        case TheMenu: TObject::Free(std::exchange(Menu, nullptr)); break;
-        case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
-        case TheForm:
-          TObject::Free(std::exchange(Form, nullptr));
-          Manager = nullptr;
-          break;
-      }
-    };
+    freer.Free = [&] { FreeWhat(freed); };
     Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TAppMenuPaneHiddenFreer::VisibleChange>(&freer);
     TdxBarApplicationMenuControl* window = Open();
     ASSERT_NE(nullptr, window);
@@ -593,25 +610,14 @@ struct TAppMenuLinkAddFreer : TObject {
 }  // namespace
 
 TEST_F(dxBarApplicationMenuControlTest, AHandlerFreeingWhatTheMenuUsesWhileItsAcceleratorIsSoughtEndsTheSearch) {
-  enum TFreed { TheMenu, TheManager, TheForm };
-  const char* names[] = {"the application menu", "the manager", "the form"};
-  for (TFreed freed : {TheMenu, TheManager, TheForm}) {
-    SCOPED_TRACE(names[freed]);
+  for (TFreed freed : kFreed) {
+    SCOPED_TRACE(FreedName(freed));
     THeapGuard guard;
     TearDown();
     SetUp();
     Exit->OnClick = TNotifyEvent::Bind<&TBarWindowForm::ButtonClick>(Form);
     TAppMenuLinkAddFreer freer;
-    freer.Free = [&] {
-      switch (freed) {
-        case TheMenu: TObject::Free(std::exchange(Menu, nullptr)); break;
-        case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
-        case TheForm:
-          TObject::Free(std::exchange(Form, nullptr));
-          Manager = nullptr;
-          break;
-      }
-    };
+    freer.Free = [&] { FreeWhat(freed); };
     Manager->OnItemLinkAdd = TdxBarItemLinkEvent::Bind<&TAppMenuLinkAddFreer::LinkAdd>(&freer);
     TdxBarApplicationMenuControl* window = Open();
     ASSERT_NE(nullptr, window);
@@ -639,10 +645,8 @@ TEST_F(dxBarApplicationMenuControlTest, AHandlerFreeingWhatTheMenuUsesWhileItsAc
 // manager or its form goes: every later question answers empty, and none
 // reads what went.
 TEST_F(dxBarApplicationMenuControlTest, AClientsObjectsOfTheMenuTreeAnswerEmptyOnceTheMenuWent) {
-  enum TFreed { TheMenu, TheManager, TheForm };
-  const char* names[] = {"the application menu", "the manager", "the form"};
-  for (TFreed freed : {TheMenu, TheManager, TheForm}) {
-    SCOPED_TRACE(names[freed]);
+  for (TFreed freed : kFreed) {
+    SCOPED_TRACE(FreedName(freed));
     THeapGuard guard;
     TearDown();
     SetUp();
@@ -665,14 +669,7 @@ TEST_F(dxBarApplicationMenuControlTest, AClientsObjectsOfTheMenuTreeAnswerEmptyO
     }
     // The menu's items, the pane's dock, its toolbar, its header and entry, and the buttons.
     ASSERT_GE(objects.size(), 8u);
-    switch (freed) {
-      case TheMenu: TObject::Free(std::exchange(Menu, nullptr)); break;
-      case TheManager: TObject::Free(std::exchange(Manager, nullptr)); break;
-      case TheForm:
-        TObject::Free(std::exchange(Form, nullptr));
-        Manager = nullptr;
-        break;
-    }
+    FreeWhat(freed);
     PumpQueuedMessages();
     cxtest::TAccessViolationCount faults;
     {

@@ -288,3 +288,24 @@ TEST_F(TDropDownMenuTest, ARightClickOutsideAnOpenMenuClosesItAndNothingOpensBeh
 }
 
 }  // namespace
+
+// A close-up handler that raises: the exception reaches the caller, and the
+// menu is closed all the same, so it opens again next time.
+TEST_F(TDropDownMenuTest, AnOnCloseUpThatRaisesStillLeavesTheMenuClosedAndAbleToOpen) {
+  AddMenuButton(dsTop);
+  struct TRaiser : TObject {
+    void CloseUp(TObject*) { throw Exception(L"close-up failed"); }
+  } raiser;
+  menu->OnCloseUp = TNotifyEvent::Bind<&TRaiser::CloseUp>(&raiser);
+  ASSERT_NE(nullptr, ShowPopup(menu, Form->Left() + 20, Form->Top() + 60));
+  EXPECT_THROW(MenuWindow()->Hide(), Exception);
+  EXPECT_EQ(nullptr, MenuWindow());
+  EXPECT_FALSE(menu->IsPopupVisible());
+  menu->OnCloseUp = TNotifyEvent();
+  TdxBarSubMenuControl* window = ShowPopup(menu, Form->Left() + 20, Form->Top() + 60);
+  ASSERT_NE(nullptr, window);
+  EXPECT_TRUE(menu->IsPopupVisible());
+  EXPECT_TRUE(IsWindowVisible(window->WindowHandle()));
+  window->Hide();
+  PumpQueuedMessages();
+}
