@@ -360,8 +360,10 @@ void TcxOffice11LookAndFeelPainter::DrawMonthHeader(
     const TcxDrawBackgroundEvent& AOnDrawBackground) const {
   TRect r = ABounds;
   r = cxGrowRect(r, -1, -1, -1, -1);
-  if (!AOnDrawBackground.Assigned() || !AOnDrawBackground(ACanvas, r))
+  if (!AOnDrawBackground.Assigned() || !AOnDrawBackground(ACanvas, r)) {
+    ACanvas->Brush()->SetStyle(bsSolid);
     ACanvas->FillRect(r, AViewParams);
+  }
   if (!AText.empty()) {
     ACanvas->Brush()->SetStyle(bsClear);
     if (AViewParams.Font) ACanvas->SetFont(AViewParams.Font);

@@ -446,4 +446,19 @@ TEST_F(cxOffice11LookAndFeelPainter, FramesDrawTheSameAfterTextLeftTheBrushClear
     }
 }
 
+// A month header drawn after another one's caption left the brush clear in
+// the background colour still shows its background.
+TEST_F(cxOffice11LookAndFeelPainter, MonthHeaderBackgroundShowsUnderABrushLeftClear) {
+  TcxViewParams params{};
+  params.Color = clRed;
+  params.TextColor = clBlack;
+  TCanvasBitmap bmp(30, 20);
+  bmp.Canvas()->Brush()->SetColor(clRed);
+  bmp.Canvas()->Brush()->SetStyle(bsClear);
+  Office11()->DrawMonthHeader(bmp.Canvas(), TRect(0, 0, 30, 20), String(), TcxNeighbors{}, params,
+                              haNone, 0, TcxDrawBackgroundEvent());
+  EXPECT_EQ(bmp.Pixel(1, 1), Rgb(clRed));
+  EXPECT_EQ(bmp.Pixel(0, 0), kBack);
+}
+
 }  // namespace
