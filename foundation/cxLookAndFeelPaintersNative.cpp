@@ -546,6 +546,7 @@ void TcxWinXPLookAndFeelPainter::DrawHeaderControlSection(
     TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
     bool AShowEndEllipsis, const String& AText, TFont* AFont, TColor ATextColor,
     TColor ABkColor) const {
+  ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FillRect(ABounds, clBtnFace);
   DrawHeader(ACanvas, ABounds, ATextAreaBounds, ANeighbors, ABorders, AState, AAlignmentHorz,
              AAlignmentVert, AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor, ABkColor,
@@ -833,6 +834,9 @@ void TcxWinXPLookAndFeelPainter::DrawSizeGrip(TcxCanvas* ACanvas, const TRect& A
     TcxStandardLookAndFeelPainter::DrawSizeGrip(ACanvas, ARect, ABackgroundColor);
     return;
   }
+  // A caption drawn before may have left the brush clear in this very
+  // colour: the fill would then leave nothing.
+  ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FillRect(ARect, ABackgroundColor);
   DrawPart(ACanvas, theme, SBP_SIZEBOX_, 1, ARect);
 }
@@ -886,6 +890,7 @@ void TcxWinXPLookAndFeelPainter::DrawSchedulerSplitterBorder(TcxCanvas* ACanvas,
                             ? TColor(color)
                             : TcxStandardLookAndFeelPainter::DefaultSchedulerBorderColor();
   TRect r = R;
+  ACanvas->Brush()->SetStyle(bsSolid);
   if (AIsHorizontal) {
     r = cxGrowRect(r, 1, -1, 1, -1);
     ACanvas->FillRect(TRect(r.Left, R.Top, r.Right, R.Top + 1), border);
@@ -940,6 +945,7 @@ void TcxWinXPLookAndFeelPainter::DrawPanelBackground(TcxCanvas* ACanvas, TWinCon
   if (AColorFrom == clDefault) {
     if (AControl) cxPaintParentControlsUnder(AControl, ACanvas, ABounds);
   } else {
+    ACanvas->Brush()->SetStyle(bsSolid);
     ACanvas->FillRect(ABounds, AColorFrom);
   }
 }

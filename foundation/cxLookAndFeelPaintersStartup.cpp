@@ -463,11 +463,31 @@ void TcxRadioButtonImageList::Draw(TcxCanvas* ACanvas, int X, int Y, TColor ABru
   TObject::Free(square);
 }
 
+namespace {
+
+// A list asked for once the module has shut down (by a control that goes
+// after the library) is still one its caller can draw with, and no shutdown
+// step is left to free it: the program's end does, unless a later start and
+// shutdown of the module have freed it already. Made at the first such
+// request, the holder goes before everything made earlier in the program.
+void FreeLateListAtProgramEnd() {
+  struct TLateListHolder {
+    ~TLateListHolder() {
+      FreeAndNil(gRadioButtonImageList);
+      gImageIndexes.clear();
+    }
+  };
+  static TLateListHolder holder;
+}
+
+}  // namespace
+
 TcxRadioButtonImageList* cxGetRadioButtonImageList() {
   if (!gRadioButtonImageList) {
     TObjectPtr<TcxRadioButtonImageList> list(Make<TcxRadioButtonImageList>());
     list->Prepare();   // kept only once prepared
     gRadioButtonImageList = list.release();
+    if (gCxLookAndFeelPaintersStartupUsers == 0) FreeLateListAtProgramEnd();
   }
   return gRadioButtonImageList;
 }

@@ -182,6 +182,36 @@ TEST(cxWinXPLookAndFeelPainter, PanelBackgroundIsASolidFillInTheFirstColour) {
   EXPECT_EQ(bmp.Pixel(0, 0), kBack);
 }
 
+// A caller that drew text before leaves the brush clear, maybe in the very
+// colour the next fill asks for: the fill must still show.
+TEST(cxWinXPLookAndFeelPainter, FillsShowUnderABrushLeftClearInTheirColour) {
+  TcxViewParams params{};
+  params.Color = clRed;
+  struct TCase {
+    const char* Name;
+    TColor FirstFill;
+    std::function<void(TcxCanvas*)> Draw;
+  };
+  const std::vector<TCase> cases = {
+      {"DrawPanelBackground", clRed,
+       [](TcxCanvas* C) { Native()->DrawPanelBackground(C, nullptr, TRect(1, 1, 19, 19), clRed, clBlue); }},
+      {"DrawSizeGrip", clRed, [](TcxCanvas* C) { Native()->DrawSizeGrip(C, TRect(1, 1, 19, 19), clRed); }},
+      // The border lines are the first fill, in the themed border colour.
+      {"DrawSchedulerSplitterBorder", Native()->DefaultSchedulerBorderColor(),
+       [&](TcxCanvas* C) { Native()->DrawSchedulerSplitterBorder(C, TRect(1, 1, 19, 19), params, true); }},
+  };
+  for (const TCase& c : cases) {
+    TCanvasBitmap solid(20, 20), clear(20, 20);
+    c.Draw(solid.Canvas());
+    clear.Canvas()->Brush()->SetColor(c.FirstFill);
+    clear.Canvas()->Brush()->SetStyle(bsClear);
+    c.Draw(clear.Canvas());
+    TPoint where;
+    EXPECT_EQ(clear.Mismatches([&](int x, int y) { return solid.Pixel(x, y); }, &where), 0)
+        << c.Name << " at " << where.X << "," << where.Y;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // With visual styles
 // ---------------------------------------------------------------------------

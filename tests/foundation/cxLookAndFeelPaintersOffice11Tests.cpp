@@ -1,6 +1,7 @@
 #include "platform/WinApi.h"
 #include "foundation/cxLookAndFeelPaintersOffice11.h"
 
+#include "foundation/cxLookAndFeelPaintersFlat.h"
 #include "foundation/cxLookAndFeelPaintersNative.h"
 #include "foundation/cxLookAndFeelPaintersStandard.h"
 #include "foundation/dxOffice11.h"
@@ -384,3 +385,80 @@ TEST_F(cxOffice11LookAndFeelPainter, ScrollBarsAndGroupBoxesFollowTheVisualStyle
                 ? TcxWinXPLookAndFeelPainter::Instance()->GroupBoxTextColor(true, cxgpTop)
                 : TcxCustomLookAndFeelPainter::Instance()->GroupBoxTextColor(true, cxgpTop));
 }
+
+namespace {
+
+// A frame drawn after text (a caption leaves the brush clear) in the colour
+// the brush still holds from the frame before: the second drawing must look
+// as the first.
+TEST_F(cxOffice11LookAndFeelPainter, FramesDrawTheSameAfterTextLeftTheBrushClear) {
+  using TOp = std::function<void(TcxCustomLookAndFeelPainterClass, TcxCanvas*, const TRect&)>;
+  const std::vector<std::pair<const char*, TOp>> ops = {
+      {"DrawBorder", [](auto p, TcxCanvas* c, const TRect& r) { p->DrawBorder(c, r); }},
+      {"DrawButtonBorder normal",
+       [](auto p, TcxCanvas* c, const TRect& r) { p->DrawButtonBorder(c, r, cxbsNormal); }},
+      {"DrawButtonBorder hot",
+       [](auto p, TcxCanvas* c, const TRect& r) { p->DrawButtonBorder(c, r, cxbsHot); }},
+      {"DrawButtonBorder disabled",
+       [](auto p, TcxCanvas* c, const TRect& r) { p->DrawButtonBorder(c, r, cxbsDisabled); }},
+      {"DrawSchedulerBorder", [](auto p, TcxCanvas* c, const TRect& r) { p->DrawSchedulerBorder(c, r); }},
+      {"DrawTrackBarTrackBounds",
+       [](auto p, TcxCanvas* c, const TRect& r) { p->DrawTrackBarTrackBounds(c, r); }},
+      {"DrawTrackBarThumbBorderBoth",
+       [](auto p, TcxCanvas* c, const TRect& r) { p->DrawTrackBarThumbBorderBoth(c, r); }},
+      {"DrawSchedulerNavigationButtonContent",
+       [](auto p, TcxCanvas* c, const TRect& r) {
+         p->DrawSchedulerNavigationButtonContent(c, r, TRect(), true, cxbsNormal);
+       }},
+      {"DrawFooterCellBorder", [](auto p, TcxCanvas* c, const TRect& r) { p->DrawFooterCellBorder(c, r); }},
+      {"DrawTabsRoot",
+       [](auto p, TcxCanvas* c, const TRect& r) { p->DrawTabsRoot(c, r, cxBordersAll, false); }},
+      {"DrawGroupBoxFrame",
+       [](auto p, TcxCanvas* c, const TRect& r) { p->DrawGroupBoxFrame(c, r, true, cxgpTop, cxBordersAll); }},
+      {"DrawCheckBorder", [](auto p, TcxCanvas* c, const TRect& r) { p->DrawCheckBorder(c, r, cxbsNormal); }},
+      {"DrawButtonGroupBorder",
+       [](auto p, TcxCanvas* c, const TRect& r) { p->DrawButtonGroupBorder(c, r, false, false); }},
+      {"DrawHeaderControlSectionBorder",
+       [](auto p, TcxCanvas* c, const TRect& r) { p->DrawHeaderControlSectionBorder(c, r, cxBordersAll, cxbsNormal); }},
+  };
+  const std::vector<std::pair<const char*, TcxCustomLookAndFeelPainterClass>> looks = {
+      {"Standard", TcxStandardLookAndFeelPainter::Instance()},
+      {"Flat", TcxFlatLookAndFeelPainter::Instance()},
+      {"UltraFlat", TcxUltraFlatLookAndFeelPainter::Instance()},
+      {"Office11", TcxOffice11LookAndFeelPainter::Instance()},
+      {"Native", TcxWinXPLookAndFeelPainter::Instance()},
+  };
+  for (const auto& [lookName, look] : looks)
+    for (const auto& [opName, op] : ops) {
+      TCanvasBitmap first(20, 20), second(20, 20);
+      const TRect r(2, 2, 18, 18);
+      op(look, first.Canvas(), r);
+      // Frames excluded from clipping are let in again.
+      second.Canvas()->SaveClipRegion();
+      op(look, second.Canvas(), r);
+      second.Canvas()->RestoreClipRegion();
+      second.Fill(kBack);
+      second.Canvas()->Brush()->SetStyle(bsClear);
+      op(look, second.Canvas(), r);
+      TPoint where;
+      EXPECT_EQ(second.Mismatches([&](int x, int y) { return first.Pixel(x, y); }, &where), 0)
+          << lookName << " " << opName << " at " << where.X << "," << where.Y;
+    }
+}
+
+// A month header drawn after another one's caption left the brush clear in
+// the background colour still shows its background.
+TEST_F(cxOffice11LookAndFeelPainter, MonthHeaderBackgroundShowsUnderABrushLeftClear) {
+  TcxViewParams params{};
+  params.Color = clRed;
+  params.TextColor = clBlack;
+  TCanvasBitmap bmp(30, 20);
+  bmp.Canvas()->Brush()->SetColor(clRed);
+  bmp.Canvas()->Brush()->SetStyle(bsClear);
+  Office11()->DrawMonthHeader(bmp.Canvas(), TRect(0, 0, 30, 20), String(), TcxNeighbors{}, params,
+                              haNone, 0, TcxDrawBackgroundEvent());
+  EXPECT_EQ(bmp.Pixel(1, 1), Rgb(clRed));
+  EXPECT_EQ(bmp.Pixel(0, 0), kBack);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,30 @@ TEST(PaintersModule, StartupIsCountedAndInstallsTheSharedObjects) {
   EXPECT_NE(cxDrawRadioButtonImageHook, nullptr);
   EXPECT_NE(cxRadioButtonImageSizeHook, nullptr);
   EXPECT_EQ(cxGetRadioButtonImageList(), list);
+}
+
+// The GDI objects alive before a list was asked for after the module's shutdown.
+long gLiveBeforeLateList = -1;
+
+// Registered before the late list is made, so it runs after the program's
+// end has dealt with that list.
+void ExitWithLateListVerdict() {
+  std::_Exit(GdiAccounting::Live() == gLiveBeforeLateList ? 0 : 1);
+}
+
+TEST(PaintersModuleDeathTest, AListAskedForAfterTheShutdownWorksAndIsFreedAtTheProgramEnd) {
+  // In a process of its own: the module shuts down as at the program's end,
+  // then a control that goes later still asks for the glyphs.
+  EXPECT_EXIT(
+      {
+        cxLookAndFeelPaintersFinalize();
+        gLiveBeforeLateList = GdiAccounting::Live();
+        std::atexit(&ExitWithLateListVerdict);
+        TcxRadioButtonImageList* list = cxGetRadioButtonImageList();
+        if (!list || list->Size().cx <= 0) std::_Exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
