@@ -753,8 +753,10 @@ void TcxCanvas::SetFontAngle(int Value) {
 // Fills and frames
 // ---------------------------------------------------------------------------
 
+// An unchanged colour keeps the brush, unless the brush was left clear: the
+// caller asks for that colour painted, and setting it is what makes it solid.
 void TcxCanvas::SetBrushColor(TColor Value) {
-  if (Brush()->Color() != Value) Brush()->SetColor(Value);
+  if (Brush()->Color() != Value || Brush()->Style() == bsClear) Brush()->SetColor(Value);
 }
 
 // An inverted rectangle fills nothing: the system's fill would paint it

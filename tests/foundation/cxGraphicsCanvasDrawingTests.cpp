@@ -112,6 +112,28 @@ TEST(TcxCanvasFillTest, ColourFillsAndViewParams) {
   EXPECT_EQ(c->Font()->Color(), clNavy);
 }
 
+// A caller that drew text over a clear brush leaves the brush clear; a fill
+// or frame in the brush's own colour still paints (setting the colour again
+// is what turns a clear brush solid).
+TEST(TcxCanvasFillTest, AFillInTheColourOfABrushLeftClearPaints) {
+  TCanvasBitmap b(20, 20);
+  TcxCanvas* c = b.Canvas();
+  c->Brush()->SetColor(clRed);
+  c->Brush()->SetStyle(bsClear);
+  c->FillRect(TRect(0, 0, 10, 10), clRed);
+  EXPECT_EQ(b.Pixel(5, 5), clRed);
+  c->Brush()->SetStyle(bsClear);
+  c->FrameRect(TRect(10, 10, 20, 20), clRed, 2, cxBordersAll, false);
+  EXPECT_EQ(b.Pixel(10, 15), clRed);
+  c->Brush()->SetStyle(bsClear);
+  c->SetBrushColor(clRed);
+  EXPECT_EQ(c->Brush()->Style(), bsSolid);
+  // An unchanged solid brush is left as it is: no new brush is made.
+  const auto before = c->Brush()->Handle();
+  c->SetBrushColor(clRed);
+  EXPECT_EQ(c->Brush()->Handle(), before);
+}
+
 TEST(TcxCanvasFillTest, ComplexFrameAndEdgeColoursAndCorners) {
   TCanvasBitmap b(20, 20);
   const TRect r(2, 2, 18, 18);
