@@ -101,7 +101,12 @@ TEST_F(dxBarSubItemsTest, ListLinesBecomeNumberedButtonsWhereTheListIsPlaced) {
 
 TEST_F(dxBarSubItemsTest, ButtonNumbersRunFromOneToNineThenOnInLetters) {
   const std::pair<int, const Char*> cases[] = {{0, L"&1 "}, {8, L"&9 "}, {9, L"&A "}, {10, L"&B "},
-                                                {34, L"&Z "}, {35, L"&[ "}};
+                                                {34, L"&Z "}, {35, L"&[ "},
+                                                // Long lists: no surrogate half alone, no code wrapped to zero.
+                                                {55239, L"&\xD7FF "}, {55240, L"&\xE000 "},
+                                                {63431, L"&\xFFFF "}, {63432, L"&\xD800\xDC00 "},
+                                                {65480, L"&\xD802\xDC00 "}, {1112007, L"&\xDBFF\xDFFF "},
+                                                {1112008, L""}};
   for (const auto& [number, prefix] : cases) EXPECT_EQ(TdxBarListItem::NumberPrefix(number), prefix) << number;
 }
 
