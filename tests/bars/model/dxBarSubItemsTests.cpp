@@ -448,3 +448,36 @@ TEST_F(dxBarSystemMenuSubItemTest, OpeningRebuildsTheChildsSystemMenu) {
 }
 
 }  // namespace
+
+// Each generated link, shown (so first in the recent order), takes the
+// container link's place there: it lands right behind the container link,
+// so the last line stands nearest to it.
+TEST_F(dxBarSubItemsTest, GeneratedLinksTakeTheContainersRecentPlace) {
+  TdxBarListItem* list = MakeList({L"a", L"b", L"c"});
+  auto named = [&](const Char* ACaption) {
+    TdxBarButton* button = manager->AddButton();
+    button->SetCaption(ACaption);
+    return bar->ItemLinks()->Add(button);
+  };
+  named(L"first");
+  TdxBarItemLink* containerLink = bar->ItemLinks()->Add(list);
+  named(L"last");
+  auto recent = [&] {
+    std::vector<String> order;
+    for (TdxBarItemLink* link : bar->ItemLinks()->RecentItems())
+      order.push_back(link == containerLink ? String(L"[list]") : link->Item()->Caption());
+    return order;
+  };
+  for (const int containerAt : {-1, 0, 2}) {
+    SCOPED_TRACE(containerAt);
+    if (containerAt == 0) containerLink->BringToTopInRecentList(false);
+    if (containerAt == 2) containerLink->SendToBottomInRecentList();
+    std::vector<String> expected = recent();
+    if (containerAt >= 0) ASSERT_EQ(expected[containerAt], L"[list]");
+    const std::vector<String> lines = {L"&3 c", L"&2 b", L"&1 a"};
+    expected.insert(std::find(expected.begin(), expected.end(), String(L"[list]")) + 1, lines.begin(), lines.end());
+    list->AddContainedLinks(bar->ItemLinks(), 2, containerLink, false);
+    EXPECT_EQ(recent(), expected);
+    list->RemoveContainedLinks(bar->ItemLinks(), 2);
+  }
+}
