@@ -648,6 +648,20 @@ TPoint TdxBarItemLink::ScreenToItemPoint(const TPoint& AScreenPoint) const {
 void TdxBarItemLink::CopyUsageFrom(TdxBarItemLink* ASource) {
   if (!ASource) return;
   FUseCount = ASource->FUseCount;
+  // Taking the source's place puts a link that stood before the source right
+  // after it, and one that stood after it right before it. A link just added
+  // stands at one end of the order (last, or first once shown), so its side
+  // is known without counting positions, which a list item's thousands of
+  // generated links would otherwise count once each.
+  TdxBarItemLinks* owner = Owner();
+  if (owner && ASource != this && ASource->Owner() == owner && FInRecent && ASource->FInRecent &&
+      (owner->FRecentFirst == this || owner->FRecentLast == this)) {
+    TdxBarItemLink* before = owner->FRecentFirst == this ? ASource->FRecentNext : ASource;
+    owner->RecentUnlink(this);
+    owner->RecentInsertBefore(this, before);
+    owner->RecentOrderChanged();
+    return;
+  }
   const int index = ASource->IndexInRecentList();
   if (index >= 0) MoveInRecentList(index);
 }

@@ -480,9 +480,26 @@ int TdxBarListItem::ButtonLineCount() {
   return count;
 }
 
+// Past "Z" the numbers go on through the characters that follow. The codes
+// held by surrogate halves name no character, so the run steps over them,
+// and characters past the 16-bit range are written as surrogate pairs:
+// a long list never gets a malformed caption, nor one cut short by a code
+// that wrapped to zero. A button past the last character gets no number.
 String TdxBarListItem::NumberPrefix(int AButtonNumber) {
-  const Char number = AButtonNumber < 9 ? static_cast<Char>(L'1' + AButtonNumber) : static_cast<Char>(AButtonNumber + 56);
-  return String(L"&") + number + L" ";
+  if (AButtonNumber < 0) return String();
+  if (AButtonNumber < 9) return String(L"&") + static_cast<Char>(L'1' + AButtonNumber) + L" ";
+  long long code = static_cast<long long>(AButtonNumber) + 56;
+  if (code >= 0xD800) code += 0x800;
+  if (code > 0x10FFFF) return String();
+  String number;
+  if (code < 0x10000) {
+    number += static_cast<Char>(code);
+  } else {
+    code -= 0x10000;
+    number += static_cast<Char>(0xD800 + (code >> 10));
+    number += static_cast<Char>(0xDC00 + (code & 0x3FF));
+  }
+  return L"&" + number + L" ";
 }
 
 void TdxBarListItem::GenerateButtons() {

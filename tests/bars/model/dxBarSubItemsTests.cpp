@@ -101,7 +101,12 @@ TEST_F(dxBarSubItemsTest, ListLinesBecomeNumberedButtonsWhereTheListIsPlaced) {
 
 TEST_F(dxBarSubItemsTest, ButtonNumbersRunFromOneToNineThenOnInLetters) {
   const std::pair<int, const Char*> cases[] = {{0, L"&1 "}, {8, L"&9 "}, {9, L"&A "}, {10, L"&B "},
-                                                {34, L"&Z "}, {35, L"&[ "}};
+                                                {34, L"&Z "}, {35, L"&[ "},
+                                                // Long lists: no surrogate half alone, no code wrapped to zero.
+                                                {55239, L"&\xD7FF "}, {55240, L"&\xE000 "},
+                                                {63431, L"&\xFFFF "}, {63432, L"&\xD800\xDC00 "},
+                                                {65480, L"&\xD802\xDC00 "}, {1112007, L"&\xDBFF\xDFFF "},
+                                                {1112008, L""}};
   for (const auto& [number, prefix] : cases) EXPECT_EQ(TdxBarListItem::NumberPrefix(number), prefix) << number;
 }
 
@@ -443,3 +448,36 @@ TEST_F(dxBarSystemMenuSubItemTest, OpeningRebuildsTheChildsSystemMenu) {
 }
 
 }  // namespace
+
+// Each generated link, shown (so first in the recent order), takes the
+// container link's place there: it lands right behind the container link,
+// so the last line stands nearest to it.
+TEST_F(dxBarSubItemsTest, GeneratedLinksTakeTheContainersRecentPlace) {
+  TdxBarListItem* list = MakeList({L"a", L"b", L"c"});
+  auto named = [&](const Char* ACaption) {
+    TdxBarButton* button = manager->AddButton();
+    button->SetCaption(ACaption);
+    return bar->ItemLinks()->Add(button);
+  };
+  named(L"first");
+  TdxBarItemLink* containerLink = bar->ItemLinks()->Add(list);
+  named(L"last");
+  auto recent = [&] {
+    std::vector<String> order;
+    for (TdxBarItemLink* link : bar->ItemLinks()->RecentItems())
+      order.push_back(link == containerLink ? String(L"[list]") : link->Item()->Caption());
+    return order;
+  };
+  for (const int containerAt : {-1, 0, 2}) {
+    SCOPED_TRACE(containerAt);
+    if (containerAt == 0) containerLink->BringToTopInRecentList(false);
+    if (containerAt == 2) containerLink->SendToBottomInRecentList();
+    std::vector<String> expected = recent();
+    if (containerAt >= 0) ASSERT_EQ(expected[containerAt], L"[list]");
+    const std::vector<String> lines = {L"&3 c", L"&2 b", L"&1 a"};
+    expected.insert(std::find(expected.begin(), expected.end(), String(L"[list]")) + 1, lines.begin(), lines.end());
+    list->AddContainedLinks(bar->ItemLinks(), 2, containerLink, false);
+    EXPECT_EQ(recent(), expected);
+    list->RemoveContainedLinks(bar->ItemLinks(), 2);
+  }
+}
