@@ -97,3 +97,30 @@ TEST_F(TBarPaintFailureTest, OpenSubMenuInEachLook) {
 }
 
 }  // namespace
+
+// A menu row repaints at once when the selection moves over it, outside any
+// paint message: a failing creation there leaves the menu's canvas with no
+// clip region saved and not given back (each left one would clip every later
+// picture of the menu a little more).
+TEST_F(TBarPaintFailureTest, MenuRowRepaintOutsidePaintInEachLook) {
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  AddEntry(popup, L"另存为");
+  for (const TLook& look : kLooks) {
+    TakeLook(look);
+    TdxBarSubMenuControl* menu = ShowPopup(popup, 100, 100);
+    ASSERT_NE(menu, nullptr) << look.Name;
+    auto* first = dynamic_cast<TdxBarItemControl*>(popup->ItemLinks()->VisibleItems(0)->Control());
+    auto* second = dynamic_cast<TdxBarItemControl*>(popup->ItemLinks()->VisibleItems(1)->Control());
+    ASSERT_TRUE(first && second) << look.Name;
+    bool toFirst = true;
+    gdifail::SweepCreationFailures(look.Name, [&](const gdifail::TArmed& armed) {
+      TdxBarItemControl* target = toFirst ? first : second;
+      toFirst = !toFirst;
+      armed([&] { menu->SelectItemControlNavigated(target); });
+      EXPECT_EQ(menu->cxCanvas()->SavedClipRegionCount(), 0) << "a clip region left saved";
+    }, kMaxCreations);
+    menu->HideAll();
+    PumpQueuedMessages();
+  }
+}
