@@ -124,3 +124,41 @@ TEST_F(TBarPaintFailureTest, MenuRowRepaintOutsidePaintInEachLook) {
     PumpQueuedMessages();
   }
 }
+
+// The close button of the main menu bar is drawn at once as the mouse
+// presses and releases it, through a DC of the window outside any paint
+// message: a GDI object that cannot be made there leaves the button for the
+// next paint and gives the DC back; the failure reaches neither the mouse
+// message (its window procedure's error box) nor the click the release makes.
+struct TCloseButtonClicks : TObject {
+  int Count = 0;
+  void Clicked(TObject*) { ++Count; }
+};
+
+TEST_F(TBarPaintFailureTest, MainMenuCloseButtonDrawnOutsidePaintInEachLook) {
+  Manager->SetShowCloseButton(true);
+  TdxBar* mainMenu = AddToolbar({L"订单查询"});
+  mainMenu->SetIsMainMenu(true);
+  TCloseButtonClicks clicks;
+  Manager->OnCloseButtonClick = TNotifyEvent::Bind<&TCloseButtonClicks::Clicked>(&clicks);
+  for (const TLook& look : kLooks) {
+    TakeLook(look);
+    TdxBarControl* menuBar = ControlOf(mainMenu);
+    ASSERT_TRUE(menuBar && menuBar->HasMDIArea()) << look.Name;
+    const TRect r = menuBar->GetMDIButtonRect(mdibClose);
+    const TPoint button = menuBar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    TEscapedExceptions escaped;
+    gdifail::SweepCreationFailures((std::string("main menu close button, ") + look.Name).c_str(),
+                                   [&](const gdifail::TArmed& armed) {
+      MouseMoveTo(button);
+      MouseDown(button);
+      ASSERT_TRUE(dxBarMDIButtonPressState().Pressed);
+      const int before = clicks.Count;
+      escaped.Messages.clear();
+      armed([&] { MouseUp(button); });
+      EXPECT_EQ(escaped.Messages, std::vector<std::string>{}) << "let out of the window procedure";
+      EXPECT_EQ(clicks.Count, before + 1) << "the release clicks";
+    }, kMaxCreations);
+  }
+  Manager->OnCloseButtonClick = nullptr;
+}
