@@ -162,3 +162,25 @@ TEST_F(TBarPaintFailureTest, MainMenuCloseButtonDrawnOutsidePaintInEachLook) {
   }
   Manager->OnCloseButtonClick = nullptr;
 }
+
+// A toolbar window painted through its paint message in each look, the
+// double-buffered looks included, while one GDI creation after another
+// fails: a buffer that cannot be made leaves the paint unbuffered (it had
+// started the paint over until the stack ran out), and nothing reaches the
+// application's error box.
+TEST_F(TBarPaintFailureTest, ToolbarPaintMessageInEachLook) {
+  TdxBar* bar = AddToolbar({L"材料库", L"五金件"});
+  for (const TLook& look : kLooks) {
+    TakeLook(look);
+    const HWND wnd = ControlOf(bar)->WindowHandle();
+    TEscapedExceptions escaped;
+    gdifail::SweepCreationFailures((std::string("paint, ") + look.Name).c_str(), [&](const gdifail::TArmed& armed) {
+      escaped.Messages.clear();
+      armed([&] {
+        InvalidateRect(wnd, nullptr, FALSE);
+        UpdateWindow(wnd);
+      });
+      EXPECT_EQ(escaped.Messages, std::vector<std::string>{}) << "let out of the window procedure";
+    }, kMaxCreations);
+  }
+}
