@@ -96,7 +96,6 @@ TEST_F(TBarPaintFailureTest, OpenSubMenuInEachLook) {
   }
 }
 
-}  // namespace
 
 // A menu row repaints at once when the selection moves over it, outside any
 // paint message: a failing creation there leaves the menu's canvas with no
@@ -184,3 +183,5 @@ TEST_F(TBarPaintFailureTest, ToolbarPaintMessageInEachLook) {
     }, kMaxCreations);
   }
 }
+
+}  // namespace
