@@ -780,10 +780,27 @@ void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* AControl) {
     InvalidateRect(wnd, &rect, FALSE);
     return;
   }
+  // A row that cannot make a GDI object here waits for the paint message
+  // instead: the failure never reaches the mouse move that asked for the
+  // row, and the clip regions the drawing saved on the menu's canvas are put
+  // back, or every later picture of the menu would be clipped by them.
+  TcxCanvas* canvas = FCanvas;
+  const int savedRegions = canvas->SavedClipRegionCount();
+  try {
+    DrawItemControlNow(AControl, area);
+  } catch (const EOutOfResources&) {
+    while (canvas->SavedClipRegionCount() > savedRegions) canvas->RestoreClipRegion();
+    RECT rect{area.Left, area.Top, area.Right, area.Bottom};
+    InvalidateRect(wnd, &rect, FALSE);
+  }
+}
+
+void TdxBarSubMenuControl::DrawItemControlNow(TdxBarItemControl* AControl, const TRect& AArea) {
+  const HWND wnd = WindowHandle();
   TcxCanvas* canvas = FCanvas;
   if (!GetPainter()->NeedsDoubleBuffering()) {
     canvas->SaveClipRegion();
-    canvas->IntersectClipRect(area);
+    canvas->IntersectClipRect(AArea);
     FBkBrush = GetToolbarBrush();
     DrawItemControlContent(AControl, canvas, AControl->ViewInfo()->Bounds());
     canvas->RestoreClipRegion();
@@ -793,7 +810,7 @@ void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* AControl) {
   TcxBitmap* buffer = Make<TcxBitmap>(client.Width(), client.Height());
   TFinally freeBuffer{[buffer] { TObject::Free(buffer); }};
   TcxCanvas* bufferCanvas = buffer->cxCanvas();
-  DrawBackgroundRect(bufferCanvas->Handle(), area, false, clNone, GetToolbarBrush());
+  DrawBackgroundRect(bufferCanvas->Handle(), AArea, false, clNone, GetToolbarBrush());
   FBkBrush = GetToolbarBrush();
   DrawItemControlContent(AControl, bufferCanvas, AControl->ViewInfo()->Bounds());
   // The windows of edit-like controls paint themselves.
@@ -805,7 +822,7 @@ void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* AControl) {
     const TPoint topLeft = ScreenToClient(TPoint(r.Left, r.Top));
     ExcludeClipRect(DC, topLeft.X, topLeft.Y, topLeft.X + r.Width(), topLeft.Y + r.Height());
   }
-  BitBlt(DC, area.Left, area.Top, area.Width(), area.Height(), bufferCanvas->Handle(), area.Left, area.Top, SRCCOPY);
+  BitBlt(DC, AArea.Left, AArea.Top, AArea.Width(), AArea.Height(), bufferCanvas->Handle(), AArea.Left, AArea.Top, SRCCOPY);
   RestoreDC(DC, saved);
 }
 

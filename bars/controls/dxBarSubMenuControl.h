@@ -244,6 +244,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl, public IdxBarSubMenuCon
   void ChangeMarkState(TdxBarMarkState AValue) override;
   void ChangeSelectedItemControl(TdxBarItemControl* AValue) override;
   void RepaintItemControl(TdxBarItemControl* AControl) override;
+  // Draws a row over the window at once (RepaintItemControl without its checks).
+  void DrawItemControlNow(TdxBarItemControl* AControl, const TRect& AArea);
   void DrawBackgroundRect(HDC DC, const TRect& ARect, bool AInClientCoords, TColor AColor, HBRUSH ABrush) override;
   bool HasCustomBackground() override;
   void PaintNonClientArea(HDC DC) override;

@@ -23,6 +23,7 @@
 #include "foundation/cxGraphicsCanvas.h"
 #include "foundation/cxGraphicsRoutines.h"
 #include "foundation/dxFading.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GdiAccounting.h"
@@ -849,12 +850,26 @@ bool TdxBarControl::DrawMarkFadeFrame(HDC DC, const TRect& R) {
   return true;
 }
 
+// Drawn at once, outside any paint message, as the mouse moves over a button,
+// presses or releases it. A GDI object that cannot be made leaves the buttons
+// to the next paint: the failure would otherwise go to the mouse message's
+// error box, and a release would lose the click it makes.
 void TdxBarControl::RepaintMDIButtons() {
   if (!HandleAllocated()) return;
-  HDC DC = GetDC(WindowHandle());
+  const HWND wnd = WindowHandle();
+  HDC DC = GetDC(wnd);
   if (!DC) return;
-  DrawMDIButtons(DC, false, !ShowsMDIButtons());
-  ReleaseDC(WindowHandle(), DC);
+  const bool onlyClose = !ShowsMDIButtons();
+  try {
+    DrawMDIButtons(DC, false, onlyClose);
+  } catch (const EOutOfResources&) {
+    // Measuring where the buttons lie may need an object as well.
+    InvalidateRect(wnd, nullptr, FALSE);
+  } catch (...) {
+    ReleaseDC(wnd, DC);
+    throw;
+  }
+  ReleaseDC(wnd, DC);
 }
 
 bool TdxBarControl::PressMDIButton(TPoint APoint) {

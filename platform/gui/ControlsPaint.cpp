@@ -247,7 +247,26 @@ void TWinControl::WMPaint(TWMPaint& Message) {
   if (!dc || !guard.Alive()) return;
   const TRect cr = ClientRect();
   HDC memDC = GdiCreateCompatibleDC(dc);
-  HBITMAP bitmap = GdiCreateCompatibleBitmap(dc, std::max(1, cr.Right), std::max(1, cr.Bottom));
+  HBITMAP bitmap = memDC ? GdiCreateCompatibleBitmap(dc, std::max(1, cr.Right), std::max(1, cr.Bottom)) : nullptr;
+  if (!bitmap) {
+    // Without a buffer the picture goes straight onto the window: a missing
+    // memory DC passed on would read as no DC given and start this paint
+    // over and over, and a missing bitmap would copy a blank square.
+    if (memDC) GdiDeleteDC(memDC);
+    try {
+      Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
+      if (guard.Alive()) {
+        Message.DC = dc;
+        WMPaint(Message);
+        Message.DC = nullptr;
+      }
+    } catch (...) {
+      if (guard.Alive()) EndPaint(handle_, &ps);
+      throw;
+    }
+    if (guard.Alive()) EndPaint(handle_, &ps);
+    return;
+  }
   HGDIOBJ old = SelectObject(memDC, bitmap);
   auto cleanup = [&] {
     SelectObject(memDC, old);

@@ -96,4 +96,92 @@ TEST_F(TBarPaintFailureTest, OpenSubMenuInEachLook) {
   }
 }
 
+
+// A menu row repaints at once when the selection moves over it, outside any
+// paint message: a failing creation there leaves the menu's canvas with no
+// clip region saved and not given back (each left one would clip every later
+// picture of the menu a little more).
+TEST_F(TBarPaintFailureTest, MenuRowRepaintOutsidePaintInEachLook) {
+  auto* popup = Make<TdxBarPopupMenu>(Form);
+  AddEntry(popup, L"打开");
+  AddEntry(popup, L"另存为");
+  for (const TLook& look : kLooks) {
+    TakeLook(look);
+    TdxBarSubMenuControl* menu = ShowPopup(popup, 100, 100);
+    ASSERT_NE(menu, nullptr) << look.Name;
+    auto* first = dynamic_cast<TdxBarItemControl*>(popup->ItemLinks()->VisibleItems(0)->Control());
+    auto* second = dynamic_cast<TdxBarItemControl*>(popup->ItemLinks()->VisibleItems(1)->Control());
+    ASSERT_TRUE(first && second) << look.Name;
+    bool toFirst = true;
+    gdifail::SweepCreationFailures(look.Name, [&](const gdifail::TArmed& armed) {
+      TdxBarItemControl* target = toFirst ? first : second;
+      toFirst = !toFirst;
+      armed([&] { menu->SelectItemControlNavigated(target); });
+      EXPECT_EQ(menu->cxCanvas()->SavedClipRegionCount(), 0) << "a clip region left saved";
+    }, kMaxCreations);
+    menu->HideAll();
+    PumpQueuedMessages();
+  }
+}
+
+// The close button of the main menu bar is drawn at once as the mouse
+// presses and releases it, through a DC of the window outside any paint
+// message: a GDI object that cannot be made there leaves the button for the
+// next paint and gives the DC back; the failure reaches neither the mouse
+// message (its window procedure's error box) nor the click the release makes.
+struct TCloseButtonClicks : TObject {
+  int Count = 0;
+  void Clicked(TObject*) { ++Count; }
+};
+
+TEST_F(TBarPaintFailureTest, MainMenuCloseButtonDrawnOutsidePaintInEachLook) {
+  Manager->SetShowCloseButton(true);
+  TdxBar* mainMenu = AddToolbar({L"订单查询"});
+  mainMenu->SetIsMainMenu(true);
+  TCloseButtonClicks clicks;
+  Manager->OnCloseButtonClick = TNotifyEvent::Bind<&TCloseButtonClicks::Clicked>(&clicks);
+  for (const TLook& look : kLooks) {
+    TakeLook(look);
+    TdxBarControl* menuBar = ControlOf(mainMenu);
+    ASSERT_TRUE(menuBar && menuBar->HasMDIArea()) << look.Name;
+    const TRect r = menuBar->GetMDIButtonRect(mdibClose);
+    const TPoint button = menuBar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    TEscapedExceptions escaped;
+    gdifail::SweepCreationFailures((std::string("main menu close button, ") + look.Name).c_str(),
+                                   [&](const gdifail::TArmed& armed) {
+      MouseMoveTo(button);
+      MouseDown(button);
+      ASSERT_TRUE(dxBarMDIButtonPressState().Pressed);
+      const int before = clicks.Count;
+      escaped.Messages.clear();
+      armed([&] { MouseUp(button); });
+      EXPECT_EQ(escaped.Messages, std::vector<std::string>{}) << "let out of the window procedure";
+      EXPECT_EQ(clicks.Count, before + 1) << "the release clicks";
+    }, kMaxCreations);
+  }
+  Manager->OnCloseButtonClick = nullptr;
+}
+
+// A toolbar window painted through its paint message in each look, the
+// double-buffered looks included, while one GDI creation after another
+// fails: a buffer that cannot be made leaves the paint unbuffered (it had
+// started the paint over until the stack ran out), and nothing reaches the
+// application's error box.
+TEST_F(TBarPaintFailureTest, ToolbarPaintMessageInEachLook) {
+  TdxBar* bar = AddToolbar({L"材料库", L"五金件"});
+  for (const TLook& look : kLooks) {
+    TakeLook(look);
+    const HWND wnd = ControlOf(bar)->WindowHandle();
+    TEscapedExceptions escaped;
+    gdifail::SweepCreationFailures((std::string("paint, ") + look.Name).c_str(), [&](const gdifail::TArmed& armed) {
+      escaped.Messages.clear();
+      armed([&] {
+        InvalidateRect(wnd, nullptr, FALSE);
+        UpdateWindow(wnd);
+      });
+      EXPECT_EQ(escaped.Messages, std::vector<std::string>{}) << "let out of the window procedure";
+    }, kMaxCreations);
+  }
+}
+
 }  // namespace
