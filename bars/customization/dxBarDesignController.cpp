@@ -632,6 +632,12 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
     TObject::Free(popup);
     return;
   }
+  // The handler may also have taken every entry away: an empty popup is not shown.
+  if (popup->ItemLinks()->Count() == 0) {
+    TObject::Free(popup);
+    FCustomizingBarControl.Reset(nullptr);
+    return;
+  }
   POINT cursor{};
   GetCursorPos(&cursor);
   popup->SetMenuOrigin(TPoint(cursor.x, cursor.y));

@@ -425,6 +425,24 @@ TEST_F(TCustomizePopupTest, ARightClickOnALinkOffersTheRunTimeActionsOfAToolbar)
   EXPECT_EQ(Manager->Items(0), open);
 }
 
+// The application's OnShowCustomizingPopup may take every entry away, as
+// OnShowToolbarsPopup may: an empty popup is never shown.
+TEST_F(TCustomizePopupTest, APopupWhoseEntriesTheApplicationTakesAwayIsNotShown) {
+  TDesignControllerEmptier emptier;
+  Manager->OnShowCustomizingPopup = TdxBarShowPopupEvent::Bind<&TDesignControllerEmptier::Empty>(&emptier);
+  EXPECT_EQ(RightClickLink(1), nullptr);
+  for (int i = 0; i < Manager->OwnedObjects()->Count(); ++i)
+    EXPECT_EQ(dynamic_cast<TdxBarCustomizingPopup*>(Manager->OwnedObjects()->Get(i)), nullptr);
+  EXPECT_EQ(Controller()->CustomizingBarControl(), nullptr);
+  Manager->OnShowCustomizingPopup = {};
+  // Left alone, the next right click opens the popup.
+  TdxBarSubMenuControl* popup = RightClickLink(1);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->HandleAllocated() && IsWindowVisible(popup->Handle()));
+  Manager->HideAll();
+  PumpQueuedMessages();
+}
+
 // At run time the link clicked last is framed solidly even while the form's
 // toolbars list keeps its toolbar selected beside it: the frame asks about
 // the link the user selected, not about its command.
