@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -106,9 +107,17 @@ void SwallowMessage(HWND AWnd) {
 
 // ---- call-window-procedure hook
 
+// The popups from AIndex on are taken first and closed newest first: a
+// closing's handlers may free or close others, and the list shifts under an
+// index kept across them.
 void ClosePopupsFrom(int AIndex) {
-  for (int j = static_cast<int>(Popups().size()) - 1; j >= AIndex; --j)
-    if (j < static_cast<int>(Popups().size())) Popups()[j]->CloseUp();
+  const auto& list = Popups();
+  // Linked, so that a popup freed meanwhile is known gone even when a new one
+  // takes its place in memory.
+  std::deque<TcxObjectLinkScope> closing;
+  for (size_t i = AIndex; i < list.size(); ++i) closing.emplace_back(list[i]);
+  for (auto it = closing.rbegin(); it != closing.rend(); ++it)
+    if (it->Alive()) static_cast<TcxCustomPopupWindow*>(it->Get())->CloseUp();
 }
 
 void HandleSentMessage(const CWPSTRUCT& AMsg) {

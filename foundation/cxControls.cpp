@@ -498,8 +498,10 @@ void TcxControl::WndProc(TMessage& Message) {
         case WM_MBUTTONDOWN: {
           const TMouseButton button =
               Message.Msg == WM_LBUTTONDOWN ? mbLeft : Message.Msg == WM_RBUTTONDOWN ? mbRight : mbMiddle;
-          const auto& mouse = reinterpret_cast<TWMMouse&>(Message);
-          StartMouseDownAction(button, mouse.XPos, mouse.YPos);
+          // A control wider or taller than a message's 16 bits gets the whole
+          // position, as its MouseDown did.
+          const TPoint at = MouseMessagePos(this, reinterpret_cast<TWMMouse&>(Message));
+          StartMouseDownAction(button, at.X, at.Y);
           break;
         }
         default:

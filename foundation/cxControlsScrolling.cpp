@@ -516,6 +516,12 @@ class TPanningMarker {
                               AOrigin.Y - FHeight / 2, FWidth, FHeight, AOwner, nullptr, GetModuleHandleW(nullptr),
                               nullptr);
     if (!FWindow) return;
+    // The marker goes with its owner's window when that is destroyed while
+    // panning runs; the marker hears of it, so that its handle, free from then
+    // on and perhaps soon another window's, is not destroyed a second time.
+    SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    FStaticProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(FWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TPanningMarker::MarkerProc)));
     if (HRGN region = CreateEllipticRgn(0, 0, FWidth + 1, FHeight + 1)) {
       // The window owns the region from here on.
       if (!SetWindowRgn(FWindow, region, TRUE)) DeleteObject(region);
@@ -552,8 +558,19 @@ class TPanningMarker {
     ReleaseDC(FWindow, dc);
   }
 
+  static LRESULT CALLBACK MarkerProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
+    auto* marker = reinterpret_cast<TPanningMarker*>(GetWindowLongPtrW(AWnd, GWLP_USERDATA));
+    const WNDPROC staticProc = marker->FStaticProc;
+    if (AMsg == WM_NCDESTROY) {
+      SetWindowLongPtrW(AWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(staticProc));
+      marker->FWindow = nullptr;
+    }
+    return CallWindowProcW(staticProc, AWnd, AMsg, AWParam, ALParam);
+  }
+
   HBITMAP FBitmap = nullptr;
   HWND FWindow = nullptr;
+  WNDPROC FStaticProc = nullptr;
   int FWidth = 29;
   int FHeight = 29;
 };

@@ -1094,6 +1094,8 @@ TPoint MousePos(TControl* c, const TWMMouse& m) {
 }
 }  // namespace
 
+TPoint MouseMessagePos(TControl* Control, const TWMMouse& Message) { return MousePos(Control, Message); }
+
 void TControl::DoMouseDown(TWMMouse& Message, TMouseButton Button, TShiftState Shift) {
   if (controlStyle_.Contains(csNoStdEvents)) return;
   const TPoint p = MousePos(this, Message);

@@ -1172,6 +1172,9 @@ void SetCaptureControl(TControl* Control);
 // The control the mouse is over, as the CM_MOUSEENTER / CM_MOUSELEAVE
 // notifications last told.
 TControl* MouseControl();
+// The client position a mouse message stands for at a control: its 16-bit
+// words, made whole for a control larger than they can hold.
+TPoint MouseMessagePos(TControl* Control, const TWMMouse& Message);
 // The colour's RGB value, for GDI calls.
 inline COLORREF ColorToGDI(TColor color) { return static_cast<COLORREF>(ColorToRGB(color)); }
 

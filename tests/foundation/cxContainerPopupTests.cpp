@@ -1,3 +1,4 @@
+#include <functional>
 #include "foundation/cxContainerPopup.h"
 
 #include "foundation/cxClasses.h"
@@ -31,6 +32,8 @@ class TTestPopup : public TcxCustomPopupWindow {
   std::vector<TTestPopup*>* Owners = nullptr;
   bool Consume = false;
   bool FitToWorkArea = false;
+  // Runs after a notification is noted (it may free other popups).
+  std::function<void(const std::string&)> AfterNote;
   bool ConsumeClosingClick(HWND, UINT, const TPoint&, TShiftState) override { return Consume; }
 
  protected:
@@ -50,6 +53,7 @@ class TTestPopup : public TcxCustomPopupWindow {
     if (!Log) return;
     const bool shown = HandleAllocated() && IsWindowVisible(WindowHandle());
     Log->push_back(Name + " " + what + (shown ? " (shown)" : " (hidden)"));
+    if (AfterNote) AfterNote(what);
   }
 };
 
@@ -319,6 +323,34 @@ TEST(cxCustomPopupWindow, NestedPopupsAndHidingTheOwner) {
   EXPECT_EQ(cxVisiblePopupCount(), 0);
   EXPECT_EQ(t.Log, (std::vector<std::string>{"popup closing (shown)", "popup closed (hidden)",
                                              "child closing (shown)", "child closed (hidden)"}));
+}
+
+// Hiding an owner closes its popup and the later ones, whatever their
+// handlers do to the list meanwhile: a popup that an earlier popup's closing
+// frees takes no other popup's turn, and no popup meant to close stays open.
+TEST(cxCustomPopupWindow, HidingTheOwnerClosesItsPopupsWhenAClosingFreesAnOlderOne) {
+  TPopupOnForm t;
+  TTestPopup* older = t.MakePopup(t.Elsewhere, "older");
+  older->SetCaptureFocus(false);
+  older->SetBounds(0, 0, 60, 30);
+  older->Popup(nullptr);
+  t.Popup->SetBounds(0, 0, 200, 80);
+  t.Popup->Popup(t.Content);
+  TTestPopup* child = t.MakePopup(t.Content, "child");
+  child->SetBounds(0, 0, 60, 30);
+  child->Popup(nullptr);
+  ASSERT_EQ(cxVisiblePopupCount(), 3);
+  child->AfterNote = [&t, older](const std::string& AWhat) {
+    if (AWhat != "closed") return;
+    t.Made.erase(std::find(t.Made.begin(), t.Made.end(), older));
+    TObject::Free(older);
+  };
+  t.Log.clear();
+  SendMessageW(t.Owner->WindowHandle(), WM_SHOWWINDOW, FALSE, 0);
+  EXPECT_EQ(cxVisiblePopupCount(), 0);
+  EXPECT_FALSE(t.Popup->IsVisible());
+  EXPECT_EQ(t.Log, (std::vector<std::string>{"child closing (shown)", "child closed (hidden)",
+                                             "popup closing (shown)", "popup closed (hidden)"}));
 }
 
 TEST(cxCustomPopupWindow, PopupOpenedFromAGrandchildIsInsideTheControl) {

@@ -1109,6 +1109,86 @@ TEST(cxControls, AScrollThatFreesTheControlEndsThere) {
 
 namespace {
 
+// Counts the calls of this program to DestroyWindow for a handle that is no
+// longer a window's, by taking the place of the function in the program's
+// import table while it lives.
+class TStaleDestroyCounter {
+ public:
+  TStaleDestroyCounter() : slot_(FindSlot()) {
+    if (!slot_) return;
+    real_ = reinterpret_cast<Real>(*slot_);
+    Write(reinterpret_cast<ULONG_PTR>(&Counting));
+  }
+  ~TStaleDestroyCounter() {
+    if (slot_) Write(reinterpret_cast<ULONG_PTR>(real_));
+  }
+  TStaleDestroyCounter(const TStaleDestroyCounter&) = delete;
+  TStaleDestroyCounter& operator=(const TStaleDestroyCounter&) = delete;
+  bool Installed() const { return slot_ != nullptr; }
+  static int Count() { return count_; }
+
+ private:
+  using Real = BOOL(WINAPI*)(HWND);
+  static BOOL WINAPI Counting(HWND AWnd) {
+    if (!IsWindow(AWnd)) ++count_;
+    return real_(AWnd);
+  }
+  static ULONG_PTR* FindSlot() {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+      if (lstrcmpiA(reinterpret_cast<char*>(base + d->Name), "user32.dll") != 0) continue;
+      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (lstrcmpA(reinterpret_cast<char*>(byName->Name), "DestroyWindow") == 0)
+          return reinterpret_cast<ULONG_PTR*>(&slots->u1.Function);
+      }
+    }
+    return nullptr;
+  }
+  void Write(ULONG_PTR AValue) {
+    DWORD old;
+    VirtualProtect(slot_, sizeof(*slot_), PAGE_READWRITE, &old);
+    *slot_ = AValue;
+    VirtualProtect(slot_, sizeof(*slot_), old, &old);
+  }
+  ULONG_PTR* slot_;
+  static inline Real real_ = nullptr;
+  static inline int count_ = 0;
+};
+
+}  // namespace
+
+// The panning marker is owned by the control's form and goes with it when a
+// scroll handler frees the form while panning runs; the panning's end then
+// destroys no handle a second time (the number may already be another
+// window's).
+TEST(cxControls, APanningThatFreesTheFormDestroysItsMarkerOnce) {
+  TTimerStandIn timers;
+  ControlFixture f;
+  f.ShowOnlyBar(sbVertical);
+  TTestControl* control = f.control;
+  gAfterScroll = [&] { f.form.reset(); };
+  struct TUnhook {
+    ~TUnhook() { gAfterScroll = nullptr; }
+  } unhook;
+  TStaleDestroyCounter counter;
+  ASSERT_TRUE(counter.Installed());
+  const int before = TStaleDestroyCounter::Count();
+  TPanning panning;
+  panning.Run(control, TPoint(60, 60), TPoint(60, 80), 22);
+  PumpQueuedMessages();
+  EXPECT_EQ(f.form.get(), nullptr);
+  EXPECT_EQ(TStaleDestroyCounter::Count() - before, 0);
+}
+
+namespace {
+
 // Counts the windows made with the control's window as their owner: the
 // panning markers.
 HWND sMarkerOwner;
