@@ -51,7 +51,14 @@ TcxObjectLink* cxCreateObjectLink(TObject* AObject) {
     // Links follow every object, not only those whose destructors clear them.
     TObjectWatch::SetFreeingHook(&cxClearObjectLinks);
   }
-  TcxObjectLink* link = gController->AddLink(AObject);
+  // An object whose free is under way is gone for whoever asks afterwards: a link taken by
+  // code its destruction runs reads nil at once, as the links taken before it were cleared.
+  TcxObjectLink* link;
+  if (TObject::FreeUnderWay(AObject)) {
+    link = Make<TcxObjectLink>();
+  } else {
+    link = gController->AddLink(AObject);
+  }
   ++gLinkUsers;
   return link;
 }

@@ -568,3 +568,27 @@ TEST(cxClassGroups, StartUpGroupsTheLibrarysComponentsWithTheControls) {
                             TcxStyleController::StaticClass()};
   for (TClass cls : grouped) EXPECT_EQ(ClassGroupOf(cls), TControl::StaticClass()) << cls->Name;
 }
+
+namespace {
+TcxObjectLink* gLinkTakenWhileFreed = nullptr;
+bool gLinkSeenAliveWhileFreed = false;
+struct TSelfLinkingComponent : TcxComponent {
+  using TcxComponent::TcxComponent;
+  ~TSelfLinkingComponent() override {
+    gLinkTakenWhileFreed = cxCreateObjectLink(this);
+    gLinkSeenAliveWhileFreed = gLinkTakenWhileFreed->Ref != nullptr;
+  }
+};
+}  // namespace
+
+// Code a destructor runs (a handler, a window message) may take a link to the object
+// being freed and ask it afterwards whether the object still exists: it already does not.
+TEST(cxObjectLinks, ALinkTakenWhileItsObjectIsFreedReadsGone) {
+  gLinkSeenAliveWhileFreed = true;
+  TObject::Free(Make<TSelfLinkingComponent>(nullptr));
+  ASSERT_NE(gLinkTakenWhileFreed, nullptr);
+  EXPECT_FALSE(gLinkSeenAliveWhileFreed);
+  EXPECT_EQ(gLinkTakenWhileFreed->Ref, nullptr);
+  cxReleaseObjectLink(gLinkTakenWhileFreed);
+  EXPECT_EQ(cxGetObjectLinkController(), nullptr);
+}
