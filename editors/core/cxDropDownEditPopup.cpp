@@ -116,7 +116,7 @@ TcxEditCorner cxEditPopupGripCorner(const TRect& APopup, const TRect& AOwner, co
   const bool rightAnchored = (AHorz == pahRight && APopup.Right == AOwner.Right && APopup.Left > AWorkArea.Left) ||
                              APopup.Right == AOwner.Left ||
                              (APopup.Right == AWorkArea.Right && APopup.Left < AOwner.Right);
-  const bool bottomAnchored = (AVert == pavTop && APopup.Bottom == AOwner.Bottom && APopup.Top > AWorkArea.Top) ||
+  const bool bottomAnchored = (AVert == pavBottom && APopup.Bottom == AOwner.Bottom && APopup.Top > AWorkArea.Top) ||
                               APopup.Bottom == AOwner.Top ||
                               (APopup.Bottom == AWorkArea.Bottom && APopup.Top < AOwner.Bottom);
   if (rightAnchored && bottomAnchored) return ecoTopLeft;

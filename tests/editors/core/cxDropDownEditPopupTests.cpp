@@ -47,6 +47,24 @@ TEST(cxEditPopupWindow, GripGoesToTheCornerAwayFromTheEditor) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(cxEditPopupGripCorner(c.Popup, c.Owner, work, pahLeft, pavBottom), c.Corner);
+
+  // Aligned with an edge of the owner: below and right-aligned the popup
+  // hangs from its right edge; beside and bottom-aligned it rises from its
+  // bottom edge, and one top-aligned beside an owner of its own height does not.
+  struct AlignedCase {
+    const char* Name;
+    TRect Popup;
+    TcxPopupAlignHorz Horz;
+    TcxPopupAlignVert Vert;
+    TcxEditCorner Corner;
+  };
+  const AlignedCase aligned[] = {
+      {"below, right-aligned", TRect(50, 120, 200, 220), pahRight, pavBottom, ecoBottomLeft},
+      {"beside, bottom-aligned", TRect(200, 20, 350, 120), pahRight, pavBottom, ecoTopRight},
+      {"beside, top-aligned, the owner's height", TRect(200, 100, 350, 120), pahRight, pavTop, ecoBottomRight},
+  };
+  for (const AlignedCase& c : aligned)
+    EXPECT_EQ(cxEditPopupGripCorner(c.Popup, left, work, c.Horz, c.Vert), c.Corner) << c.Name;
 }
 
 TEST(cxEditPopupWindow, SysPanelPlacesGripAndCloseButtonAndSetsTheMinimumWidth) {
