@@ -511,6 +511,10 @@ void TcxCustomComboBox::DblClick() {
   inherited::DblClick();
   if (!link.Alive()) return;
   if (HasPopupWindow() || !ActiveProperties()->Revertable() || !LookupData()) return;
+  // A value that may not change (read-only, refused by the editing handler)
+  // keeps its item too: the step would move the current item away from the
+  // text, which stays, and ItemIndex would name an item the editor does not show.
+  if (!DoEditing() || !link.Alive() || !LookupData()) return;
   const Variant before = LookupData()->GetCurrentKey();
   LockChangeEvents(true);
   const bool scrolling = FLookupItemsScrolling;

@@ -372,7 +372,14 @@ void TcxCustomTextEditProperties::PrepareDisplayValue(const Variant& AEditValue,
   } else if (!format.empty()) {
     ADisplayValue = Variant(FormatFloat(format, VarAsType(AEditValue, varDouble).AsDouble()));
   } else {
-    String result = TryStrToBcd(text, bcd) ? BcdToStrF(bcd, ffGeneral, precision, 0) : text;
+    // The decimal type keeps 63 places: a number whose digits lie past them
+    // (a tiny amount, a denormal) would show rounded to 0 and be stored as 0
+    // on the next edit, so it shows its own text.
+    const bool beyondPlaces = VarIsNumeric(AEditValue) && [&] {
+      const double number = std::fabs(VarAsType(AEditValue, varDouble).AsDouble());
+      return number != 0 && number < std::pow(10.0, std::max(precision, 1) - 63);
+    }();
+    String result = !beyondPlaces && TryStrToBcd(text, bcd) ? BcdToStrF(bcd, ffGeneral, precision, 0) : text;
     if (UsesThousandSeparator(false)) cxInsertThousandSeparators(result);
     ADisplayValue = Variant(result);
   }

@@ -9,7 +9,9 @@
 #include "foundation/cxControlsRoutines.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gui/Clipboard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -355,7 +357,22 @@ void TcxCustomCurrencyEdit::EnforceValueRange() {
 }
 
 void TcxCustomCurrencyEdit::PasteFromClipboard() {
-  if (CanModifyValue()) inherited::PasteFromClipboard();
+  if (!CanModifyValue()) return;
+  // A paste obeys the rule typing obeys: more decimals than allowed would
+  // otherwise reach the value unchecked, as the exit only asks for a number.
+  TcxCustomCurrencyEditProperties* properties = ActiveProperties();
+  if (Focused() && !properties->HasFreeEditText() && Clipboard()->HasFormat(CF_UNICODETEXT)) {
+    String pasted = Clipboard()->AsText();
+    pasted.resize(std::min(pasted.size(), pasted.find_first_of(L"\r\n")));
+    const String current = Text();
+    const int start = std::clamp(SelStart(), 0, static_cast<int>(current.size()));
+    const int length = std::clamp(SelLength(), 0, static_cast<int>(current.size()) - start);
+    String text = current;
+    text.replace(start, length, pasted);
+    text = Trim(text);
+    if (!text.empty() && !properties->IsValidEditText(text)) return;
+  }
+  inherited::PasteFromClipboard();
 }
 
 void TcxCustomCurrencyEdit::KeyPress(Char& Key) {

@@ -707,6 +707,11 @@ TEST(cxComboBox, RevertableDoubleClickStepsToTheNextItemAndWraps) {
   doubleClick();
   EXPECT_EQ(t.Combo->ItemIndex(), 1);
   EXPECT_EQ(owner.Validations, 1);
+  // A read-only editor keeps its item along with the text it shows.
+  t.Combo->Properties()->SetReadOnly(true);
+  doubleClick();
+  EXPECT_EQ(t.Combo->ItemIndex(), 1);
+  EXPECT_EQ(t.Inner()->Text(), L"beech");
 }
 
 // Measured rows keep their own heights, the popup is as tall as their sum,

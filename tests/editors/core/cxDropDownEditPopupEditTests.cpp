@@ -156,3 +156,27 @@ TEST(cxPopupEdit, StoredPopupSizesComeBackAsTheyWere) {
     EXPECT_EQ(r->PopupHeight(), c.Height);
   }
 }
+
+// The stored reference names the control read with the editor, and freeing
+// that one clears it as freeing the original would.
+TEST(cxPopupEdit, AStoredPopupControlComesBackAsTheReadControl) {
+  Owned<TForm> form(Make<TForm>(nullptr, 0));
+  auto* panel = Make<TPanel>(form.get());
+  panel->SetName(L"Content");
+  panel->SetParent(form.get());
+  auto* edit = Make<TcxPopupEdit>(form.get());
+  edit->SetName(L"Drawer");
+  edit->SetParent(form.get());
+  edit->Properties()->SetPopupControl(panel);
+  Owned<TMemoryStream> stream(Make<TMemoryStream>());
+  WriteComponentToStream(stream.get(), form.get());
+  stream->SetPosition(0);
+  Owned<TForm> other(Make<TForm>(nullptr, 0));
+  ReadComponentFromStream(stream.get(), other.get());
+  auto* read = dynamic_cast<TcxPopupEdit*>(other->FindComponent(L"Drawer"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(other->FindComponent(L"Content"), nullptr);
+  EXPECT_EQ(read->Properties()->PopupControl(), other->FindComponent(L"Content"));
+  TObject::Free(other->FindComponent(L"Content"));
+  EXPECT_EQ(read->Properties()->PopupControl(), nullptr);
+}

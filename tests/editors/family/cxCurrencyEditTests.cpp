@@ -5,6 +5,7 @@
 #include "platform/core/Filer.h"
 #include "platform/core/ObjectText.h"
 #include "platform/core/Streams.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gui/Forms.h"
 #include "tests/editors/family/cxEditHookTestSupport.h"
@@ -392,5 +393,40 @@ TEST(cxCurrencyEditFormats, AChangeHandlerMayFreeTheEditorOrItsFormWhenTheFormat
     }
     formats->SetCurrencyFormat(saved);
     formats->SetAssignedCurrencyFormat(false);
+  }
+}
+
+TEST(cxCurrencyEditTyping, APasteObeysTheDecimalPlacesTypingObeys) {
+  struct Case {
+    const wchar_t* Pasted;
+    const wchar_t* Text;
+  };
+  const Case cases[] = {
+      {L"1.23456", L"7"},   // more decimals than allowed: the text stays
+      {L"1.23", L"1.23"},   // within the limit: pasted
+      {L"12e5", L"12e5"},   // an exponent is no decimal place
+  };
+  for (const Case& c : cases) {
+    TCurrencyEdOnForm f;
+    f.Edit->Properties()->SetDecimalPlaces(2);
+    f.Type(L"7");
+    SendMessageW(f.Inner()->Handle(), EM_SETSEL, 0, -1);
+    Clipboard()->SetAsText(c.Pasted);
+    SendMessageW(f.Inner()->Handle(), WM_PASTE, 0, 0);
+    PumpQueuedMessages();
+    EXPECT_EQ(f.InnerText(), c.Text) << Utf8(c.Pasted);
+  }
+}
+
+TEST(cxCurrencyEditValue, AnAmountBelowTheDecimalTypesPlacesKeepsItsDigitsWhileEdited) {
+  for (const double amount : {1e-320, -1.5e-310, 1e-100}) {
+    TCurrencyEdOnForm f;
+    f.Edit->SetValue(amount);
+    PumpQueuedMessages();
+    double shown = 0;
+    ASSERT_TRUE(TcxCustomCurrencyEditProperties::TryTextToValue(f.InnerText(), shown)) << Utf8(f.InnerText());
+    EXPECT_EQ(shown, amount) << Utf8(f.InnerText());
+    f.Edit->ValidateEdit(false);
+    EXPECT_EQ(f.Edit->Value(), amount);
   }
 }
