@@ -341,6 +341,7 @@ bool TdxBarSubMenuControl::TerminateAnimation() {
 void TdxBarSubMenuControl::Hide() {
   if (IsDestroying() || FHiding) return;
   FHiding = true;
+  const bool hidingAll = FState.Contains(bsHideAll);
   FState.Include(bsHideAll);
   TcxObjectLinkScope self(this);
   auto release = [this, &self] {
@@ -358,6 +359,13 @@ void TdxBarSubMenuControl::Hide() {
     // closed all the same. Kept by its links, it would bar every later
     // opening of what it belongs to.
     if (self.Alive() && !HandleAllocated()) release();
+    // One that raised before the window went (an item's OnExit as the menu
+    // went inactive, a sub-menu's close-up) leaves the menu open: it must
+    // still close when asked again.
+    else if (self.Alive()) {
+      FHiding = false;
+      if (!hidingAll) FState.Exclude(bsHideAll);
+    }
     throw;
   }
   if (self.Alive()) release();
@@ -367,19 +375,25 @@ void TdxBarSubMenuControl::DestroyWnd() {
   if (FDestroyingWnd) return;
   FDestroyingWnd = true;
   TcxObjectLinkScope self(this);
-  if (!TerminateAnimation()) return;
-  KillScrollTimer();
-  KillExpandTimer();
-  // The open sub-menu closes first; its OnCloseUp may free this menu (its
-  // popup menu, the manager, the form).
-  if (FChildBar && FChildBar->HandleAllocated()) FChildBar->DestroyHandle();
-  if (!self.Alive()) return;
-  if (!FExpandingMenu) SetIsActive(false);
-  if (!self.Alive()) return;
-  // Putting the container items back runs the manager's link handlers, which
-  // may free this menu with the form.
-  TCustomdxBarControl::DestroyWnd();
-  if (!self.Alive()) return;
+  try {
+    if (!TerminateAnimation()) return;
+    KillScrollTimer();
+    KillExpandTimer();
+    // The open sub-menu closes first; its OnCloseUp may free this menu (its
+    // popup menu, the manager, the form).
+    if (FChildBar && FChildBar->HandleAllocated()) FChildBar->DestroyHandle();
+    if (!self.Alive()) return;
+    if (!FExpandingMenu) SetIsActive(false);
+    if (!self.Alive()) return;
+    // Putting the container items back runs the manager's link handlers, which
+    // may free this menu with the form.
+    TCustomdxBarControl::DestroyWnd();
+    if (!self.Alive()) return;
+  } catch (...) {
+    // A handler that raised on the way: the next closing must run again.
+    if (self.Alive()) FDestroyingWnd = false;
+    throw;
+  }
   FDestroyingWnd = false;
   // A menu that closed by itself (Esc, a click outside, a command) lets go of
   // its drop-down button, which otherwise stays drawn down; a button that

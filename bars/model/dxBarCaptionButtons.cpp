@@ -1,5 +1,7 @@
 #include "bars/model/dxBarCaptionButtons.h"
 
+#include "bars/model/dxBarAccessibilityIntf.h"
+
 #include "bars/model/dxBarRoutines.h"
 #include "bars/model/dxBarScreenTip.h"
 #include "bars/model/dxBarToolbars.h"
@@ -119,6 +121,13 @@ IdxBarAccessibilityHelper* TdxBarCaptionButton::IAccessibilityHelper() {
   return FIAccessibilityHelper;
 }
 
+bool TdxBarCaptionButton::IsNavigationSelected() {
+  // The navigation's own answer: it may let go of the button without telling
+  // it (the object above it forgotten), and the button must not stay hot then.
+  if (IdxBarAccessibilityHelper* helper = IAccessibilityHelper()) return helper->IsSelected();
+  return FSelectedByNavigation;
+}
+
 // ---------------------------------------------------------------------------
 // TdxBarCaptionButtons
 // ---------------------------------------------------------------------------
@@ -176,7 +185,7 @@ void TdxBarCaptionButtons::UpdateButtonStates(const TPoint& AMousePos, bool AMou
   for (int i = 0; self && i < Count(); ++i) {
     TdxBarCaptionButton* button = Items(i);
     if (!button->Enabled()) continue;
-    if (!button->Rect().Contains(AMousePos) && !button->SelectedByNavigation())
+    if (!button->Rect().Contains(AMousePos) && !button->IsNavigationSelected())
       button->SetState(TdxBarCaptionButton::StateNormal);
     else
       button->SetState(AMousePressed ? TdxBarCaptionButton::StatePressed : TdxBarCaptionButton::StateHot);

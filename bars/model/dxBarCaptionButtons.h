@@ -48,6 +48,9 @@ class TdxBarCaptionButton : public TcxInterfacedCollectionItem {
   // Keyboard navigation has selected the button: it stays hot while the mouse is elsewhere.
   bool SelectedByNavigation() const { return FSelectedByNavigation; }
   void SetSelectedByNavigation(bool AValue) { FSelectedByNavigation = AValue; }
+  // Whether the keyboard navigation holds the button selected now: asked of
+  // its accessible object; the stored mark stands in without one.
+  bool IsNavigationSelected();
   // Fires OnClick.
   void Click();
   // The button's accessible object, made on first request (nil without the

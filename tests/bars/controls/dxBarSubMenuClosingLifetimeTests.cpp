@@ -207,3 +207,37 @@ TEST_F(TBarWindowTest, AnAcceleratorThatExpandsTheMenuEndsWhenOnPopupFreesItsEnt
     TdxBarSubMenuControl::SetMenusExpanded(false);
   }
 }
+
+// A sub item's OnCloseUp that raises while its popup menu closes: the
+// exception reaches the caller, and the menu, left open, still closes the
+// next time it is asked to.
+TEST_F(TBarWindowTest, ASubItemsCloseUpThatRaisesLeavesItsPopupMenuAbleToClose) {
+  auto* menu = Make<TdxBarPopupMenu>(Form);
+  menu->SetBarManager(Manager);
+  AddEntry(menu, L"新建(&N)");
+  TdxBarSubItem* sub = Manager->AddSubItem();
+  sub->SetCaption(L"导出(&E)");
+  menu->ItemLinks()->Add(sub);
+  sub->ItemLinks()->Add(Manager->AddButton());
+  Form->Show();
+  ASSERT_TRUE(cxtest::Activate(Form->Handle()));
+  TCloseUpFreer raiser;
+  raiser.Action = [] { throw Exception(L"close-up failed"); };
+  sub->OnCloseUp = TNotifyEvent::Bind<&TCloseUpFreer::Notify>(&raiser);
+  TdxBarSubMenuControl* window = ShowPopup(menu, 200, 150);
+  ASSERT_NE(window, nullptr);
+  TypeKey(VK_DOWN);
+  TypeKey(VK_DOWN);
+  TypeKey(VK_RIGHT);
+  ASSERT_NE(sub->ItemLinks()->BarControl(), nullptr) << "the sub item's menu is open";
+  EXPECT_THROW(window->Hide(), Exception);
+  EXPECT_EQ(raiser.Calls, 1);
+  if (IdxBarControl* left = menu->SubMenuControl()) {
+    ASSERT_EQ(left->BarControlObject(), static_cast<TObject*>(window));
+    window->Hide();
+  }
+  PumpQueuedMessages();
+  EXPECT_EQ(menu->SubMenuControl(), nullptr);
+  EXPECT_FALSE(menu->IsPopupVisible());
+  EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+}

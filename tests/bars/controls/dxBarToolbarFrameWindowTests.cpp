@@ -1073,3 +1073,30 @@ TEST_F(TToolbarFrameTest, AToolbarFreedDuringALookChangeLeavesTheOthersInTheNewL
     ExpectFramedForItsLook(bar);
   }
 }
+
+// A caption button reached with the keyboard stays hot while the mouse is
+// elsewhere only as long as the navigation holds it selected: a navigation
+// that lets go of it without telling it (the object above it forgotten)
+// leaves it normal at the next mouse move.
+TEST_F(TToolbarFrameTest, ACaptionButtonIsHotByTheKeyboardOnlyWhileTheNavigationHoldsIt) {
+  TdxBar* bar = AddFloating({L"订单查询", L"材料库"});
+  TdxBarCaptionButton* button = bar->CaptionButtons()->Add();
+  PumpQueuedMessages();
+  Form->Show();
+  ASSERT_TRUE(cxtest::Activate(Form->Handle()));
+  MouseMoveTo(TPoint(0, 0));
+  // F10 selects the first item; Tab, Tab reach the mark; Left the last item; Up the button above it.
+  for (WORD key : {VK_F10, VK_TAB, VK_TAB, VK_LEFT, VK_UP}) TypeKey(key);
+  ASSERT_TRUE(button->IAccessibilityHelper()->IsSelected());
+  // The window's report of the mouse, away from the button.
+  const TPoint elsewhere(0, ControlOf(bar)->Height() - 3);
+  bar->CaptionButtons()->UpdateButtonStates(elsewhere, false);
+  EXPECT_EQ(TdxBarCaptionButton::StateHot, button->State()) << "selected by the keyboard, the mouse elsewhere";
+  IdxBarNavigation* navigation = dxBarNavigationControllerInstance();
+  ASSERT_NE(navigation, nullptr);
+  navigation->UnassignObject(bar->CaptionButtons()->IAccessibilityHelper());
+  ASSERT_FALSE(button->IAccessibilityHelper()->IsSelected());
+  bar->CaptionButtons()->UpdateButtonStates(elsewhere, false);
+  EXPECT_EQ(TdxBarCaptionButton::StateNormal, button->State());
+  TypeKey(VK_ESCAPE);
+}
