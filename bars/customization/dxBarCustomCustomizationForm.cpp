@@ -977,9 +977,13 @@ void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow) {
     // Setting the merges aside runs the link handlers (OnItemLinkDelete), which may free the
     // customized form with the manager.
     if (!CallUserCode({AManager}, [&] { AManager->MergeOrUnmergeBars(nullptr, true); })) return;
+    const bool switchedOn = AManager->IsRunTimeCustomizing();
     if (AManager->OnShowCustomizingForm &&
         !CallUserCode({AManager}, [&] { AManager->OnShowCustomizingForm(AManager); }))
       return;
+    // The handler may have switched customizing off again (the hide side has
+    // run already), or opened the form itself: no form, or no second one.
+    if (s.Form || (switchedOn && !AManager->IsRunTimeCustomizing())) return;
     dxBarRepaintOtherManagersBars(AManager);
     TdxBarCustomizationFormClass& formClass = dxBarCustomizationFormClass();
     if (!formClass) return;

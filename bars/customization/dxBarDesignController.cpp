@@ -621,11 +621,17 @@ void TdxBarDesignController::ShowCustomCustomizePopup(TdxBarManager* ABarManager
   if (TCustomdxBarControl* bar = CustomizingBarControl())
     if (TdxBarItemControl* selected = bar->SelectedControl(); selected && selected->IsActive())
       selected->BecomeInactive(true);
+  const bool wasCustomizing = ABarManager->IsCustomizing();
+  TObjectWatch managerAlive(ABarManager);
   popup->DoShowCustomizingPopup();
   if (!alive.Alive()) return;
-  if (ACustomizingBarControl && !customizedAlive) {
+  // A handler that switched customizing off leaves nothing for the entries to
+  // customize: they would change the links at run time.
+  const bool customizingEnded = wasCustomizing && (!managerAlive || !ABarManager->IsCustomizing());
+  if ((ACustomizingBarControl && !customizedAlive) || customizingEnded) {
     // The handler freed the bar the popup was to customize, and the window
-    // the popup was to open from: nothing is left to show it for.
+    // the popup was to open from, or ended the customization: nothing is
+    // left to show it for.
     FCustomizingBarControl.Reset(nullptr);
     FCustomizingItemLink = nullptr;
     FCustomizingItemLinks.Reset(nullptr);

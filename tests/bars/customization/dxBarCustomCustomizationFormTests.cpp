@@ -1243,3 +1243,33 @@ TEST(TCustomizationFormDesignTest, TheModifyButtonClickedWhileItsMenuIsOpenClose
   EXPECT_FALSE(menuShown());
   dxBarShowCustomizationForm(manager, false);
 }
+
+namespace {
+
+// Switches customizing off again from the manager's OnShowCustomizingForm,
+// as a program that declines the customization does.
+struct TCustomizingDecliner : TObject {
+  TdxBarManager* Manager = nullptr;
+  int Calls = 0;
+  void Shown(TObject*) {
+    ++Calls;
+    Manager->Customizing(false);
+  }
+};
+
+}  // namespace
+
+TEST_F(TCustomizationFormTest, AnOnShowCustomizingFormThatSwitchesCustomizingOffOpensNoForm) {
+  TCustomizingDecliner decliner;
+  decliner.Manager = Manager;
+  TChangeCounter hidden;
+  Manager->OnShowCustomizingForm = TNotifyEvent::Bind<&TCustomizingDecliner::Shown>(&decliner);
+  Manager->OnHideCustomizingForm = hidden.Event();
+  DoubleClickTopDock();
+  PumpQueuedMessages();
+  EXPECT_EQ(decliner.Calls, 1);
+  EXPECT_EQ(hidden.Count, 1);
+  EXPECT_FALSE(Manager->IsRunTimeCustomizing());
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+}

@@ -363,3 +363,35 @@ TEST_F(TCustomizationLifetimeTest, OnShowCustomizingPopupThatFreesTheToolbarShow
   EXPECT_EQ(LifetimeController()->CustomizationPopup(), nullptr);
   EXPECT_NE(dxBarGetCustomizationForm(), nullptr);
 }
+
+namespace {
+
+// Ends the customization from the manager's OnShowCustomizingPopup.
+struct TCustomizingPopupDecliner : TObject {
+  TdxBarManager* Manager = nullptr;
+  int Calls = 0;
+  void Popup(TdxBarManager*, TdxBarItemLinks*) {
+    ++Calls;
+    Manager->Customizing(false);
+  }
+};
+
+}  // namespace
+
+// Its entries would change the toolbar's links with no customization running.
+TEST_F(TCustomizationLifetimeTest, OnShowCustomizingPopupThatEndsTheCustomizationShowsNoPopup) {
+  TCustomizingPopupDecliner decliner;
+  decliner.Manager = Manager;
+  Manager->OnShowCustomizingPopup = TdxBarShowPopupEvent::Bind<&TCustomizingPopupDecliner::Popup>(&decliner);
+  const int links = Toolbar->ItemLinks()->Count();
+  {
+    TFreedMemoryKept kept;
+    ASSERT_TRUE(RealClickAt(LinkCenter(1), true, 1, [&] { return decliner.Calls > 0; }));
+    PumpQueuedMessages();
+  }
+  EXPECT_EQ(decliner.Calls, 1);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_EQ(LifetimeController()->CustomizationPopup(), nullptr);
+  EXPECT_EQ(LifetimeController()->CustomizingItemLink(), nullptr);
+  EXPECT_EQ(Toolbar->ItemLinks()->Count(), links);
+}
