@@ -279,8 +279,16 @@ void cxDrawImageOnBackground(HDC ADC, const TRect& AGlyphRect, const TRect& ABac
 
   TRect glyphRect(static_cast<int>(glyphShows ? glyphLeft : 0), static_cast<int>(glyphShows ? glyphTop : 0),
                   static_cast<int>(glyphShows ? glyphRight : 0), static_cast<int>(glyphShows ? glyphBottom : 0));
-  if (glyphShows && !(cxDrawImageHook &&
-        cxDrawImageHook(draw->Canvas(), AImages, AImageIndex, ADrawMode, glyphRect, AGlyph))) {
+  bool drawImage = glyphShows;
+  if (drawImage && cxDrawImageHook) {
+    // The hook is user code: it may free or empty the glyph or the list it
+    // declines to draw. What is gone, or no longer holds the image, draws nothing.
+    TObjectWatch glyphAlive(AGlyph), imagesAlive(AImages);
+    drawImage = !cxDrawImageHook(draw->Canvas(), AImages, AImageIndex, ADrawMode, glyphRect, AGlyph) &&
+                (hasGlyph ? glyphAlive && cxHasBitmapContent(AGlyph)
+                          : imagesAlive && cxIsValidImageIndex(AImages, AImageIndex));
+  }
+  if (drawImage) {
     // The image, with alpha or made opaque.
     const int width = hasGlyph ? AGlyph->Width() : AImages->Width();
     const int height = hasGlyph ? AGlyph->Height() : AImages->Height();

@@ -169,12 +169,16 @@ TcxRegion* TcxCustomEditViewInfo::GetUpdateRegion(TcxContainerViewInfo* AViewInf
 
 bool TcxCustomEditViewInfo::Repaint(HWND AWindow, const TRect& AInnerEditRect, const TcxCustomEditViewInfo* AOld) {
   if (!AWindow || !IsWindow(AWindow)) return false;
-  const TRect bounds(Bounds.Left + Left, Bounds.Top + Top, Bounds.Right + Left, Bounds.Bottom + Top);
+  // The view info's rectangles are laid out from its own origin; the window
+  // has it at (Left, Top) (a cell of a grid, an item of a bar).
+  auto toWindow = [this](const TRect& R) { return TRect(R.Left + Left, R.Top + Top, R.Right + Left, R.Bottom + Top); };
+  const TRect bounds = toWindow(Bounds);
   TRect inner = AInnerEditRect;
   inner.Left = std::max(inner.Left, ClientRect.Left);
   inner.Top = std::max(inner.Top, ClientRect.Top);
   inner.Right = std::min(inner.Right, ClientRect.Right);
   inner.Bottom = std::min(inner.Bottom, ClientRect.Bottom);
+  if (!inner.IsEmpty()) inner = toWindow(inner);
   if (!AOld) {
     cxInvalidateRectExcluding(AWindow, bounds, inner, HasBackground);
     return false;
@@ -185,7 +189,7 @@ bool TcxCustomEditViewInfo::Repaint(HWND AWindow, const TRect& AInnerEditRect, c
     cxInvalidateRectExcluding(AWindow, bounds, inner, AOld->HasBackground);
     invalidated = true;
   } else if ((BorderStyle != cbsNone && BorderColor != AOld->BorderColor) || BorderStyle != AOld->BorderStyle) {
-    cxInvalidateRectExcluding(AWindow, bounds, BorderRect, AOld->HasBackground);
+    cxInvalidateRectExcluding(AWindow, bounds, toWindow(BorderRect), AOld->HasBackground);
     invalidated = true;
   }
   if (ButtonCount() == AOld->ButtonCount())

@@ -679,10 +679,11 @@ void TCollectionItem::SetCollection(TCollection* value) {
 int TCollectionItem::Index() const {
   if (!collection_) return -1;
   if (!collection_->indexesValid_) collection_->Reindex();
-  return index_;
+  return index_ < collection_->gapStart_ ? index_ : index_ - collection_->gapLen_;
 }
 
 void TCollectionItem::SetIndex(int value) {
+  if (collection_) collection_->CloseGap();
   const int current = Index();
   if (current < 0 || current == value) return;
   auto& list = collection_->items_;
@@ -729,7 +730,7 @@ TCollection::~TCollection() {
 
 TCollectionItem* TCollection::Items(int index) const {
   if (index < 0 || index >= Count()) ListIndexError(index);
-  return items_[index];
+  return items_[Slot(index)];
 }
 
 void TCollection::SetItem(int index, TCollectionItem* value) { Items(index)->Assign(value); }
@@ -764,7 +765,8 @@ void TCollection::Delete(int index) {
 }
 
 void TCollection::Clear() {
-  if (items_.empty()) return;
+  if (Count() == 0) return;
+  CloseGap();
   BeginUpdate();
   // An item's free may tell its owner's handlers, which may free this
   // collection with its owner: the emptying ends there.
@@ -772,8 +774,8 @@ void TCollection::Clear() {
   try {
     // An item whose free waits (freed from inside its own free, or kept by a step that
     // called the code now emptying this collection) leaves; its free ends it later.
-    while (self && !items_.empty()) {
-      TCollectionItem* item = items_.back();
+    while (self && Count() > 0) {
+      TCollectionItem* item = Items(Count() - 1);
       FreeListEntry(item, [item] { item->SetCollection(nullptr); });
     }
   } catch (...) {
@@ -796,7 +798,7 @@ void TCollection::Changed() {
 
 TCollectionItem* TCollection::FindItemID(int id) const {
   for (TCollectionItem* item : items_)
-    if (item->id_ == id) return item;
+    if (item && item->id_ == id) return item;
   return nullptr;
 }
 
@@ -809,7 +811,7 @@ void TCollection::Assign(TPersistent* source) {
       Clear();
       // A new item's handlers may free it, this collection or the source.
       for (int i = 0; self && from && i < src->Count(); ++i)
-        if (TCollectionItem* item = Add(); item && from) item->Assign(src->items_[i]);
+        if (TCollectionItem* item = Add(); item && from) item->Assign(src->Items(i));
     } catch (...) {
       if (self) EndUpdate();
       throw;
@@ -862,12 +864,27 @@ void TCollection::RemoveItem(TCollectionItem* item) {
 }
 
 void TCollection::Append(TCollectionItem* item) {
+  CloseGap();
   items_.push_back(item);
   item->collection_ = this;
   item->index_ = Count() - 1;
 }
 
 void TCollection::Unlist(TCollectionItem* item) {
+  const int pos = item->Index();
+  const bool listed = pos >= 0 && pos < Count() && Items(pos) == item;
+  if (listed && (gapLen_ == 0 ? pos < Count() - 1 : pos == gapStart_)) {
+    // The first item of the run, or the next one: the gap opens or grows, and
+    // every other item keeps its slot.
+    if (gapLen_ == 0) gapStart_ = pos;
+    items_[Slot(pos)] = nullptr;
+    ++gapLen_;
+    if (gapStart_ + gapLen_ == static_cast<int>(items_.size())) CloseGap();
+    item->collection_ = nullptr;
+    item->index_ = -1;
+    return;
+  }
+  CloseGap();
   if (!items_.empty() && items_.back() == item) {
     items_.pop_back();
   } else {
@@ -879,7 +896,17 @@ void TCollection::Unlist(TCollectionItem* item) {
   item->index_ = -1;
 }
 
+void TCollection::CloseGap() {
+  if (gapLen_ == 0) return;
+  // The items behind the gap move up: their positions are numbered again
+  // when next asked.
+  if (gapStart_ + gapLen_ < static_cast<int>(items_.size())) indexesValid_ = false;
+  items_.erase(items_.begin() + gapStart_, items_.begin() + gapStart_ + gapLen_);
+  gapLen_ = 0;
+}
+
 void TCollection::Reindex() {
+  CloseGap();
   for (int i = 0; i < Count(); ++i) items_[i]->index_ = i;
   indexesValid_ = true;
 }

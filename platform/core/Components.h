@@ -281,7 +281,7 @@ class TCollection : public TPersistent {
   ~TCollection() override;
 
   TClass ItemClass() const { return itemClass_; }
-  int Count() const { return static_cast<int>(items_.size()); }
+  int Count() const { return static_cast<int>(items_.size()) - gapLen_; }
   // Raises EListError for an index out of range.
   TCollectionItem* Items(int index) const;
   // Assigns `value` to the item at `index`.
@@ -319,9 +319,18 @@ class TCollection : public TPersistent {
   void Append(TCollectionItem* item);
   void Unlist(TCollectionItem* item);
   void Reindex();
+  // Position in items_ of the item at a position of the collection.
+  int Slot(int index) const { return index < gapStart_ ? index : index + gapLen_; }
+  void CloseGap();
 
   TClass itemClass_;
+  // Items freed one after another at one position (a long run of generated
+  // items going) leave a gap here instead of moving every item behind them
+  // each time: [gapStart_, gapStart_ + gapLen_) holds no items. Positions
+  // kept by the items are slots of this vector.
   std::vector<TCollectionItem*> items_;
+  int gapStart_ = 0;
+  int gapLen_ = 0;
   bool indexesValid_ = true;
   int updateCount_ = 0;
   int nextId_ = 0;

@@ -419,6 +419,46 @@ TEST_F(CxRoutinesImageDraw, HookDrawsInstead) {
   EXPECT_EQ(dib.Pixel(2, 2), kRoutinesBack);
 }
 
+// A hook that frees the list (or the glyph) it declines to draw leaves the
+// background as it was, and nothing reads the freed source.
+TEST_F(CxRoutinesImageDraw, AHookThatFreesTheSourceAndDeclinesDrawsNoImage) {
+  static TObject* freed;
+  struct TCase {
+    const char* Name;
+    int Source;  // 0 the glyph, 1 the platform's list, 2 the library's list
+  } cases[] = {{"glyph", 0}, {"platform list", 1}, {"library list", 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap* glyph = nullptr;
+    TCustomImageList* list = nullptr;
+    if (c.Source == 0) {
+      glyph = Make<TBitmap>();
+      glyph->Assign(FGlyph.get());
+    } else if (c.Source == 1) {
+      list = Make<TCustomImageList>(nullptr, 4, 4);
+    } else {
+      auto* own = Make<TcxImageList>(nullptr);
+      own->SetWidth(4);
+      own->SetHeight(4);
+      list = own;
+    }
+    if (list) list->AddMasked(FGlyph.get(), kMagenta);
+    freed = glyph ? static_cast<TObject*>(glyph) : list;
+    TDib dib(8, 8, kRoutinesBack);
+    {
+      TScopedHook hook(cxDrawImageHook, [](TCanvas*, TCustomImageList*, int, TcxImageDrawMode, const TRect&,
+                                           TBitmap*) {
+        TObject::Free(std::exchange(freed, nullptr));
+        return false;
+      });
+      cxDrawImageOnBackground(dib.DC(), TRect(2, 2, 6, 6), TRect(0, 0, 8, 8), glyph, list, glyph ? -1 : 0,
+                              idmNormal, false, nullptr, clNone, true);
+    }
+    EXPECT_EQ(freed, nullptr) << "the hook ran";
+    EXPECT_EQ(dib.Map(TRect(0, 0, 8, 8), {{'.', kRoutinesBack}}), TArt(8, "........"));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Hatching and masks
 // ---------------------------------------------------------------------------

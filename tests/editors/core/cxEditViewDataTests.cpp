@@ -297,6 +297,55 @@ TEST(cxEditViewInfo, RepaintInvalidatesOnlyWhatChanged) {
   EXPECT_FALSE(l.ViewInfo->Repaint(nullptr, TRect(), old.get()));
 }
 
+// A view info laid out for a place away from the window's origin (a cell, a
+// bar item) invalidates its bands there.
+TEST(cxEditViewInfo, RepaintOfAViewInfoAwayFromTheOriginInvalidatesItsOwnBands) {
+  Owned<TForm> form{Make<TForm>(nullptr, 0)};
+  form->SetBounds(20, 20, 240, 160);
+  form->Show();
+  const HWND wnd = form->Handle();
+  TLayout l;
+  l.Style->SetTransparentBorder(false);
+  l.Style->SetBorderStyle(ebsSingle);
+  auto data = MakeOwned<TcxCustomEditViewData>(l.Properties.get(), l.Style.get(), false);
+  data->CalculateEx(TRect(50, 50, 150, 70), TPoint(-1, -1), cxmbNone, TShiftState(), l.ViewInfo.get(), false);
+  ASSERT_EQ(l.ViewInfo->Left, 50);
+  auto old = MakeOwned<TcxCustomEditViewInfo>();
+  old->Assign(l.ViewInfo.get());
+  auto invalid = [&](int X, int Y) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(wnd, region, FALSE);
+    const bool inside = PtInRegion(region, X, Y);
+    DeleteObject(region);
+    return inside;
+  };
+  struct TCase {
+    const char* Name;
+    TRect Inner;
+    void (*Change)(TcxCustomEditViewInfo*);
+    bool Border, Interior, InnerEdit;
+  } cases[] = {
+      {"the border colour: the band only", TRect(), [](TcxCustomEditViewInfo* v) { v->BorderColor = clRed; }, true,
+       false, false},
+      {"the background: all but the inner edit", TRect(10, 4, 60, 16),
+       [](TcxCustomEditViewInfo* v) { v->SetBackgroundColor(clRed); }, true, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ValidateRect(wnd, nullptr);
+    l.ViewInfo->Assign(old.get());
+    c.Change(l.ViewInfo.get());
+    EXPECT_TRUE(l.ViewInfo->Repaint(wnd, c.Inner, old.get()));
+    EXPECT_EQ(invalid(50, 60), c.Border);
+    EXPECT_EQ(invalid(149, 60), c.Border);
+    EXPECT_EQ(invalid(55, 60), c.Interior);
+    EXPECT_EQ(invalid(80, 60), c.InnerEdit);
+    EXPECT_FALSE(invalid(5, 5)) << "nothing at the window's origin";
+    EXPECT_FALSE(invalid(30, 10));
+  }
+  ValidateRect(wnd, nullptr);
+}
+
 // An editor's popup takes the style's popup border, or, left to default, one
 // that matches the editor: in place its look and feel; standalone its border
 // or, without a border but with buttons, the look its first button implies.

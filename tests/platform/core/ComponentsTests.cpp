@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <map>
 #include <vector>
@@ -957,6 +958,58 @@ TEST(ClassRegistry, GroupsKeepFamiliesApartAndLookupSearchesTheActiveOnes) {
   ActivateClassGroup(TPersistent::StaticClass());
   UnRegisterClasses({fama::TGroupedWidget::StaticClass(), famb::TGroupedWidget::StaticClass(), a, b,
                      TFamilyHelper::StaticClass(), TFamilyHelperPart::StaticClass()});
+}
+
+// Items freed one after another at one place (a long run of generated items
+// leaving) keep the other items where they were; every change in between, at
+// any place, still leaves the order and positions a plain list would have.
+// Checked against such a list with a fixed seed; it guards the order only and
+// cannot fail on speed.
+TEST(Collection, RunsFreedAtOnePlaceKeepOrderAndPositions) {
+  Owned<THolder> holder(Make<THolder>(nullptr));
+  TTally* c = holder->Tally;
+  std::vector<TCollectionItem*> model;
+  for (int i = 0; i < 40; ++i) model.push_back(c->Add());
+  auto matches = [&] {
+    if (c->Count() != static_cast<int>(model.size())) return false;
+    for (int i = 0; i < c->Count(); ++i)
+      if (c->Items(i) != model[i] || model[i]->Index() != i) return false;
+    return true;
+  };
+  std::mt19937 random(20261218);
+  for (int step = 0; step < 400; ++step) {
+    const int count = static_cast<int>(model.size());
+    const int pick = static_cast<int>(random() % 10);
+    if (count > 2 && pick < 6) {
+      // A run: several items freed at the same position.
+      const int at = static_cast<int>(random() % count);
+      for (int n = static_cast<int>(random() % 5) + 1; n > 0 && at < static_cast<int>(model.size()); --n) {
+        TObject::Free(c->Items(at));
+        model.erase(model.begin() + at);
+        ASSERT_TRUE(matches()) << "step " << step;
+      }
+    } else if (pick < 7 && count > 0) {
+      const int at = static_cast<int>(random() % count);
+      model.insert(model.begin() + at, c->Insert(at));
+    } else if (pick < 8 && count > 1) {
+      const int from = static_cast<int>(random() % count), to = static_cast<int>(random() % count);
+      TCollectionItem* item = model[from];
+      model.erase(model.begin() + from);
+      model.insert(model.begin() + to, item);
+      item->SetIndex(to);
+    } else if (pick < 9 && count > 0) {
+      TCollectionItem* item = model[random() % count];
+      model.erase(std::find(model.begin(), model.end(), item));
+      item->SetCollection(nullptr);
+      TObject::Free(item);
+    } else {
+      model.push_back(c->Add());
+    }
+    ASSERT_TRUE(matches()) << "step " << step;
+    for (TCollectionItem* item : model) ASSERT_EQ(c->FindItemID(item->ID()), item);
+  }
+  c->Clear();
+  EXPECT_EQ(c->Count(), 0);
 }
 
 }  // namespace comptest
