@@ -473,7 +473,9 @@ TEST_F(dxBarSubItemsTest, GeneratedLinksTakeTheContainersRecentPlace) {
     if (containerAt == 0) containerLink->BringToTopInRecentList(false);
     if (containerAt == 2) containerLink->SendToBottomInRecentList();
     std::vector<String> expected = recent();
-    if (containerAt >= 0) ASSERT_EQ(expected[containerAt], L"[list]");
+    if (containerAt >= 0) {
+      ASSERT_EQ(expected[containerAt], L"[list]");
+    }
     const std::vector<String> lines = {L"&3 c", L"&2 b", L"&1 a"};
     expected.insert(std::find(expected.begin(), expected.end(), String(L"[list]")) + 1, lines.begin(), lines.end());
     list->AddContainedLinks(bar->ItemLinks(), 2, containerLink, false);
