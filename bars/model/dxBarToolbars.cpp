@@ -601,6 +601,13 @@ void TdxBar::ToggleDocking() {
   if (!dock || !manager->CanDockBar(this, style, dock) || !self) return;
   SetVisible(false);
   if (!self) return;
+  // OnBarVisibleChange may have freed the dock it was docked in last (its
+  // going clears FDockedDockControl): the side's dock of the manager takes it.
+  if (dock != FDockedDockControl && dock != Bars()->DockControls(style)) dock = Bars()->DockControls(style);
+  if (!dock) {
+    SetVisible(true);
+    return;
+  }
   ChangeDockingStyle(style, dock);
   if (!self) return;
   if (neverDocked) {
