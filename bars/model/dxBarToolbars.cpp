@@ -601,6 +601,13 @@ void TdxBar::ToggleDocking() {
   if (!dock || !manager->CanDockBar(this, style, dock) || !self) return;
   SetVisible(false);
   if (!self) return;
+  // OnBarVisibleChange may have freed the dock it was docked in last (its
+  // going clears FDockedDockControl): the side's dock of the manager takes it.
+  if (dock != FDockedDockControl && dock != Bars()->DockControls(style)) dock = Bars()->DockControls(style);
+  if (!dock) {
+    SetVisible(true);
+    return;
+  }
   ChangeDockingStyle(style, dock);
   if (!self) return;
   if (neverDocked) {
@@ -1395,8 +1402,11 @@ bool TdxBars::FindDockTarget(const TPoint& APoint, TdxBar* ABar, bool ACopyKeyDo
       for (int i = 0; i < FBarManager->DockControlCount(); ++i) {
         IdxBarDockControl* dock = FBarManager->DockControlAt(i);
         if (dock->DockingStyle() != side || !(dock->CanReceiveFocus() || FBarManager->Designing())) continue;
+        // The handler may free the dock it is asked about (one placed on the form).
+        TObjectWatch dockAlive(dock->DockControlObject());
         const bool can = FBarManager->CanDockBar(ABar, side, dock);
         if (!alive) return false;
+        if (!dockAlive) continue;
         if (can && dock->DockingZoneContains(P)) {
           AStyle = side;
           ADockControl = dock;
@@ -1538,7 +1548,11 @@ void TdxBars::MoveBarControl(IdxBarControl* AControl, const TPoint& APoint, bool
   // it elsewhere, hide it) so that the window being moved is gone.
   TAliveScope alive{this, bar, AControl->BarControlObject()};
   FindDockTarget(APoint, bar, ACopyKeyDown, style, dock);
-  if (!alive || !FBarManager->CanDockBar(bar, style, dock) || !alive) return;
+  // OnDocking, and the docks' OnResize below, may free the dock the toolbar
+  // is about to enter (one placed on the form): the move ends there.
+  TObjectWatch dockAlive(dock ? dock->DockControlObject() : nullptr);
+  auto dockGone = [&] { return dock && !dockAlive; };
+  if (!alive || !FBarManager->CanDockBar(bar, style, dock) || !alive || dockGone()) return;
   const TdxBarDockingStyle currentStyle = windows->DockingStyle(AControl);
   if (!FDocking && currentStyle == dsNone && style != dsNone) {
     // A floating toolbar docks only once the mouse rests over the dock.
@@ -1564,6 +1578,11 @@ void TdxBars::MoveBarControl(IdxBarControl* AControl, const TPoint& APoint, bool
     currentDock->RemoveBarControl(AControl, true);
     if (!alive) return;
     if (bar->ItemLinks()) bar->ItemLinks()->ChangeRecentItemCount(-1);
+  }
+  if (dockGone()) {
+    dock = nullptr;
+    style = dsNone;
+    point = APoint - FMovingOffset;
   }
   if (dock) {
     windows->BeginInternalLock(AControl);

@@ -240,6 +240,37 @@ TEST_F(TDockTest, NeverDockedToolbarDocksInANewLastRow) {
   EXPECT_EQ(bar->DockingStyle(), dsTop);
 }
 
+// Docking back hides the toolbar first: a visibility handler that frees the
+// dock it was last docked in leaves it to the manager's dock of that side.
+TEST_F(TDockTest, DockingBackWhenAVisibilityHandlerFreedTheLastDockTakesTheSidesDock) {
+  struct TDockFreer : TObject {
+    TdxBarDockControl* Dock = nullptr;
+    void VisibleChange(TdxBarManager*, TdxBar* ABar) {
+      if (ABar->Visible() || !Dock) return;
+      TObject::Free(std::exchange(Dock, nullptr));
+    }
+  } freer;
+  TFreedMemoryKept kept;
+  TdxBarDockControl* dock = AddFreeDock(dalTop);
+  TdxBar* bar = AddToolbar({L"退出系统"});
+  bar->SetDockControl(dock);
+  PumpQueuedMessages();
+  ASSERT_EQ(bar->DockControl(), static_cast<IdxBarDockControl*>(dock));
+  bar->ToggleDocking();
+  ASSERT_EQ(bar->DockingStyle(), dsNone);
+  ASSERT_EQ(bar->DockedDockControl(), static_cast<IdxBarDockControl*>(dock));
+  freer.Dock = dock;
+  Manager->OnBarVisibleChange = TdxBarVisibleChangeEvent::Bind<&TDockFreer::VisibleChange>(&freer);
+  bar->ToggleDocking();
+  Manager->OnBarVisibleChange = nullptr;
+  PumpQueuedMessages();
+  EXPECT_EQ(freer.Dock, nullptr);
+  EXPECT_EQ(bar->DockingStyle(), dsTop);
+  EXPECT_TRUE(bar->Visible());
+  ASSERT_NE(ControlOf(bar), nullptr);
+  EXPECT_EQ(ControlOf(bar)->Parent(), Dock(dsTop));
+}
+
 // A dock's action pass updates the actions of the items on its own visible
 // toolbars only.
 TEST_F(TDockTest, ActionPassUpdatesTheItemsOfItsVisibleToolbars) {

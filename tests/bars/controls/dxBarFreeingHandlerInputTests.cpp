@@ -1039,3 +1039,62 @@ TEST_F(TFreeingInputTest, AMenuDropDownWhoseTimerOpensOrClosesAMenuThatFreesItsH
       EXPECT_EQ(GetCapture(), nullptr);
     }
 }
+
+// A docked toolbar dragged by its grip into a dock placed on the form; the
+// manager's OnDocking, asked with that dock as the target is looked for or
+// as the toolbar is about to enter it, frees it: the toolbar does not go into
+// the freed dock.
+TEST_F(TFreeingInputTest, ADockingHandlerFreeingTheDockADragEntersEndsThere) {
+  for (int freeAtAsk : {1, 2}) {
+  SCOPED_TRACE(freeAtAsk == 1 ? "asked while looking" : "asked before entering");
+  Renew();
+  auto* formDock = Make<TdxBarDockControl>(Form);
+  formDock->SetParent(Form);
+  formDock->SetAlign(dalNone);
+  formDock->SetBarManager(Manager);
+  formDock->SetBounds(60, 150, 500, 40);
+  TdxBar* resident = AddToolbar({L"工艺设置"});
+  resident->SetDockControl(formDock);
+  TdxBar* bar = AddToolbar({L"订单查询", L"材料库"});
+  Activate();
+  PumpQueuedMessages();
+  ASSERT_GT(formDock->Height(), 0);
+  struct TDockFreer : TObject {
+    TdxBarDockControl* Dock = nullptr;
+    int FreeAtAsk = 1;
+    int Asks = 0;
+    int Calls = 0;
+    void Docking(TdxBar*, TdxBarDockingStyle, IdxBarDockControl* ADock, bool&) {
+      if (!Dock || ADock != static_cast<IdxBarDockControl*>(Dock) || ++Asks < FreeAtAsk) return;
+      ++Calls;
+      TObject::Free(std::exchange(Dock, nullptr));
+    }
+  } freer;
+  freer.Dock = formDock;
+  freer.FreeAtAsk = freeAtAsk;
+  Manager->OnDocking = TdxBarCanDockingEvent::Bind<&TDockFreer::Docking>(&freer);
+  const TPoint grip = ControlOf(bar)->ClientToScreen(TPoint(-1, 3));
+  const TPoint target = formDock->ClientToScreen(TPoint(formDock->Width() / 2, formDock->Height() / 2));
+  TFreeingInputFaults faults;
+  {
+    TFreedMemoryKept kept;
+    TInputScript input({
+        [&] { return MouseInputs({{grip.X, grip.Y}, {grip.X, grip.Y, MOUSEEVENTF_LEFTDOWN}}); },
+        [&] {
+          return MouseInputs({{(grip.X + target.X) / 2, (grip.Y + target.Y) / 2},
+                              {target.X, target.Y},
+                              {target.X, target.Y, MOUSEEVENTF_LEFTUP}});
+        },
+    });
+    ASSERT_TRUE(input.Run());
+    PumpQueuedMessages();
+  }
+  Manager->OnDocking = nullptr;
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(TFreeingInputFaults::Count, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(Manager->Bars()->IsMoving());
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_NE(ControlOf(bar), nullptr);
+  }
+}

@@ -185,3 +185,43 @@ TEST_F(TBarPaintFailureTest, ToolbarPaintMessageInEachLook) {
 }
 
 }  // namespace
+
+// The close box of a floating toolbar is drawn at once through a DC of the
+// window as the mouse presses and releases it, outside any paint message: a
+// GDI object that cannot be made there leaves the box for the next paint of
+// the frame; the failure reaches neither the press (its window procedure's
+// error box) nor the close the release makes.
+TEST_F(TBarPaintFailureTest, FloatingCloseBoxDrawnOutsidePaintInEachLook) {
+  Form->Show();
+  PumpQueuedMessages();
+  int creations = 0;
+  for (const TLook& look : kLooks) {
+    TakeLook(look);
+    TdxBar* bar = AddToolbar({L"材料库"});
+    bar->SetFloatLeft(300);
+    bar->SetFloatTop(300);
+    bar->SetDockingStyle(dsNone);
+    PumpQueuedMessages();
+    TEscapedExceptions escaped;
+    creations += gdifail::SweepCreationFailures((std::string("floating close box, ") + look.Name).c_str(),
+                                   [&](const gdifail::TArmed& armed) {
+      bar->SetVisible(true);
+      PumpQueuedMessages();
+      TdxBarControl* control = ControlOf(bar);
+      ASSERT_NE(control, nullptr);
+      const TRect box = control->GetCloseButtonWindowRect();
+      RECT wr{};
+      GetWindowRect(control->WindowHandle(), &wr);
+      const TPoint center(wr.left + (box.Left + box.Right) / 2, wr.top + (box.Top + box.Bottom) / 2);
+      MouseMoveTo(center);
+      escaped.Messages.clear();
+      armed([&] { Click(center); });
+      EXPECT_EQ(escaped.Messages, std::vector<std::string>{}) << "let out of the window procedure";
+      EXPECT_FALSE(bar->Visible()) << "the release closes";
+    }, kMaxCreations);
+    TObject::Free(bar);
+    PumpQueuedMessages();
+  }
+  // The visual style draws the box through the theme, with no object of its own.
+  EXPECT_GT(creations, 0);
+}
