@@ -1031,7 +1031,8 @@ void TcxContainer::WMWindowPosChanging(TWMWindowPosMsg& Message) {
     Message.Result = 0;
     return;
   }
-  DispatchInherited(TcxContainer::StaticClass(), &Message);
+  // A new size asks OnCanResize first, whose handler may free the container.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxContainer::StaticClass(), &Message); })) return;
   if (HandleAllocated() && GetFocus() == WindowHandle() && FInnerControl && FInnerControl->HandleAllocated() &&
       FInnerControl->CanFocus() && !ControlState().Contains(csFocusing))
     if (TCustomForm* form = GetParentForm(this)) form->FocusControl(FInnerControl);

@@ -930,3 +930,30 @@ TEST(cxContainer, AutomaticDragFollowsTheApplicationsMouseSettings) {
   }
   Mouse->SetDragImmediate(immediateBefore);
 }
+
+// A size given to the window directly (a user's drag of a splitter, a
+// layout's MoveWindow) asks OnCanResize as the window's position changes:
+// its handler may free the container or its form, and the container's own
+// handling of the change ends there.
+TEST(cxContainerInnerControl, ACanResizeThatFreesTheContainerOrItsFormEndsTheMove) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void CanResize(TObject*, int&, int&, bool&) { TObject::Free(std::exchange(Victim, nullptr)); }
+  };
+  for (const bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "frees the form" : "frees the container");
+    THeapGuard guard;
+    TContainerWithInner t;
+    const HWND wnd = t.Container->Handle();
+    t.Container->SetFocus();
+    PumpQueuedMessages();
+    ASSERT_EQ(GetFocus(), t.Inner->WindowHandle());
+    TFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(t.Active.Form.release()) : t.Container;
+    t.Container->OnCanResize = TCanResizeEvent::Bind<&TFreer::CanResize>(&freer);
+    SetWindowPos(wnd, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Victim, nullptr);
+    EXPECT_FALSE(IsWindow(wnd));
+  }
+}
