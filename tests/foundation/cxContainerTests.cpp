@@ -957,3 +957,28 @@ TEST(cxContainerInnerControl, ACanResizeThatFreesTheContainerOrItsFormEndsTheMov
     EXPECT_FALSE(IsWindow(wnd));
   }
 }
+
+// A scale change (the form moved to a screen of another resolution) gives the
+// container its new bounds: its OnResize may free it or its form, and the
+// scaling of the style's font ends there.
+TEST(cxContainer, AScaleWhoseResizeFreesTheContainerOrItsFormEndsThere) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Resize(TObject*) { TObject::Free(std::exchange(Victim, nullptr)); }
+  };
+  for (const bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "frees the form" : "frees the container");
+    THeapGuard guard;
+    TContainerOnForm t;
+    TObjectPtr<TFont> font(Make<TFont>());
+    font->SetSize(12);
+    t.Container->Style()->SetFont(font.get());
+    PumpQueuedMessages();
+    TFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(t.Active.Form.release()) : t.Container;
+    t.Container->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+    t.Container->ChangeScale(2, 1, true);
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Victim, nullptr);
+  }
+}
