@@ -463,12 +463,15 @@ void TcxContainer::TakeColorAndFontFromStyle(TObject*) {
 
 void TcxContainer::ChangeScale(int M, int D, bool AIncludesFont) {
   if (M == D || D == 0) return;
+  // The new bounds run OnResize, which may free the container.
+  TObjectWatch alive(this);
   {
     // A font of the container's own is the style's: scaling it here must
     // not write back, the style's own scaling below does that.
     TFlagScope internal(FInternalSetting, !ParentFont(), this);
     TcxControl::ChangeScale(M, D, AIncludesFont);
   }
+  if (!alive) return;
   const bool loading = ComponentState().Contains(csLoading);
   if (!Style()->IsValueAssigned(csvFont) || (loading && !AIncludesFont)) return;
   if (Style()->AssignedValues().Contains(csvFont))
@@ -1031,7 +1034,8 @@ void TcxContainer::WMWindowPosChanging(TWMWindowPosMsg& Message) {
     Message.Result = 0;
     return;
   }
-  DispatchInherited(TcxContainer::StaticClass(), &Message);
+  // A new size asks OnCanResize first, whose handler may free the container.
+  if (!CallUserCode({this}, [&] { DispatchInherited(TcxContainer::StaticClass(), &Message); })) return;
   if (HandleAllocated() && GetFocus() == WindowHandle() && FInnerControl && FInnerControl->HandleAllocated() &&
       FInnerControl->CanFocus() && !ControlState().Contains(csFocusing))
     if (TCustomForm* form = GetParentForm(this)) form->FocusControl(FInnerControl);

@@ -159,7 +159,15 @@ BEGIN_CLASS(TcxContainerStyle, TcxInterfacedPersistent, nullptr)
   b.Prop(L"HotTrack", &S::HotTrack, &S::SetHotTrack).Stored = [](TObject* o) {
     return StyleValueStored(o, csvHotTrack);
   };
-  b.Prop(L"LookAndFeel", &S::LookAndFeel, &S::SetLookAndFeel);
+  // A state style's look and feel is its normal style's: stored with the
+  // normal style alone (unless a container publishes it for its state styles),
+  // or the copies read after the normal one would undo an edit of it.
+  b.Prop(L"LookAndFeel", &S::LookAndFeel, &S::SetLookAndFeel).Stored = [](TObject* o) {
+    auto* style = static_cast<TcxContainerStyle*>(o);
+    if (style->IsBaseStyle()) return true;
+    TcxContainer* container = style->Container();
+    return container && container->IsStylePropertyPublished(L"LookAndFeel", true);
+  };
   b.Prop(L"StyleController", &S::StyleController, &S::SetStyleController).Stored = [](TObject* o) {
     auto* style = static_cast<TcxContainerStyle*>(o);
     return style->IsBaseStyle() && style->StyleController() != nullptr;

@@ -362,7 +362,10 @@ void TControl::ChangeScale(int M, int D, bool AIncludesFont) {
   if (M == D || D <= 0 || M <= 0) return;
   const int l = MulDiv(left_, M, D), t = MulDiv(top_, M, D);
   const int r = MulDiv(left_ + width_, M, D), b = MulDiv(top_ + height_, M, D);
+  // OnResize may free the control.
+  TObjectWatch self(this);
   SetBounds(l, t, r - l, b - t);
+  if (!self) return;
   if (AIncludesFont && !ParentFont()) font_->SetSize(MulDiv(font_->Size(), M, D));
 }
 

@@ -167,15 +167,20 @@ void TWinControl::EnableAlign() {
 
 void TWinControl::ChangeScale(int M, int D, bool AIncludesFont) {
   if (M == D || D <= 0 || M <= 0) return;
+  // A resize handler (a child's, or this control's own) may free this control.
+  TObjectWatch self(this);
   DisableAlign();
   try {
-    for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D, AIncludesFont);
+    for (int i = 0; i < ControlCount(); ++i) {
+      Controls(i)->ChangeScale(M, D, AIncludesFont);
+      if (!self) return;
+    }
     TControl::ChangeScale(M, D, AIncludesFont);
   } catch (...) {
-    EnableAlign();
+    if (self) EnableAlign();
     throw;
   }
-  EnableAlign();
+  if (self) EnableAlign();
 }
 
 void TWinControl::Realign() { AlignControl(nullptr); }

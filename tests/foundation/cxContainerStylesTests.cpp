@@ -506,15 +506,20 @@ TEST(cxContainerStyles, StoredValuesAreTheAssignedOnes) {
   controller->Style()->SetColor(clRed);
   controller->Style()->Font()->SetName(L"Tahoma");
   controller->StyleOf(csDisabled)->SetTextColor(clGreen);
+  // A state style's look and feel is its normal style's: stored once, with
+  // the normal style, or an edit of the stored normal one is undone by the
+  // state styles' copies read after it.
+  controller->Style()->LookAndFeel()->SetKind(lfOffice11);
   Owned<TMemoryStream> binary(Make<TMemoryStream>()), text(Make<TMemoryStream>());
   WriteComponentToStream(binary.get(), controller.get());
   binary->SetPosition(0);
   ObjectBinaryToText(binary.get(), text.get());
   const std::string written(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
   for (const char* line : {"Style.BorderStyle = cbsThick", "Style.Color = clRed", "Style.IsFontAssigned = True",
-                           "StyleDisabled.TextColor = clGreen"})
+                           "StyleDisabled.TextColor = clGreen", "Style.LookAndFeel.Kind = lfOffice11"})
     EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
-  for (const char* absent : {"Style.Shadow", "Style.HotTrack", "StyleDisabled.BorderStyle", "Style.TextColor"})
+  for (const char* absent : {"Style.Shadow", "Style.HotTrack", "StyleDisabled.BorderStyle", "Style.TextColor",
+                            "StyleDisabled.LookAndFeel"})
     EXPECT_EQ(written.find(absent), std::string::npos) << absent << "\n" << written;
 
   binary->SetPosition(0);
@@ -526,6 +531,7 @@ TEST(cxContainerStyles, StoredValuesAreTheAssignedOnes) {
   EXPECT_TRUE(read->Style()->AssignedValues().Contains(csvFont));
   EXPECT_FALSE(read->Style()->AssignedValues().Contains(csvShadow));
   EXPECT_EQ(read->StyleOf(csDisabled)->TextColor(), clGreen);
+  EXPECT_EQ(read->Style()->LookAndFeel()->Kind(), lfOffice11);
 }
 
 // A definition may give the set of assigned values by their names, an empty

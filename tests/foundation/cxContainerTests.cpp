@@ -930,3 +930,55 @@ TEST(cxContainer, AutomaticDragFollowsTheApplicationsMouseSettings) {
   }
   Mouse->SetDragImmediate(immediateBefore);
 }
+
+// A size given to the window directly (a user's drag of a splitter, a
+// layout's MoveWindow) asks OnCanResize as the window's position changes:
+// its handler may free the container or its form, and the container's own
+// handling of the change ends there.
+TEST(cxContainerInnerControl, ACanResizeThatFreesTheContainerOrItsFormEndsTheMove) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void CanResize(TObject*, int&, int&, bool&) { TObject::Free(std::exchange(Victim, nullptr)); }
+  };
+  for (const bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "frees the form" : "frees the container");
+    THeapGuard guard;
+    TContainerWithInner t;
+    const HWND wnd = t.Container->Handle();
+    t.Container->SetFocus();
+    PumpQueuedMessages();
+    ASSERT_EQ(GetFocus(), t.Inner->WindowHandle());
+    TFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(t.Active.Form.release()) : t.Container;
+    t.Container->OnCanResize = TCanResizeEvent::Bind<&TFreer::CanResize>(&freer);
+    SetWindowPos(wnd, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Victim, nullptr);
+    EXPECT_FALSE(IsWindow(wnd));
+  }
+}
+
+// A scale change (the form moved to a screen of another resolution) gives the
+// container its new bounds: its OnResize may free it or its form, and the
+// scaling of the style's font ends there.
+TEST(cxContainer, AScaleWhoseResizeFreesTheContainerOrItsFormEndsThere) {
+  struct TFreer : TObject {
+    TObject* Victim = nullptr;
+    void Resize(TObject*) { TObject::Free(std::exchange(Victim, nullptr)); }
+  };
+  for (const bool freeForm : {false, true}) {
+    SCOPED_TRACE(freeForm ? "frees the form" : "frees the container");
+    THeapGuard guard;
+    TContainerOnForm t;
+    TObjectPtr<TFont> font(Make<TFont>());
+    font->SetSize(12);
+    t.Container->Style()->SetFont(font.get());
+    PumpQueuedMessages();
+    TFreer freer;
+    freer.Victim = freeForm ? static_cast<TObject*>(t.Active.Form.release()) : t.Container;
+    t.Container->OnResize = TNotifyEvent::Bind<&TFreer::Resize>(&freer);
+    t.Container->ChangeScale(2, 1, true);
+    PumpQueuedMessages();
+    EXPECT_EQ(freer.Victim, nullptr);
+  }
+}
