@@ -1002,9 +1002,13 @@ void dxBarShowCustomizationForm(TdxBarManager* AManager, bool AShow) {
     }
   }
   if (TdxBarSubMenuEditor* editor = dxBarGetSubMenuEditor()) TObject::Free(editor);
+  const bool switchedOff = !AManager->IsRunTimeCustomizing();
   if (AManager->OnHideCustomizingForm &&
       !CallUserCode({AManager}, [&] { AManager->OnHideCustomizingForm(AManager); }))
     return;
+  // The handler may have switched customizing on again, or opened the form
+  // itself: the merges stay set aside until that customization ends.
+  if ((s.Form && s.Form->BarManager == AManager) || (switchedOff && AManager->IsRunTimeCustomizing())) return;
   dxBarRepaintOtherManagersBars(AManager);
   AManager->RestoreMergesAfterCustomizing();
 }

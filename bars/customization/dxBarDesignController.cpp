@@ -121,7 +121,10 @@ void TdxBarDesignController::AddInternalItem(TdxBarItem* AItem, TComponentList* 
   RemoveItemFromBarManagerList(AItem);
 }
 
-void TdxBarDesignController::ClearInternalItems() { FInternalItems->Clear(); }
+void TdxBarDesignController::ClearInternalItems() {
+  FInternalItems->Clear();
+  FToolbarEntryBars.clear();
+}
 
 int TdxBarDesignController::InternalItemCount() const { return FInternalItems->Count(); }
 
@@ -182,6 +185,8 @@ void TdxBarDesignController::InitToolBarPopup(TdxBarItemLinks* AItemLinks) {
   FreeItemsOfLinks(AItemLinks);
   TdxBarManager* manager = AItemLinks->BarManager();
   if (!manager) return;
+  // Entries that went with their popup watch nothing any more.
+  std::erase_if(FToolbarEntryBars, [this](const auto& AEntry) { return FInternalItems->IndexOf(AEntry.first) < 0; });
   // Each entry runs the manager's link handlers, which may free the form.
   TAliveScope alive{AItemLinks, manager};
   for (int i = 0; i < manager->Bars()->Count(); ++i) {
@@ -194,6 +199,7 @@ void TdxBarDesignController::InitToolBarPopup(TdxBarItemLinks* AItemLinks) {
                         reinterpret_cast<NativeInt>(bar));
     if (!alive) return;
     if (!link) continue;
+    FToolbarEntryBars[link->Item()] = std::make_unique<TObjectWatch>(bar);
     auto* button = static_cast<TdxBarButton*>(link->Item());
     button->SetButtonStyle(bsChecked);
     button->SetDown(visible);
@@ -230,14 +236,13 @@ void TdxBarDesignController::ToolbarPopupButtonClick(TObject* Sender) {
   auto* button = dynamic_cast<TdxBarItem*>(Sender);
   TdxBarManager* manager = button ? button->BarManager() : nullptr;
   if (!manager) return;
-  // The tag names a toolbar that may have gone meanwhile: only a live one is
-  // toggled. Its visibility handler may free the manager, so the search ends
-  // with the one toolbar it names.
-  for (int i = 0; i < manager->Bars()->Count(); ++i)
-    if (TdxBar* bar = manager->Bars()->Items(i); reinterpret_cast<NativeInt>(bar) == button->Tag()) {
-      bar->SetVisible(!bar->Visible());
-      return;
-    }
+  // The tag names a toolbar that may have gone meanwhile, and a new one may
+  // have taken its address: only the live toolbar the entry was made for,
+  // still the manager's, is toggled.
+  const auto entry = FToolbarEntryBars.find(button);
+  auto* bar = entry != FToolbarEntryBars.end() ? static_cast<TdxBar*>(entry->second->Get()) : nullptr;
+  if (!bar || reinterpret_cast<NativeInt>(bar) != button->Tag() || manager->Bars()->IndexOf(bar) < 0) return;
+  bar->SetVisible(!bar->Visible());
 }
 
 // ---------------------------------------------------------------------------

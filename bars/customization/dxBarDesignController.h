@@ -8,6 +8,8 @@
 #include "foundation/cxControlsRoutines.h"
 #include "platform/core/System.h"
 
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -170,6 +172,9 @@ class TdxBarDesignController : public TcxDesignController, public IdxBarDesignCo
   std::vector<TClass> FRegisteredBarControlEditors;
   TcxFreeNotificator* FNotifyComponent = nullptr;
   TComponentList* FInternalItems = nullptr;
+  // The toolbar of each toolbars popup entry, watched: one freed while the
+  // popup is open is never mistaken for a new toolbar at its address.
+  std::map<TdxBarItem*, std::unique_ptr<TObjectWatch>> FToolbarEntryBars;
   IdxBarSelectableItem* FLastSelectedItem = nullptr;
   TdxBarManager* FindCustomizingManager();
   // Whether the selection of the manager may be worked on now: keys count

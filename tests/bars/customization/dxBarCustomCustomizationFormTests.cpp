@@ -1273,3 +1273,51 @@ TEST_F(TCustomizationFormTest, AnOnShowCustomizingFormThatSwitchesCustomizingOff
   EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
 }
+
+namespace {
+
+// Switches customizing back on from the manager's OnHideCustomizingForm, once,
+// as a program that keeps the user customizing does.
+struct TCustomizingKeeper : TObject {
+  TdxBarManager* Manager = nullptr;
+  int Calls = 0;
+  void Hidden(TObject*) {
+    if (++Calls == 1) Manager->Customizing(true);
+  }
+};
+
+}  // namespace
+
+// The merges set aside while the user customizes come back only when the
+// customization really ends, not under a form the hide handler opened again.
+TEST(TCustomizationMergeTest, AnOnHideCustomizingFormThatSwitchesCustomizingOnKeepsTheMergesAside) {
+  TObjectPtr<TCustomizedForm> main(Make<TCustomizedForm>(nullptr)), child(Make<TCustomizedForm>(nullptr));
+  auto* mainManager = Make<TdxBarManager>(static_cast<TComponent*>(main.get()));
+  auto* childManager = Make<TdxBarManager>(static_cast<TComponent*>(child.get()));
+  TdxBar* menu = nullptr;
+  for (TdxBarManager* manager : {mainManager, childManager}) {
+    TdxBar* bar = manager->AddToolBar();
+    bar->SetCaption(L"Menu");
+    bar->SetDockingStyle(dsTop);
+    bar->SetVisible(true);
+    bar->ItemLinks()->Add(manager->AddButton());
+    if (manager == mainManager) menu = bar;
+  }
+  mainManager->Merge(childManager, false);
+  ASSERT_EQ(menu->ItemLinks()->Count(), 2);
+  TCustomizingKeeper keeper;
+  keeper.Manager = mainManager;
+  mainManager->OnHideCustomizingForm = TNotifyEvent::Bind<&TCustomizingKeeper::Hidden>(&keeper);
+  mainManager->Customizing(true);
+  ASSERT_EQ(menu->ItemLinks()->Count(), 1);
+  mainManager->Customizing(false);
+  EXPECT_EQ(keeper.Calls, 1);
+  ASSERT_TRUE(mainManager->IsRunTimeCustomizing());
+  EXPECT_NE(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_EQ(menu->ItemLinks()->Count(), 1);
+  mainManager->Customizing(false);
+  EXPECT_EQ(keeper.Calls, 2);
+  EXPECT_EQ(dxBarGetCustomizationForm(), nullptr);
+  EXPECT_EQ(menu->ItemLinks()->Count(), 2);
+  PumpQueuedMessages();
+}

@@ -1252,3 +1252,27 @@ TEST(TdxBarDesignControllerTest, TheManagerOfAPopupIsForgottenWithItsForm) {
   PumpQueuedMessages();
   EXPECT_EQ(w.Controller()->CustomizingBarManager(), nullptr);
 }
+
+// A toolbar freed while its popup entry waits is not toggled through the
+// entry, even when a new toolbar has taken its address.
+TEST_F(TCustomizationFormTest, AToolbarsPopupEntryOfAFreedToolbarTogglesNoNewToolbarAtItsAddress) {
+  auto controller = MakeOwned<TdxBarDesignController>();
+  TdxBar* extra = Manager->AddToolBar();
+  extra->SetCaption(L"Extra");
+  auto* sub = static_cast<TdxBarSubItem*>(Manager->AddItem(TdxBarSubItem::StaticClass()));
+  TdxBarItemLinks* links = sub->ItemLinks();
+  controller->InitToolBarPopup(links);
+  ASSERT_EQ(DesignControllerCaptions(links), (std::vector<String>{L"Standard", L"Extra", L"&Customize..."}));
+  TdxBarItem* entry = links->Items(1)->Item();
+  const NativeInt freed = reinterpret_cast<NativeInt>(extra);
+  TObject::Free(extra);
+  // The heap hands a freed block of the size back to the next toolbar made.
+  TdxBar* newcomer = nullptr;
+  for (int i = 0; i < 8 && !newcomer; ++i)
+    if (TdxBar* bar = Manager->AddToolBar(); reinterpret_cast<NativeInt>(bar) == freed) newcomer = bar;
+  ASSERT_NE(newcomer, nullptr) << "no toolbar was made at the freed address";
+  newcomer->SetVisible(true);
+  entry->Click();
+  EXPECT_TRUE(newcomer->Visible());
+  EXPECT_TRUE(Toolbar->Visible());
+}
