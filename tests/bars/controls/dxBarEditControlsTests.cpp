@@ -1789,3 +1789,51 @@ TEST_F(TEditItemsBarTest, AFieldsEnterOrKeyHandlerThatFreesItsItemToolbarOrFormE
           if (auto* combo = dynamic_cast<TdxBarComboControl*>(Bar->ItemLinks()->Items(i)->Control())) ClickField(combo);
     }
 }
+
+// The toolbar of a field being edited is hidden, floated or docked elsewhere
+// from code; the field's OnExit, run as the editing ends on the way, frees the
+// item, the toolbar or the form. The change ends there without touching what
+// went.
+TEST_F(TEditItemsBarTest, AFieldsOnExitThatFreesWhatHoldsItAsItsToolbarHidesFloatsOrDocksEndsThere) {
+  enum TChange { Hide, Float, DockLeft };
+  enum TFreed { TheItem, TheToolbar, TheForm };
+  const char* changeNames[] = {"hidden", "floated", "docked left"};
+  const char* freedNames[] = {"the item", "the toolbar", "the form"};
+  for (TChange change : {Hide, Float, DockLeft})
+    for (TFreed freed : {TheItem, TheToolbar, TheForm}) {
+      SCOPED_TRACE(changeNames[change]);
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      TdxBarEditControl* control = EditControl();
+      ASSERT_NE(control, nullptr);
+      ClickField(control);
+      TFieldHandlerFreer freer;
+      freer.Action = [&] {
+        switch (freed) {
+          case TheItem: TObject::Free(std::exchange(Edit, nullptr)); break;
+          case TheToolbar: TObject::Free(std::exchange(Bar, nullptr)); break;
+          case TheForm:
+            TObject::Free(std::exchange(Form, nullptr));
+            Manager = nullptr;
+            Edit = nullptr;
+            Bar = nullptr;
+            break;
+        }
+      };
+      Edit->OnExit = TNotifyEvent::Bind<&TFieldHandlerFreer::Notify>(&freer);
+      TEditItemFaults faults;
+      TdxBar* bar = Bar;
+      switch (change) {
+        case Hide: bar->SetVisible(false); break;
+        case Float: bar->SetDockingStyle(dsNone); break;
+        case DockLeft: bar->SetDockingStyle(dsLeft); break;
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(TEditItemFaults::Count, 0);
+      EXPECT_EQ(freer.Calls, 1);
+      if (Edit) Edit->OnExit = {};
+    }
+}
