@@ -977,7 +977,17 @@ void TdxBarInternalSubMenuControl::Hide() {
   if (IsDestroying() || FHiding) return;
   FHiding = true;
   TcxObjectLinkScope self(this);
-  if (HandleAllocated()) DestroyHandle();
+  try {
+    if (HandleAllocated()) DestroyHandle();
+  } catch (...) {
+    // A closing handler that raised: a window already gone is done with and
+    // goes as it would have; one left open must still close when asked again.
+    if (self.Alive()) {
+      if (!HandleAllocated()) TObject::Free(this);
+      else FHiding = false;
+    }
+    throw;
+  }
   if (self.Alive()) TObject::Free(this);
 }
 

@@ -1720,3 +1720,120 @@ TEST_F(TEditItemsBarTest, LinesChangedWhileTheListIsOpenShowInItAndAreTheOnesCho
   EXPECT_EQ(freer.Target, nullptr);
   EXPECT_EQ(TEditItemFaults::Count, 0);
 }
+
+namespace {
+
+// Frees, once, what the case names: the field's item, its toolbar or the form.
+struct TFieldHandlerFreer : TObject {
+  std::function<void()> Action;
+  int Calls = 0;
+  void Run() {
+    if (Calls++ == 0 && Action) Action();
+  }
+  void Notify(TObject*) { Run(); }
+  void Key(TObject*, Word&, TShiftState) { Run(); }
+  void KeyPress(TObject*, Char&) { Run(); }
+};
+
+}  // namespace
+
+// The hosted window's own messages run the item's OnEnter (the field clicked),
+// OnKeyUp and OnKeyPress (a key typed); a handler that frees the item, the
+// toolbar or the form ends the message there, whatever the guarded heap
+// catches, and the form (when it is left) still takes a click.
+TEST_F(TEditItemsBarTest, AFieldsEnterOrKeyHandlerThatFreesItsItemToolbarOrFormEndsThere) {
+  enum THandler { OnEnter, OnKeyUp, OnKeyPress };
+  enum TFreed { TheItem, TheToolbar, TheForm };
+  const char* handlerNames[] = {"OnEnter", "OnKeyUp", "OnKeyPress"};
+  const char* freedNames[] = {"the item", "the toolbar", "the form"};
+  for (THandler handler : {OnEnter, OnKeyUp, OnKeyPress})
+    for (TFreed freed : {TheItem, TheToolbar, TheForm}) {
+      SCOPED_TRACE(handlerNames[handler]);
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      TdxBarEditControl* control = EditControl();
+      ASSERT_NE(control, nullptr);
+      TFieldHandlerFreer freer;
+      freer.Action = [&] {
+        switch (freed) {
+          case TheItem: TObject::Free(std::exchange(Edit, nullptr)); break;
+          case TheToolbar: TObject::Free(std::exchange(Bar, nullptr)); break;
+          case TheForm:
+            TObject::Free(std::exchange(Form, nullptr));
+            Manager = nullptr;
+            Edit = nullptr;
+            Bar = nullptr;
+            break;
+        }
+      };
+      TEditItemFaults faults;
+      if (handler == OnEnter) {
+        Edit->OnEnter = TNotifyEvent::Bind<&TFieldHandlerFreer::Notify>(&freer);
+        Click(PartCenter(control, 0));
+      } else {
+        ClickField(control);
+        if (handler == OnKeyUp) Edit->OnKeyUp = TKeyEvent::Bind<&TFieldHandlerFreer::Key>(&freer);
+        else Edit->OnKeyPress = TKeyPressEvent::Bind<&TFieldHandlerFreer::KeyPress>(&freer);
+        EditTestSendInputs({EditTestKey('A', false), EditTestKey('A', true)});
+      }
+      ASSERT_TRUE(PumpMessagesUntil([&] { return freer.Calls > 0; }));
+      PumpQueuedMessages();
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_EQ(TEditItemFaults::Count, 0);
+      // What is left goes on: the toolbar's combo takes the focus.
+      if (Bar)
+        for (int i = 0; i < Bar->ItemLinks()->Count(); ++i)
+          if (auto* combo = dynamic_cast<TdxBarComboControl*>(Bar->ItemLinks()->Items(i)->Control())) ClickField(combo);
+    }
+}
+
+// The toolbar of a field being edited is hidden, floated or docked elsewhere
+// from code; the field's OnExit, run as the editing ends on the way, frees the
+// item, the toolbar or the form. The change ends there without touching what
+// went.
+TEST_F(TEditItemsBarTest, AFieldsOnExitThatFreesWhatHoldsItAsItsToolbarHidesFloatsOrDocksEndsThere) {
+  enum TChange { Hide, Float, DockLeft };
+  enum TFreed { TheItem, TheToolbar, TheForm };
+  const char* changeNames[] = {"hidden", "floated", "docked left"};
+  const char* freedNames[] = {"the item", "the toolbar", "the form"};
+  for (TChange change : {Hide, Float, DockLeft})
+    for (TFreed freed : {TheItem, TheToolbar, TheForm}) {
+      SCOPED_TRACE(changeNames[change]);
+      SCOPED_TRACE(freedNames[freed]);
+      THeapGuard guard;
+      if (Form) TearDown();
+      Form = nullptr;
+      SetUp();
+      TdxBarEditControl* control = EditControl();
+      ASSERT_NE(control, nullptr);
+      ClickField(control);
+      TFieldHandlerFreer freer;
+      freer.Action = [&] {
+        switch (freed) {
+          case TheItem: TObject::Free(std::exchange(Edit, nullptr)); break;
+          case TheToolbar: TObject::Free(std::exchange(Bar, nullptr)); break;
+          case TheForm:
+            TObject::Free(std::exchange(Form, nullptr));
+            Manager = nullptr;
+            Edit = nullptr;
+            Bar = nullptr;
+            break;
+        }
+      };
+      Edit->OnExit = TNotifyEvent::Bind<&TFieldHandlerFreer::Notify>(&freer);
+      TEditItemFaults faults;
+      TdxBar* bar = Bar;
+      switch (change) {
+        case Hide: bar->SetVisible(false); break;
+        case Float: bar->SetDockingStyle(dsNone); break;
+        case DockLeft: bar->SetDockingStyle(dsLeft); break;
+      }
+      PumpQueuedMessages();
+      EXPECT_EQ(TEditItemFaults::Count, 0);
+      EXPECT_EQ(freer.Calls, 1);
+      if (Edit) Edit->OnExit = {};
+    }
+}

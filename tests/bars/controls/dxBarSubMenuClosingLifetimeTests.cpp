@@ -241,3 +241,40 @@ TEST_F(TBarWindowTest, ASubItemsCloseUpThatRaisesLeavesItsPopupMenuAbleToClose) 
   EXPECT_FALSE(menu->IsPopupVisible());
   EXPECT_EQ(dxBarActiveBarControl(), nullptr);
 }
+
+// The same for a menu of the bar's own making (the customizing popup's kind),
+// which frees itself as it closes: cut short by a raising handler, it closes
+// and goes when asked again.
+TEST_F(TBarWindowTest, ASubItemsCloseUpThatRaisesLeavesAnInternalMenuAbleToClose) {
+  Form->Show();
+  ASSERT_TRUE(cxtest::Activate(Form->Handle()));
+  auto* menu = Make<TdxBarInternalSubMenuControl>(Manager);
+  TdxBarButton* first = Manager->AddButton();
+  first->SetCaption(L"新建(&N)");
+  menu->ItemLinks()->Add(first);
+  TdxBarSubItem* sub = Manager->AddSubItem();
+  sub->SetCaption(L"导出(&E)");
+  menu->ItemLinks()->Add(sub);
+  sub->ItemLinks()->Add(Manager->AddButton());
+  TCloseUpFreer raiser;
+  raiser.Action = [] { throw Exception(L"close-up failed"); };
+  sub->OnCloseUp = TNotifyEvent::Bind<&TCloseUpFreer::Notify>(&raiser);
+  menu->SetMenuOrigin(TPoint(200, 150));
+  menu->SetShowAnimation(false);
+  menu->Show();
+  PumpQueuedMessages();
+  TcxObjectLinkScope alive(menu);
+  TypeKey(VK_DOWN);
+  TypeKey(VK_DOWN);
+  TypeKey(VK_RIGHT);
+  ASSERT_NE(sub->ItemLinks()->BarControl(), nullptr) << "the sub item's menu is open";
+  EXPECT_THROW(menu->Hide(), Exception);
+  EXPECT_EQ(raiser.Calls, 1);
+  if (alive.Alive()) {
+    EXPECT_TRUE(menu->HandleAllocated()) << "left open by the raise";
+    menu->Hide();
+  }
+  PumpQueuedMessages();
+  EXPECT_FALSE(alive.Alive()) << "the menu closed and went";
+  EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+}
