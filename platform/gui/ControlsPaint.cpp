@@ -246,6 +246,14 @@ void TWinControl::WMPaint(TWMPaint& Message) {
   HDC dc = BeginPaint(handle_, &ps);
   if (!dc || !guard.Alive()) return;
   const TRect cr = ClientRect();
+  // Erases and paints into the window's DC or the buffer's.
+  auto paintInto = [&](HDC target) {
+    Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(target), reinterpret_cast<LPARAM>(target));
+    if (!guard.Alive()) return;
+    Message.DC = target;
+    WMPaint(Message);
+    Message.DC = nullptr;
+  };
   HDC memDC = GdiCreateCompatibleDC(dc);
   HBITMAP bitmap = memDC ? GdiCreateCompatibleBitmap(dc, std::max(1, cr.Right), std::max(1, cr.Bottom)) : nullptr;
   if (!bitmap) {
@@ -254,12 +262,7 @@ void TWinControl::WMPaint(TWMPaint& Message) {
     // over and over, and a missing bitmap would copy a blank square.
     if (memDC) GdiDeleteDC(memDC);
     try {
-      Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
-      if (guard.Alive()) {
-        Message.DC = dc;
-        WMPaint(Message);
-        Message.DC = nullptr;
-      }
+      paintInto(dc);
     } catch (...) {
       if (guard.Alive()) EndPaint(handle_, &ps);
       throw;
@@ -274,12 +277,7 @@ void TWinControl::WMPaint(TWMPaint& Message) {
     GdiDeleteDC(memDC);
   };
   try {
-    Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
-    if (guard.Alive()) {
-      Message.DC = memDC;
-      WMPaint(Message);
-      Message.DC = nullptr;
-    }
+    paintInto(memDC);
     if (guard.Alive()) {
       BitBlt(dc, 0, 0, cr.Right, cr.Bottom, memDC, 0, 0, SRCCOPY);
       EndPaint(handle_, &ps);
