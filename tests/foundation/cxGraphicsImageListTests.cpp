@@ -936,6 +936,22 @@ struct Counting {
 
 }  // namespace comctl_bitmaps
 
+namespace {
+
+// The tone of image k of a long list: each of a few thousand its own.
+DWORD LongListTone(int k) { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; }
+
+// A list of `images` opaque images in their own tones, and a masked glyph
+// after them when asked for.
+Owned<TcxImageList> LongList(int images, bool andAGlyph = false) {
+  auto list = MakeOwned<TcxImageList>(nullptr);
+  list->Add(Painted(16 * images, 16, [](int x, int) -> DWORD { return 0xFF000000 | LongListTone(x / 16); }).get(), nullptr);
+  if (andAGlyph) list->AddMasked(Glyph(2).get(), clFuchsia);
+  return list;
+}
+
+}  // namespace
+
 // Reading a list back puts its records into the system list. One record at a
 // time, the list grew by its small allocation step again and again, each
 // time copying all it held: the square of the images (seconds for a few
@@ -943,11 +959,10 @@ struct Counting {
 // reading 1200 images makes hardly more of them than reading 40. The records
 // and the images keep their order and pixels.
 TEST_F(CxImageListTest, ReadingALongListGrowsTheSystemListOnce) {
-  const auto toneOf = [](int k) -> DWORD { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; };
-  const auto written = [&](int images) {
-    auto list = MakeOwned<TcxImageList>(nullptr);
+  const auto toneOf = LongListTone;
+  const auto written = [](int images) {
+    auto list = LongList(images);
     list->SetName(L"Images");
-    list->Add(Painted(16 * images, 16, [&](int x, int) -> DWORD { return 0xFF000000 | toneOf(x / 16); }).get(), nullptr);
     return Written(list.get());
   };
   const auto bitmapsOfRead = [&](TMemoryStream* binary, Owned<TcxImageList>& read) {
@@ -979,13 +994,8 @@ TEST_F(CxImageListTest, ReadingALongListGrowsTheSystemListOnce) {
 // Assigning one list to another copies its records into the system list; one
 // at a time that cost the square of their number, as reading did.
 TEST_F(CxImageListTest, AssigningALongListGrowsTheSystemListOnce) {
-  const auto toneOf = [](int k) -> DWORD { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; };
-  const auto listOf = [&](int images) {
-    auto list = MakeOwned<TcxImageList>(nullptr);
-    list->Add(Painted(16 * images, 16, [&](int x, int) -> DWORD { return 0xFF000000 | toneOf(x / 16); }).get(), nullptr);
-    list->AddMasked(Glyph(2).get(), clFuchsia);
-    return list;
-  };
+  const auto toneOf = LongListTone;
+  const auto listOf = [](int images) { return LongList(images, true); };
   const auto bitmapsOfAssign = [&](TcxImageList* from, Owned<TcxImageList>& to) {
     to = MakeOwned<TcxImageList>(nullptr);
     to->Handle();
@@ -1040,13 +1050,8 @@ TEST_F(CxImageListTest, ReadingDropsOnlyTheRecordsTheListCannotTake) {
 // Adding the images of another list goes through the same strips: one at a
 // time, appending a long list cost the square of its images.
 TEST_F(CxImageListTest, AddingTheImagesOfALongListGrowsTheSystemListOnce) {
-  const auto toneOf = [](int k) -> DWORD { return DWORD(k & 255) << 16 | DWORD(k >> 8) << 8 | 0x40; };
-  const auto listOf = [&](int images) {
-    auto list = MakeOwned<TcxImageList>(nullptr);
-    list->Add(Painted(16 * images, 16, [&](int x, int) -> DWORD { return 0xFF000000 | toneOf(x / 16); }).get(), nullptr);
-    list->AddMasked(Glyph(2).get(), clFuchsia);
-    return list;
-  };
+  const auto toneOf = LongListTone;
+  const auto listOf = [](int images) { return LongList(images, true); };
   const auto bitmapsOfAdding = [&](TcxImageList* from, Owned<TcxImageList>& to) {
     to = ListOf({1});
     comctl_bitmaps::Counting counting;
