@@ -546,7 +546,6 @@ void TcxWinXPLookAndFeelPainter::DrawHeaderControlSection(
     TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
     bool AShowEndEllipsis, const String& AText, TFont* AFont, TColor ATextColor,
     TColor ABkColor) const {
-  ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FillRect(ABounds, clBtnFace);
   DrawHeader(ACanvas, ABounds, ATextAreaBounds, ANeighbors, ABorders, AState, AAlignmentHorz,
              AAlignmentVert, AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor, ABkColor,
@@ -834,9 +833,6 @@ void TcxWinXPLookAndFeelPainter::DrawSizeGrip(TcxCanvas* ACanvas, const TRect& A
     TcxStandardLookAndFeelPainter::DrawSizeGrip(ACanvas, ARect, ABackgroundColor);
     return;
   }
-  // A caption drawn before may have left the brush clear in this very
-  // colour: the fill would then leave nothing.
-  ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FillRect(ARect, ABackgroundColor);
   DrawPart(ACanvas, theme, SBP_SIZEBOX_, 1, ARect);
 }
@@ -890,7 +886,6 @@ void TcxWinXPLookAndFeelPainter::DrawSchedulerSplitterBorder(TcxCanvas* ACanvas,
                             ? TColor(color)
                             : TcxStandardLookAndFeelPainter::DefaultSchedulerBorderColor();
   TRect r = R;
-  ACanvas->Brush()->SetStyle(bsSolid);
   if (AIsHorizontal) {
     r = cxGrowRect(r, 1, -1, 1, -1);
     ACanvas->FillRect(TRect(r.Left, R.Top, r.Right, R.Top + 1), border);
@@ -945,7 +940,6 @@ void TcxWinXPLookAndFeelPainter::DrawPanelBackground(TcxCanvas* ACanvas, TWinCon
   if (AColorFrom == clDefault) {
     if (AControl) cxPaintParentControlsUnder(AControl, ACanvas, ABounds);
   } else {
-    ACanvas->Brush()->SetStyle(bsSolid);
     ACanvas->FillRect(ABounds, AColorFrom);
   }
 }

@@ -102,7 +102,6 @@ void TcxOffice11LookAndFeelPainter::DrawSchedulerNavigationButtonContent(
   else if (AState == cxbsPressed)
     fill = Palette().PressedFirst;
   dxFillSolidRect(ACanvas->Handle(), ARect, fill);
-  ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FrameRect(ARect, Palette().SchedulerFrame, 1,
                      AIsNextButton ? TcxBorders{bLeft, bTop, bBottom}
                                    : TcxBorders{bTop, bRight, bBottom});
@@ -164,9 +163,6 @@ TColor TcxOffice11LookAndFeelPainter::DefaultTimeGridSelectionBarColor() const {
 }
 
 void TcxOffice11LookAndFeelPainter::DrawBorder(TcxCanvas* ACanvas, const TRect& R) const {
-  // The frames fill with the brush: one left clear (by a caption drawn
-  // before) in the frame's colour would draw nothing.
-  ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FrameRect(R, Palette().ControlFrame);
 }
 
@@ -199,7 +195,6 @@ TColor TcxOffice11LookAndFeelPainter::ButtonSymbolColor(TcxButtonState AState, T
 
 void TcxOffice11LookAndFeelPainter::DrawButtonBorder(TcxCanvas* ACanvas, const TRect& R,
                                                      TcxButtonState AState) const {
-  ACanvas->Brush()->SetStyle(bsSolid);
   switch (AState) {
     case cxbsDefault:
       TcxUltraFlatLookAndFeelPainter::DrawButtonBorder(ACanvas, R, AState);
@@ -360,10 +355,8 @@ void TcxOffice11LookAndFeelPainter::DrawMonthHeader(
     const TcxDrawBackgroundEvent& AOnDrawBackground) const {
   TRect r = ABounds;
   r = cxGrowRect(r, -1, -1, -1, -1);
-  if (!AOnDrawBackground.Assigned() || !AOnDrawBackground(ACanvas, r)) {
-    ACanvas->Brush()->SetStyle(bsSolid);
+  if (!AOnDrawBackground.Assigned() || !AOnDrawBackground(ACanvas, r))
     ACanvas->FillRect(r, AViewParams);
-  }
   if (!AText.empty()) {
     ACanvas->Brush()->SetStyle(bsClear);
     if (AViewParams.Font) ACanvas->SetFont(AViewParams.Font);
@@ -376,7 +369,6 @@ void TcxOffice11LookAndFeelPainter::DrawMonthHeader(
 }
 
 void TcxOffice11LookAndFeelPainter::DrawSchedulerBorder(TcxCanvas* ACanvas, const TRect& R) const {
-  ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FrameRect(R, DefaultSchedulerBorderColor());
 }
 
@@ -424,7 +416,6 @@ void TcxOffice11LookAndFeelPainter::DrawPanelBackground(TcxCanvas* ACanvas, TWin
 
 void TcxOffice11LookAndFeelPainter::DrawTrackBarTrackBounds(TcxCanvas* ACanvas,
                                                             const TRect& ARect) const {
-  ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FrameRect(ARect, clBtnText);
 }
 
@@ -438,7 +429,6 @@ void TcxOffice11LookAndFeelPainter::DrawTrackBarThumbBorderUpDown(
 
 void TcxOffice11LookAndFeelPainter::DrawTrackBarThumbBorderBoth(TcxCanvas* ACanvas,
                                                                 const TRect& ARect) const {
-  ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FrameRect(ARect, clBtnText);
 }
 
