@@ -124,6 +124,19 @@ TPixelFormat RecordFormat(TBitmap* ABitmap) {
   return format == pfCustom ? pf32bit : format;
 }
 
+// Records go into the system list in batches of this many: one by one, the
+// list grew by its small step again and again, copying all it held each time;
+// a batch bounds the record bitmaps awake at once.
+constexpr int kRecordBatch = 256;
+
+// A record as the system list's batch (TBatch, the list's own entry type)
+// takes it: with its mask bitmap when it has one, else with its mask colour.
+template <class TBatch>
+TBatch BatchImageOf(TcxImageInfoItem* AItem) {
+  const bool masked = cxHasBitmapContent(AItem->Mask());
+  return TBatch{AItem->Image(), masked ? AItem->Mask() : nullptr, masked ? clNone : AItem->MaskColor()};
+}
+
 }  // namespace
 
 // Brackets a change of the list: the notification follows when the scope
@@ -371,18 +384,10 @@ void TcxImageList::SynchronizeImages() {
   FSynchronization = true;
   try {
     TDragImageList::Clear();
-    // The records go in a batch at a time: one by one, the system list grew
-    // by its small step again and again, copying all it held each time. A
-    // batch bounds the record bitmaps awake at once.
-    constexpr int kBatch = 256;
     for (int from = 0; from < FImages->Count();) {
-      const int n = std::min(kBatch, FImages->Count() - from);
+      const int n = std::min(kRecordBatch, FImages->Count() - from);
       std::vector<TBatchImage> batch;
-      for (int k = 0; k < n; ++k) {
-        TcxImageInfoItem* item = FImages->Items(from + k);
-        const bool masked = cxHasBitmapContent(item->Mask());
-        batch.push_back({item->Image(), masked ? item->Mask() : nullptr, masked ? clNone : item->MaskColor()});
-      }
+      for (int k = 0; k < n; ++k) batch.push_back(BatchImageOf<TBatchImage>(FImages->Items(from + k)));
       const std::vector<bool> added = AddFirstImages(batch);
       for (int k = 0; k < n; ++k) FImages->Items(from + k)->Image()->Dormant();
       // A record the system list cannot take (an empty or too small image)
@@ -454,18 +459,13 @@ void TcxImageList::AddRecordsOf(TcxImageInfoCollection* AFrom, int AFirst, int A
   const int firstImage = Count(), firstRecord = FImages->Count();
   const int cw = Width(), ch = Height();
   // Records of one cell (or kept whole, no multiple of a cell) go into the
-  // system list in strips: added one by one, the list grew by its small step
-  // again and again, copying all it held each time. A record that is a grid
-  // of cells gives one image per cell, so it goes in through AddRecord.
-  constexpr int kBatch = 256;
+  // system list in batches; a record that is a grid of cells gives one image
+  // per cell, so it goes in through AddRecord.
   std::vector<TcxImageInfoItem*> pending;
   const auto flush = [&] {
     if (pending.empty()) return;
     std::vector<TBatchImage> batch;
-    for (TcxImageInfoItem* item : pending) {
-      const bool masked = cxHasBitmapContent(item->Mask());
-      batch.push_back({item->Image(), masked ? item->Mask() : nullptr, masked ? clNone : item->MaskColor()});
-    }
+    for (TcxImageInfoItem* item : pending) batch.push_back(BatchImageOf<TBatchImage>(item));
     FSynchronization = true;
     std::vector<bool> added;
     try {
@@ -493,7 +493,7 @@ void TcxImageList::AddRecordsOf(TcxImageInfoCollection* AFrom, int AFirst, int A
         continue;
       }
       pending.push_back(item);
-      if (int(pending.size()) >= kBatch) flush();
+      if (int(pending.size()) >= kRecordBatch) flush();
     }
     flush();
   } catch (...) {
