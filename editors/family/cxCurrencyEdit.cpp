@@ -356,6 +356,19 @@ void TcxCustomCurrencyEdit::EnforceValueRange() {
     SetValue(properties->MaxValue());
 }
 
+namespace {
+
+// The text as it reads once what is typed or pasted takes the selection's place.
+String WithSelectionReplaced(const String& AText, int ASelStart, int ASelLength, const String& AInsert) {
+  const int start = std::clamp(ASelStart, 0, static_cast<int>(AText.size()));
+  const int length = std::clamp(ASelLength, 0, static_cast<int>(AText.size()) - start);
+  String result = AText;
+  result.replace(start, length, AInsert);
+  return result;
+}
+
+}  // namespace
+
 void TcxCustomCurrencyEdit::PasteFromClipboard() {
   if (!CanModifyValue()) return;
   // A paste obeys the rule typing obeys: more decimals than allowed would
@@ -364,12 +377,7 @@ void TcxCustomCurrencyEdit::PasteFromClipboard() {
   if (Focused() && !properties->HasFreeEditText() && Clipboard()->HasFormat(CF_UNICODETEXT)) {
     String pasted = Clipboard()->AsText();
     pasted.resize(std::min(pasted.size(), pasted.find_first_of(L"\r\n")));
-    const String current = Text();
-    const int start = std::clamp(SelStart(), 0, static_cast<int>(current.size()));
-    const int length = std::clamp(SelLength(), 0, static_cast<int>(current.size()) - start);
-    String text = current;
-    text.replace(start, length, pasted);
-    text = Trim(text);
+    const String text = Trim(WithSelectionReplaced(Text(), SelStart(), SelLength(), pasted));
     if (!text.empty() && !properties->IsValidEditText(text)) return;
   }
   inherited::PasteFromClipboard();
@@ -390,12 +398,9 @@ bool TcxCustomCurrencyEdit::IsCharAcceptable(Char AChar) {
     return false;
   const String current = Text();
   if (properties->HasFreeEditText() && !properties->IsValidEditText(current)) return true;
-  const int start = std::clamp(SelStart(), 0, static_cast<int>(current.size()));
-  const int length = std::clamp(SelLength(), 0, static_cast<int>(current.size()) - start);
-  String text = current;
-  text.erase(start, length);
-  if (AChar == L'-' && text.empty()) return true;
-  text.insert(text.begin() + start, AChar);
+  const String text = WithSelectionReplaced(current, SelStart(), SelLength(), String(1, AChar));
+  // A minus sign typed over the whole text starts a negative amount.
+  if (AChar == L'-' && text == L"-") return true;
   return properties->IsValidEditText(text);
 }
 
